@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the lexer and parser tests.
+
+#include "PasParser.Lexer.h"
+#include "PasParser.Text.h"
+
+#include <string>
+#include <vector>
+
+namespace pastest {
+
+inline std::u16string U(std::string_view utf8)
+{
+    return pas::Utf8ToUtf16(utf8);
+}
+
+inline std::string S(std::u16string_view text)
+{
+    return pas::Utf16ToUtf8(text);
+}
+
+struct Tok {
+    std::string kind;
+    std::string text;
+    bool operator==(const Tok &) const = default;
+};
+
+inline std::ostream &operator<<(std::ostream &os, const Tok &t)
+{
+    return os << t.kind << "«" << t.text << "»";
+}
+
+// All tokens of the text by Next (or NextNoJunk), the closing ptNull excluded.
+inline std::vector<Tok> Lex(std::string_view source, bool noJunk = false,
+                            const std::vector<std::string> &defines = {})
+{
+    pas::TpsPasLex lexer;
+    for (const auto &d : defines)
+        lexer.AddDefine(U(d));
+    lexer.SetOrigin(U(source));
+    if (noJunk && lexer.IsJunk())
+        lexer.NextNoJunk();
+    std::vector<Tok> out;
+    for (int guard = 0; lexer.TokenID() != pas::ptNull && guard < 100000; ++guard) {
+        out.push_back({std::string(pas::ptTokenName(lexer.TokenID())), S(lexer.TokenView())});
+        if (noJunk)
+            lexer.NextNoJunk();
+        else
+            lexer.Next();
+    }
+    return out;
+}
+
+} // namespace pastest
