@@ -5,10 +5,11 @@
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,27 @@ int Usage()
     return 2;
 }
 
-bool ReadFile(const std::string &path, std::string &bytes)
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+// Reads the whole file; on failure returns the reason (a directory is refused by the read).
+bool ReadFile(const std::string &path, std::string &bytes, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = std::strerror(errno);
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return !in.bad();
+    }
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, n);
+    if (std::ferror(f.get())) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::u16string DecodeFile(const std::string &bytes)
@@ -38,18 +51,26 @@ std::u16string DecodeFile(const std::string &bytes)
     return pas::DecodeBytes(std::string_view(bytes).substr(bom), enc);
 }
 
+// Characters other than the escaped ones are converted in runs, so that a surrogate pair
+// stays one character.
 std::string Escape(std::u16string_view text)
 {
     std::string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: pas::AppendUtf8(out, std::u16string_view(&c, 1));
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char *escape = nullptr;
+        switch (text[i]) {
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        case '\t': escape = "\\t"; break;
+        case '\\': escape = "\\\\"; break;
+        default: continue;
         }
+        pas::AppendUtf8(out, text.substr(runStart, i - runStart));
+        out += escape;
+        runStart = i + 1;
     }
+    pas::AppendUtf8(out, text.substr(runStart));
     return out;
 }
 
@@ -82,6 +103,10 @@ int PrintTokens(const std::u16string &text, bool noJunk, const std::u16string &p
             lexer.Next();
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::cerr << "pasparse: cannot write the output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -112,8 +137,9 @@ int main(int argc, char **argv)
     if (!tokens || file.empty())
         return Usage();
     std::string bytes;
-    if (!ReadFile(file, bytes)) {
-        std::cerr << "pasparse: cannot read " << file << "\n";
+    std::string error;
+    if (!ReadFile(file, bytes, error)) {
+        std::cerr << "pasparse: cannot read " << file << ": " << error << "\n";
         return 2;
     }
     return PrintTokens(DecodeFile(bytes), noJunk, pas::Utf8ToUtf16(platform));
