@@ -5,9 +5,18 @@
 #include "PasParser.Text.h"
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pas {
+// Lets test failures print token kinds by name.
+inline void PrintTo(TptTokenKind kind, std::ostream *os)
+{
+    *os << ptTokenName(kind);
+}
+} // namespace pas
 
 namespace pastest {
 
