@@ -2,6 +2,9 @@
 
 #include "PasParser.Text.h"
 
+#include <functional>
+#include <unordered_map>
+
 namespace pas {
 namespace {
 
@@ -69,6 +72,7 @@ void TpsSimplePasPar::Run(std::u16string_view unitName, std::string_view bytes)
 
 void TpsSimplePasPar::Run(std::u16string_view, std::u16string_view text)
 {
+    FAheadMemo.reset();
     FLexer->SetOrigin(text);
     ParseFile();
 }
@@ -86,7 +90,9 @@ void TpsSimplePasPar::Message(TMessageEventType typ, const std::u16string &msg)
 
 void TpsSimplePasPar::NextToken()
 {
-    ++FTokensConsumed;
+    // A step at the end of the text moves nowhere, so it is no progress.
+    if (FLexer->TokenID() != ptNull)
+        ++FTokensConsumed;
     FLexer->NextNoJunk();
 }
 
@@ -185,6 +191,26 @@ void TpsSimplePasPar::HandlePtIfEndDirect(TpsBasePasLex &sender) { HandleConditi
 // ---------------------------------------------------------------------------------------
 // Look-ahead
 
+struct TpsSimplePasPar::AheadMemo {
+    struct Key {
+        AheadProbe probe;
+        const char16_t *origin;
+        int tokenPos;
+        bool inRound;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key &k) const
+        {
+            std::size_t h = std::hash<const void *>()(reinterpret_cast<const void *>(k.probe));
+            h = h * 31 + std::hash<const void *>()(k.origin);
+            h = h * 31 + std::hash<int>()(k.tokenPos);
+            return h * 2 + (k.inRound ? 1 : 0);
+        }
+    };
+    std::unordered_map<Key, TptTokenKind, KeyHash> results;
+};
+
 void TpsSimplePasPar::InitAhead()
 {
     // Always the plain parser: it builds nothing and, having no message handler, stays
@@ -194,6 +220,25 @@ void TpsSimplePasPar::InitAhead()
     AheadParse->FLexer->InitFrom(*FLexer);
     AheadParse->FInRound = FInRound;
     AheadParse->FNesting = FNesting;
+    if (!FAheadMemo)
+        FAheadMemo = std::make_shared<AheadMemo>();
+    AheadParse->FAheadMemo = FAheadMemo;
+}
+
+TptTokenKind TpsSimplePasPar::LookAhead(AheadProbe probe)
+{
+    if (!FAheadMemo)
+        FAheadMemo = std::make_shared<AheadMemo>();
+    const AheadMemo::Key key{probe, FLexer->Origin(), FLexer->TokenPos(), FInRound > 0};
+    if (const auto hit = FAheadMemo->results.find(key); hit != FAheadMemo->results.end())
+        return hit->second;
+    InitAhead();
+    AheadParse->NextToken();
+    if (probe)
+        probe(*AheadParse);
+    const TptTokenKind result = AheadParse->GetTokenID();
+    FAheadMemo->results.emplace(key, result);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------

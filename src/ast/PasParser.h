@@ -166,6 +166,14 @@ protected:
     void InitAhead();
     TpsSimplePasPar &Ahead() { return *AheadParse; }
 
+    // A look-ahead decision: the rules a probe runs on the look-ahead parser.
+    using AheadProbe = void (*)(TpsSimplePasPar &ahead);
+    // Positions the look-ahead parser on the current token, steps it once, runs the probe
+    // on it and returns the kind of its current token afterwards. The answer depends only
+    // on the text position, so it is cached for the whole parse: nested look-ahead parses
+    // would otherwise repeat one another's work, exponentially in the nesting depth.
+    TptTokenKind LookAhead(AheadProbe probe = nullptr);
+
     // Grammar procedures that descendants cannot wrap.
     void VariableTail();
     void AttributeSection();
@@ -221,11 +229,15 @@ protected:
     int FInRound = 0;
 
 private:
+    struct AheadMemo;
+
     void HandleConditional(TpsBasePasLex &sender);
     void HandleNotSupported(TpsBasePasLex &sender);
 
     int FNesting = 0;
     unsigned long long FTokensConsumed = 0;
+    // Shared by a parser and its chain of look-ahead parsers; renewed by Run.
+    std::shared_ptr<AheadMemo> FAheadMemo;
 };
 
 } // namespace pas
