@@ -66,20 +66,79 @@ constexpr std::array<std::string_view, 128> MakeEntities()
 
 constexpr auto kEntities = MakeEntities();
 
-// Writes into a string that is kept larger than its content while writing, so that the hot
-// path stores characters through a pointer; Ensure reserves room for a whole element at once.
+constexpr std::size_t DigitCount(int value)
+{
+    std::size_t count = value < 0 ? 2 : 1;
+    for (long long rest = value < 0 ? -static_cast<long long>(value) : value; rest >= 10; rest /= 10)
+        ++count;
+    return count;
+}
+
+// Length of text after escaping, in code units of the output.
+template <typename CharT> std::size_t EncodedLength(std::u16string_view text);
+
+template <> std::size_t EncodedLength<char16_t>(std::u16string_view text)
+{
+    std::size_t length = text.size();
+    for (const char16_t c : text)
+        if (c < 128)
+            length += kEntities[c].empty() ? 0 : kEntities[c].size() - 1;
+    return length;
+}
+
+template <> std::size_t EncodedLength<char>(std::u16string_view text)
+{
+    std::size_t length = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80)
+            length += kEntities[c].empty() ? 1 : kEntities[c].size();
+        else if (c < 0x800)
+            length += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+                 text[i + 1] <= 0xDFFF) {
+            length += 4;
+            ++i;
+        } else
+            length += 3;
+    }
+    return length;
+}
+
+// Counts what a Sink writes, so that the text is allocated once at its final size: growing a
+// large string copies it and touches fresh pages again and again.
+template <typename CharT> class Meter {
+public:
+    void Ensure(std::size_t) {}
+    void Put(CharT) { ++FSize; }
+    void Put(std::basic_string_view<CharT> text) { FSize += text.size(); }
+    void PutAscii(std::string_view text) { FSize += text.size(); }
+    void PutBlanks(std::size_t count) { FSize += count; }
+    void PutInt(int value) { FSize += DigitCount(value); }
+    void PutEncoded(std::u16string_view text) { FSize += EncodedLength<CharT>(text); }
+    std::size_t Size() const { return FSize; }
+
+private:
+    std::size_t FSize = 0;
+};
+
+// Appends to a string that is kept larger than its content while writing, so that the hot
+// path stores characters through a pointer; Ensure makes room for a whole element at once.
 template <typename CharT> class Sink {
 public:
-    explicit Sink(std::basic_string<CharT> &out) : FOut(out), FUsed(out.size()) {}
+    Sink(std::basic_string<CharT> &out, std::size_t expected) : FOut(out), FUsed(out.size())
+    {
+        FOut.resize(FUsed + expected);
+    }
     Sink(const Sink &) = delete;
     Sink &operator=(const Sink &) = delete;
     ~Sink() { FOut.resize(FUsed); }
 
     void Ensure(std::size_t room)
     {
-        if (FOut.size() - FUsed >= room)
-            return;
-        FOut.resize(std::max(FOut.size() * 2, FUsed + room));
+        if (FOut.size() - FUsed < room)
+            FOut.resize(std::max(FOut.size() * 2, FUsed + room));
     }
 
     void Put(CharT c) { FOut[FUsed++] = c; }
@@ -170,9 +229,9 @@ template <> void Sink<char>::PutEncoded(std::u16string_view text)
     FUsed = static_cast<std::size_t>(p - FOut.data());
 }
 
-template <typename CharT> class TreeWriter {
+template <typename CharT, typename Output> class TreeWriter {
 public:
-    TreeWriter(std::basic_string<CharT> &out, bool formatted) : FSink(out), FFormatted(formatted) {}
+    TreeWriter(Output &out, bool formatted) : FSink(out), FFormatted(formatted) {}
 
     // Walks with an explicit stack of open elements, so the depth of the tree is not limited
     // by the thread's stack.
@@ -264,14 +323,24 @@ private:
             FSink.Put(CharT('\n'));
     }
 
-    Sink<CharT> FSink;
+    Output &FSink;
     bool FFormatted;
 };
 
-template <typename CharT> std::basic_string<CharT> DocumentText(const TSyntaxNode &root, bool formatted)
+template <typename CharT>
+void AppendTree(std::basic_string<CharT> &out, const TSyntaxNode &root, bool formatted)
+{
+    Meter<CharT> meter;
+    TreeWriter<CharT, Meter<CharT>>(meter, formatted).Write(root);
+    Sink<CharT> sink(out, meter.Size());
+    TreeWriter<CharT, Sink<CharT>>(sink, formatted).Write(root);
+}
+
+template <typename CharT>
+std::basic_string<CharT> DocumentText(const TSyntaxNode &root, bool formatted)
 {
     std::basic_string<CharT> text(kDeclaration.begin(), kDeclaration.end());
-    TreeWriter<CharT>(text, formatted).Write(root);
+    AppendTree(text, root, formatted);
     return text;
 }
 
@@ -284,7 +353,7 @@ std::u16string TSyntaxTreeWriter::ToXML(const TSyntaxNode &root, bool formatted)
 
 void TSyntaxTreeWriter::NodeToXML(std::u16string &builder, const TSyntaxNode &node, bool formatted)
 {
-    TreeWriter<char16_t>(builder, formatted).Write(node);
+    AppendTree(builder, node, formatted);
 }
 
 std::string TSyntaxTreeWriter::ToXMLUtf8(const TSyntaxNode &root, bool formatted)
@@ -294,17 +363,13 @@ std::string TSyntaxTreeWriter::ToXMLUtf8(const TSyntaxNode &root, bool formatted
 
 void TSyntaxTreeWriter::NodeToXMLUtf8(std::string &builder, const TSyntaxNode &node, bool formatted)
 {
-    TreeWriter<char>(builder, formatted).Write(node);
+    AppendTree(builder, node, formatted);
 }
 
 std::u16string XMLEncode(std::u16string_view data)
 {
     std::u16string encoded;
-    {
-        Sink<char16_t> sink(encoded);
-        sink.Ensure(kMaxUnitGrowth * data.size());
-        sink.PutEncoded(data);
-    }
+    Sink<char16_t>(encoded, EncodedLength<char16_t>(data)).PutEncoded(data);
     return encoded;
 }
 
