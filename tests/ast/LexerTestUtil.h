@@ -4,8 +4,17 @@
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace pas {
+// Lets test failures print token kinds by name.
+inline void PrintTo(TptTokenKind kind, std::ostream *os)
+{
+    *os << ptTokenName(kind);
+}
+} // namespace pas
 
 namespace pastest {
 
