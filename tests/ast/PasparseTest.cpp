@@ -247,6 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "usage: pasparse"}),
     [](const ::testing::TestParamInfo<FailureCase> &p) { return std::string(p.param.name); });
 
+TEST(Pasparse, CheckNamesEachUnreadableFileWithItsReason)
+{
+    const std::string missing = Fixture("no-such-file.pas");
+    const RunResult r = RunPasparse({"--check", QB_FIXTURES, missing});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, std::string(QB_FIXTURES) + ": cannot read: Is a directory\n" + missing +
+                         ": cannot read: No such file or directory\n");
+}
+
 // Output that cannot be written is a failure, not a success with lost tokens.
 TEST(Pasparse, FullDiskIsReported)
 {
