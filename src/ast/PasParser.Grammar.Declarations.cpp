@@ -287,11 +287,11 @@ void TpsSimplePasPar::TypeSection()
         } else {
             // Only "name =" or "name<params> =" declares a type; any other identifier
             // starts what follows the section.
-            InitAhead();
-            Ahead().NextToken();
-            if (Ahead().GetTokenID() == ptLower)
-                Ahead().TypeParams();
-            if (Ahead().GetTokenID() != ptEqual)
+            const auto typeParams = [](TpsSimplePasPar &ahead) {
+                if (ahead.GetTokenID() == ptLower)
+                    ahead.TypeParams();
+            };
+            if (LookAhead(typeParams) != ptEqual)
                 break;
             TypeDeclaration();
             if (GetTokenID() == ptEqual)

@@ -176,10 +176,7 @@ void TpsSimplePasPar::SubrangeOrTypeId()
 {
     // A subrange may start with an identifier (Low(T)..High(T), A.B..C): only parsing the
     // expression after it shows whether two dots follow.
-    InitAhead();
-    Ahead().NextToken();
-    Ahead().SimpleExpression();
-    if (Ahead().GetTokenID() == ptDotDot) {
+    if (LookAhead([](TpsSimplePasPar &ahead) { ahead.SimpleExpression(); }) == ptDotDot) {
         SimpleExpression();
         Expected(ptDotDot);
         SimpleExpression();

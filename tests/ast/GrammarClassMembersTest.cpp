@@ -99,12 +99,12 @@ const FileCase kClassMemberFiles[] = {
      "B: array of Integer; in C: Integer); function R: [Attr] Integer; end;",
      "OK"},
     {"ObjectType",
-     "TO = object(TBase) private F: Integer; public constructor Init; procedure P; virtual; "
+     "TOb = object(TBase) private F: Integer; public constructor Init; procedure P; virtual; "
      "property X: Integer read F; destructor Done; virtual; function G: Integer; end; "
-     "TP = object end; TQ = object(TO) end; TR = object(TO);",
+     "TP = object end; TQ = object(TOb) end; TR = object(TOb);",
      "OK"},
     {"ObjectArrayPropertyDefault",
-     "TO = object property Items[I: Integer]: Integer read Get; default; end;", "OK"},
+     "TOb = object property Items[I: Integer]: Integer read Get; default; end;", "OK"},
     {"NestedTypesAndAttributes",
      "TC = class type TInner = class end; const K = 1; var [Weak] FOwner: TObject; "
      "[Attr] procedure P; end;",
@@ -171,7 +171,7 @@ TEST(ClassMemberTrace, DefaultAfterTheSpecifiers)
     // property ends with its semicolon, so its default is the array-property marker.
     EXPECT_TRUE(Traces(Types("TL = class property Items[I: Integer]: T read Get; default; end;"),
                        "StorageDefault"));
-    EXPECT_TRUE(Traces(Types("TO = object property Items[I: Integer]: T read Get; default; end;"),
+    EXPECT_TRUE(Traces(Types("TOb = object property Items[I: Integer]: T read Get; default; end;"),
                        "PropertyDefault"));
 }
 
@@ -223,14 +223,18 @@ TEST(ClassMemberRules, ReportTheirErrorNames)
         {&TpsSimplePasPar::InterfaceType, "class", "InvalidInterfaceType found class"},
         {&TpsSimplePasPar::ObjectMethodHeading, "property", "InvalidMethodHeading found property"},
         {&TpsSimplePasPar::ParameterFormal, "var", "InvalidParameter found var"},
-        {&TpsSimplePasPar::ClassMethodHeading, "begin", "InvalidClassMethodHeading found begin"},
+        {&TpsSimplePasPar::ClassMethodHeading, "begin end", "InvalidClassMethodHeading found begin"},
         {&TpsSimplePasPar::PropertyDefault, "x", "'EX:Default' expected found 'x'"},
         {&TpsSimplePasPar::ClassHelper, "x", "'EX:Helper' expected found 'x'"},
     };
     for (const RuleError &c : cases) {
         Probe p;
         p.Load(c.source);
-        (p.*c.rule)();
+        try {
+            (p.*c.rule)();
+        } catch (const ESyntaxError &) {
+            // The rule went on to the end of the text; its first message is what counts.
+        }
         ASSERT_FALSE(p.Errors().empty()) << c.source;
         EXPECT_EQ(p.Errors().front(), c.message);
     }

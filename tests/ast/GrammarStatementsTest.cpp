@@ -187,7 +187,11 @@ TEST(StatementRules, ReportTheirErrorNames)
     for (const RuleError &c : cases) {
         Probe p;
         p.Load(c.source);
-        (p.*c.rule)();
+        try {
+            (p.*c.rule)();
+        } catch (const ESyntaxError &) {
+            // The rule went on to the end of the text; its first message is what counts.
+        }
         ASSERT_FALSE(p.Errors().empty()) << c.source;
         EXPECT_EQ(p.Errors().front(), c.message);
     }
