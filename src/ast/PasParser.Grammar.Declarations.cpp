@@ -287,11 +287,11 @@ void TpsSimplePasPar::TypeSection()
         } else {
             // Only "name =" or "name<params> =" declares a type; any other identifier
             // starts what follows the section.
-            const auto typeParams = [](TpsSimplePasPar &ahead) {
+            const TptTokenKind afterName = LookAhead([](TpsSimplePasPar &ahead) {
                 if (ahead.GetTokenID() == ptLower)
                     ahead.TypeParams();
-            };
-            if (LookAhead(typeParams) != ptEqual)
+            });
+            if (afterName != ptEqual)
                 break;
             TypeDeclaration();
             if (GetTokenID() == ptEqual)
