@@ -9,10 +9,11 @@
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,27 @@ int Usage()
     return 2;
 }
 
-bool ReadFile(const std::string &path, std::string &bytes)
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+// Reads the whole file; on failure returns the reason (a directory is refused by the read).
+bool ReadFile(const std::string &path, std::string &bytes, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = std::strerror(errno);
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return !in.bad();
+    }
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, n);
+    if (std::ferror(f.get())) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::u16string DecodeFile(const std::string &bytes)
@@ -43,18 +56,26 @@ std::u16string DecodeFile(const std::string &bytes)
     return pas::DecodeBytes(std::string_view(bytes).substr(bom), enc);
 }
 
+// Characters other than the escaped ones are converted in runs, so that a surrogate pair
+// stays one character.
 std::string Escape(std::u16string_view text)
 {
     std::string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: pas::AppendUtf8(out, std::u16string_view(&c, 1));
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char *escape = nullptr;
+        switch (text[i]) {
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        case '\t': escape = "\\t"; break;
+        case '\\': escape = "\\\\"; break;
+        default: continue;
         }
+        pas::AppendUtf8(out, text.substr(runStart, i - runStart));
+        out += escape;
+        runStart = i + 1;
     }
+    pas::AppendUtf8(out, text.substr(runStart));
     return out;
 }
 
@@ -87,6 +108,10 @@ int PrintTokens(const std::u16string &text, bool noJunk, const std::u16string &p
             lexer.Next();
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::cerr << "pasparse: cannot write the output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -96,8 +121,9 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
     for (const std::string &file : files) {
         std::string bytes;
         std::string verdict;
-        if (!ReadFile(file, bytes)) {
-            verdict = "cannot read";
+        std::string error;
+        if (!ReadFile(file, bytes, error)) {
+            verdict = "cannot read: " + error;
             allOk = false;
         } else {
             const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform);
@@ -107,6 +133,10 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
         std::cout << file << ": " << verdict << '\n';
     }
     std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "pasparse: cannot write the output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return allOk ? 0 : 1;
 }
 
@@ -142,8 +172,9 @@ int main(int argc, char **argv)
     if (files.size() != 1)
         return Usage();
     std::string bytes;
-    if (!ReadFile(files[0], bytes)) {
-        std::cerr << "pasparse: cannot read " << files[0] << "\n";
+    std::string error;
+    if (!ReadFile(files[0], bytes, error)) {
+        std::cerr << "pasparse: cannot read " << files[0] << ": " << error << "\n";
         return 2;
     }
     return PrintTokens(DecodeFile(bytes), noJunk, pas::Utf8ToUtf16(platform));
