@@ -122,14 +122,20 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
                                                           : QStringLiteral("\n");
     joined.replace(LineBreak, end);
 
-    QStringConverter::Encoding target = QStringConverter::Utf8;
-    QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
-    if (encoding == QLatin1String("UTF-16 LE"))
-        target = QStringConverter::Utf16LE;
-    else if (encoding == QLatin1String("UTF-16 BE"))
-        target = QStringConverter::Utf16BE;
-    if (encoding != QLatin1String("default") && !encoding.isEmpty())
-        flags |= QStringConverter::Flag::WriteBom;
-    QStringEncoder encoder(target, flags);
-    return encoder.encode(joined);
+    struct TTarget {
+        const char *Name;
+        QStringConverter::Encoding Encoding;
+        const char *Bom;
+    };
+    static constexpr TTarget Targets[] = {
+        {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
+        {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
+        {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
+    };
+    for (const TTarget &t : Targets)
+        if (encoding == QLatin1String(t.Name)) {
+            QStringEncoder encoder(t.Encoding, QStringConverter::Flag::Stateless);
+            return QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
+        }
+    return joined.toUtf8();
 }

@@ -10,6 +10,7 @@
 #include "uWorkFiles.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -99,6 +100,10 @@ void TfrmMain::ReArrangeMemoFrames()
     const int n = MemoFrameVisibleCount();
     if (n == 0)
         return;
+    // Before the window is first shown its layouts have not run yet; running them gives the
+    // pane area the width it will have.
+    for (QWidget *w : {static_cast<QWidget *>(this), centralWidget(), ZoomLayout})
+        w->layout()->activate();
     const double width = n > 1 ? Layout2->width() / static_cast<double>(n) - PaneGap : Layout2->width();
     for (TMemoFrame *frame : Frames()) {
         if (!frame->isHidden())
