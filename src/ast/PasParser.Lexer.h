@@ -192,7 +192,9 @@ protected:
     const char16_t *FOrigin = nullptr;
     int Run = 0;
     int RunAhead = 0;
-    int EndOfIncludedArea = -1;
+    // 0 until a text is set, so that a lexer without text reports the position (-1, -1);
+    // Init makes it -1.
+    int EndOfIncludedArea = 0;
     int IncludedLineCount = 0;
     std::unique_ptr<char16_t[]> FBuffer; // owned text; FOrigin points into it unless shared
     std::size_t FBufferChars = 0;

@@ -1,0 +1,474 @@
+// Expressions, designators, names and literals.
+#include "PasParser.h"
+#include "PasParser.TokenSet.h"
+
+namespace pas {
+namespace {
+
+constexpr TokenSet RelationalStart{ptEqual,  ptGreater,    ptGreaterEqual, ptIn,
+                                   ptIs,     ptLower,      ptLowerEqual,   ptNotEqual};
+constexpr TokenSet RelativeOperators{ptAs,    ptEqual,      ptGreater,    ptGreaterEqual, ptIn,
+                                     ptIs,    ptLower,      ptLowerEqual, ptNotEqual};
+constexpr TokenSet AdditiveOperators{ptMinus, ptOr, ptPlus, ptXor};
+constexpr TokenSet MultiplicativeOperators{ptAnd,  ptDiv,   ptMod, ptShl,
+                                           ptShr,  ptSlash, ptStar};
+constexpr TokenSet CharStringStart{ptAsciiChar, ptIdentifier, ptRoundOpen, ptStringConst};
+constexpr TokenSet CharStringPart{ptAsciiChar, ptIdentifier, ptRoundOpen, ptString,
+                                  ptStringConst};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operator levels
+
+void TpsSimplePasPar::Expression()
+{
+    NestingGuard guard(*this);
+    SimpleExpression();
+    if (RelationalStart.Contains(GetTokenID())) {
+        // a = b = c is read as a chain.
+        while (RelationalStart.Contains(GetTokenID())) {
+            Progress pass(*this);
+            RelativeOperator();
+            SimpleExpression();
+            if (!pass.Progressed())
+                break;
+        }
+    } else if (GetTokenID() == ptColon && GetInRound()) {
+        // Width and precision, as in Write(X:10:2); outside brackets a colon ends the
+        // expression.
+        while (GetTokenID() == ptColon) {
+            Progress pass(*this);
+            NextToken();
+            AlignmentParameter();
+            if (!pass.Progressed())
+                break;
+        }
+    }
+}
+
+void TpsSimplePasPar::RelativeOperator()
+{
+    if (RelativeOperators.Contains(GetTokenID()))
+        NextToken();
+    else
+        SynError(TpsParseError::InvalidRelativeOperator);
+}
+
+void TpsSimplePasPar::AlignmentParameter() { SimpleExpression(); }
+
+void TpsSimplePasPar::SimpleExpression()
+{
+    Term();
+    while (AdditiveOperators.Contains(GetTokenID())) {
+        Progress pass(*this);
+        AdditiveOperator();
+        Term();
+        if (!pass.Progressed())
+            break;
+    }
+    if (GetTokenID() == ptAs) {
+        AsOp();
+        TypeId();
+    }
+}
+
+void TpsSimplePasPar::AdditiveOperator()
+{
+    if (AdditiveOperators.Contains(GetTokenID()))
+        NextToken();
+    else
+        SynError(TpsParseError::InvalidAdditiveOperator);
+}
+
+void TpsSimplePasPar::AsOp() { Expected(ptAs); }
+
+void TpsSimplePasPar::Term()
+{
+    Factor();
+    while (MultiplicativeOperators.Contains(GetTokenID())) {
+        Progress pass(*this);
+        MultiplicativeOperator();
+        Factor();
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::MultiplicativeOperator()
+{
+    if (MultiplicativeOperators.Contains(GetTokenID()))
+        NextToken();
+    else
+        SynError(TpsParseError::InvalidMultiplicativeOperator);
+}
+
+void TpsSimplePasPar::Factor()
+{
+    NestingGuard guard(*this);
+    switch (GetTokenID()) {
+    case ptAsciiChar:
+    case ptStringConst:
+        CharString();
+        break;
+    case ptAddressOp:
+    case ptDoubleAddressOp:
+    case ptIdentifier:
+    case ptInherited:
+    case ptPointerSymbol:
+        Designator();
+        break;
+    case ptFloat:
+    case ptIntegerConst:
+        Number();
+        break;
+    case ptNil:
+        NilToken();
+        break;
+    case ptMinus:
+        UnaryMinus();
+        Factor();
+        break;
+    case ptNot:
+        NotOp();
+        Factor();
+        break;
+    case ptPlus:
+        NextToken();
+        Factor();
+        break;
+    case ptRoundOpen:
+        RoundOpen();
+        ExpressionList();
+        RoundClose();
+        break;
+    case ptSquareOpen:
+        SetConstructor();
+        break;
+    case ptString:
+        StringStatement();
+        break;
+    case ptFunction:
+    case ptProcedure:
+        AnonymousMethod();
+        break;
+    default:
+        // The caller reports what it misses.
+        break;
+    }
+    if (GetTokenID() == ptPointerSymbol)
+        PointerSymbol();
+    if (GetTokenID() == ptRoundOpen || GetTokenID() == ptSquareOpen)
+        Factor();
+    while (GetTokenID() == ptPoint) {
+        Progress pass(*this);
+        DotOp();
+        Factor();
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::UnaryMinus() { Expected(ptMinus); }
+void TpsSimplePasPar::NotOp() { Expected(ptNot); }
+void TpsSimplePasPar::NilToken() { Expected(ptNil); }
+
+void TpsSimplePasPar::Number()
+{
+    switch (GetTokenID()) {
+    case ptFloat:
+    case ptIntegerConst:
+    case ptIdentifier:
+        NextToken();
+        break;
+    default:
+        SynError(TpsParseError::InvalidNumber);
+    }
+}
+
+void TpsSimplePasPar::ConstantExpression() { SimpleExpression(); }
+
+void TpsSimplePasPar::ExpressionList()
+{
+    // Arguments, with name := value pairs accepted.
+    Expression();
+    if (GetTokenID() == ptAssign) {
+        Expected(ptAssign);
+        Expression();
+    }
+    while (GetTokenID() == ptComma) {
+        Progress pass(*this);
+        NextToken();
+        Expression();
+        if (GetTokenID() == ptAssign) {
+            Expected(ptAssign);
+            Expression();
+        }
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::SetConstructor()
+{
+    Expected(ptSquareOpen);
+    if (GetTokenID() != ptSquareClose) {
+        SetElement();
+        while (GetTokenID() == ptComma) {
+            Progress pass(*this);
+            NextToken();
+            SetElement();
+            if (!pass.Progressed())
+                break;
+        }
+    }
+    Expected(ptSquareClose);
+}
+
+void TpsSimplePasPar::SetElement()
+{
+    Expression();
+    if (GetTokenID() == ptDotDot) {
+        NextToken();
+        Expression();
+    }
+}
+
+void TpsSimplePasPar::AnonymousMethod()
+{
+    switch (GetTokenID()) {
+    case ptFunction:
+        NextToken();
+        if (GetTokenID() == ptRoundOpen)
+            FormalParameterList();
+        Expected(ptColon);
+        ReturnType();
+        break;
+    case ptProcedure:
+        NextToken();
+        if (GetTokenID() == ptRoundOpen)
+            FormalParameterList();
+        break;
+    default:
+        break;
+    }
+    Block();
+}
+
+void TpsSimplePasPar::RoundOpen()
+{
+    Expected(ptRoundOpen);
+    ++FInRound;
+}
+
+void TpsSimplePasPar::RoundClose()
+{
+    Expected(ptRoundClose);
+    --FInRound;
+}
+
+// ---------------------------------------------------------------------------------------
+// Designators and names
+
+void TpsSimplePasPar::Designator() { VariableReference(); }
+
+void TpsSimplePasPar::VariableReference()
+{
+    NestingGuard guard(*this);
+    switch (GetTokenID()) {
+    case ptRoundOpen:
+        RoundOpen();
+        Expression();
+        RoundClose();
+        VariableTail();
+        break;
+    case ptSquareOpen:
+        SetConstructor();
+        break;
+    case ptAddressOp:
+        AddressOp();
+        VariableReference();
+        break;
+    case ptDoubleAddressOp:
+        NextToken();
+        VariableReference();
+        break;
+    case ptInherited:
+        InheritedVariableReference();
+        break;
+    default:
+        Variable();
+        break;
+    }
+}
+
+void TpsSimplePasPar::AddressOp() { Expected(ptAddressOp); }
+
+void TpsSimplePasPar::InheritedVariableReference()
+{
+    Expected(ptInherited);
+    if (GetTokenID() == ptIdentifier)
+        VariableReference();
+}
+
+void TpsSimplePasPar::Variable()
+{
+    QualifiedIdentifier();
+    VariableTail();
+}
+
+void TpsSimplePasPar::VariableTail()
+{
+    NestingGuard guard(*this);
+    switch (GetTokenID()) {
+    case ptLower:
+        // TList<Integer>.Create is a designator while a < b is a comparison: the generic
+        // reading is taken only when the type arguments end on a closing angle bracket.
+        if (LookAhead([](TpsSimplePasPar &ahead) { ahead.TypeArgs(); }) == ptGreater) {
+            NextToken();
+            TypeArgs();
+            Expected(ptGreater);
+            switch (GetTokenID()) {
+            case ptAddressOp:
+            case ptDoubleAddressOp:
+            case ptIdentifier:
+                VariableReference();
+                break;
+            case ptPoint:
+            case ptPointerSymbol:
+            case ptRoundOpen:
+            case ptSquareOpen:
+                VariableTail();
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case ptPointerSymbol:
+        PointerSymbol();
+        break;
+    case ptRoundOpen:
+        RoundOpen();
+        ExpressionList();
+        RoundClose();
+        break;
+    case ptSquareOpen:
+        IndexOp();
+        break;
+    default:
+        break;
+    }
+    switch (GetTokenID()) {
+    case ptPointerSymbol:
+    case ptRoundOpen:
+    case ptSquareOpen:
+        VariableTail();
+        break;
+    case ptPoint:
+        DotOp();
+        Variable();
+        break;
+    case ptAs:
+        // A cast inside a designator, as in (Sender as TButton).Caption.
+        AsOp();
+        SimpleExpression();
+        break;
+    default:
+        break;
+    }
+}
+
+void TpsSimplePasPar::QualifiedIdentifier()
+{
+    Identifier();
+    while (GetTokenID() == ptPoint) {
+        Progress pass(*this);
+        DotOp();
+        Identifier();
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+// Any token is taken as a name here, keywords included.
+void TpsSimplePasPar::Identifier() { NextToken(); }
+
+void TpsSimplePasPar::IdentifierList()
+{
+    Identifier();
+    while (GetTokenID() == ptComma) {
+        Progress pass(*this);
+        NextToken();
+        Identifier();
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::DotOp() { Expected(ptPoint); }
+void TpsSimplePasPar::PointerSymbol() { Expected(ptPointerSymbol); }
+
+void TpsSimplePasPar::IndexOp()
+{
+    Expected(ptSquareOpen);
+    Expression();
+    while (GetTokenID() == ptComma) {
+        Progress pass(*this);
+        NextToken();
+        Expression();
+        if (!pass.Progressed())
+            break;
+    }
+    Expected(ptSquareClose);
+}
+
+// ---------------------------------------------------------------------------------------
+// Literals
+
+void TpsSimplePasPar::CharString()
+{
+    if (!CharStringStart.Contains(GetTokenID())) {
+        SynError(TpsParseError::InvalidCharString);
+        return;
+    }
+    while (CharStringPart.Contains(GetTokenID())) {
+        Progress pass(*this);
+        switch (GetTokenID()) {
+        case ptIdentifier:
+        case ptRoundOpen:
+            if (GetExID() == ptIndex)
+                return;
+            VariableReference();
+            break;
+        case ptString:
+            StringStatement();
+            break;
+        default:
+            StringConst();
+            break;
+        }
+        if (GetTokenID() == ptPoint) {
+            NextToken();
+            VariableReference();
+        }
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::StringConst()
+{
+    // Adjacent parts such as 'a'#13#10'b' form one string.
+    StringConstSimple();
+    while (GetTokenID() == ptAsciiChar || GetTokenID() == ptStringConst) {
+        Progress pass(*this);
+        StringConstSimple();
+        if (!pass.Progressed())
+            break;
+    }
+}
+
+void TpsSimplePasPar::StringConstSimple() { NextToken(); }
+
+} // namespace pas
