@@ -3,14 +3,21 @@
 // prints one line per token up to and including the first end-of-text token;
 //   pasparse --check [--platform NAME] FILE...
 // parses each file and prints "FILE: OK" or "FILE: [line, col] message" for its first
-// error; the exit status is 0 only when every file parsed.
+// error; the exit status is 0 only when every file parsed;
+//   pasparse --summary --list LISTFILE [--clusters] [--platform NAME] [--watchdog-ms N]
+// parses every file named in LISTFILE and prints "files=N ok=N failed=N ms=N", then with
+// --clusters the most frequent first messages; a parse running past the watchdog (10 s)
+// is named on standard error and ends the run with status 2.
 
 #include "Check.h"
+#include "Summary.h"
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -22,7 +29,9 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n"
-                 "       pasparse --check [--platform NAME] FILE...\n";
+                 "       pasparse --check [--platform NAME] FILE...\n"
+                 "       pasparse --summary --list LISTFILE [--clusters] [--platform NAME]"
+                 " [--watchdog-ms N]\n";
     return 2;
 }
 
@@ -147,7 +156,9 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     bool tokens = false;
     bool check = false;
+    bool summary = false;
     bool noJunk = false;
+    pasparse::SummaryOptions summaryOptions;
     std::string platform = "MSWINDOWS";
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -160,11 +171,32 @@ int main(int argc, char **argv)
             noJunk = true;
         else if (a == "--platform" && i + 1 < args.size())
             platform = args[++i];
+        else if (a == "--summary")
+            summary = true;
+        else if (a == "--list" && i + 1 < args.size())
+            summaryOptions.listFile = args[++i];
+        else if (a == "--clusters")
+            summaryOptions.clusters = true;
+        else if (a == "--watchdog-ms" && i + 1 < args.size()) {
+            char *end = nullptr;
+            const long ms = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != 0 || ms < 0)
+                return Usage();
+            summaryOptions.watchdog = std::chrono::milliseconds(ms);
+        }
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else
             files.push_back(a);
     }
+    if (summary) {
+        if (tokens || check || noJunk || !files.empty() || summaryOptions.listFile.empty())
+            return Usage();
+        summaryOptions.platform = platform;
+        return pasparse::RunSummary(summaryOptions, std::cout, std::cerr);
+    }
+    if (summaryOptions.clusters || !summaryOptions.listFile.empty())
+        return Usage();
     if (tokens == check || files.empty() || (check && noJunk))
         return Usage();
     if (check)
