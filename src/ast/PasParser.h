@@ -183,6 +183,14 @@ protected:
     void PositionalArgumentList();
     void NamedArgumentList();
 
+    // Steps shared by several declaration and type rules; not rules of their own.
+    void Hints();
+    void SubrangeOrTypeId();
+    class TypedConstantScan;
+    // Token table of the outermost typed constant being parsed, shared by the constants
+    // nested in it; owned by that outermost TypedConstant call.
+    TypedConstantScan *FConstantScan = nullptr;
+
     // Guards the recursive rules: past MaxNesting levels the parse ends with an error.
     class NestingGuard {
     public:

@@ -144,6 +144,7 @@ TEST(ParserDirectives, ConditionalDirectivesNeverReachTheGrammar)
 
 TEST(ParserRun, ByteOrderMarks)
 {
+    const std::string kUnit = "unit A; interface implementation end.";
     struct Case {
         std::string bytes;
         bool stringStream;
@@ -151,7 +152,7 @@ TEST(ParserRun, ByteOrderMarks)
         const char *firstToken;
     };
     const std::string utf16le("\xFF\xFEx\0", 4);
-    for (const Case &c : {Case{"\xEF\xBB\xBFunit", false, 0, "unit"}, Case{"unit", false, 0, "unit"},
+    for (const Case &c : {Case{"\xEF\xBB\xBF" + kUnit, false, 0, "unit"}, Case{kUnit, false, 0, "unit"},
                           Case{utf16le, false, 0, "x"}}) {
         RecordingParser p;
         p.Run(u"", std::string_view(c.bytes));
@@ -166,7 +167,7 @@ TEST(ParserRun, ByteOrderMarks)
 TEST(ParserRun, LastNoJunkIsTheFirstSignificantToken)
 {
     RecordingParser p;
-    p.Run(u"", std::u16string_view(u"{ c }\r\n  // x\r\n (* y *) unit"));
+    p.Run(u"", std::u16string_view(u"{ c }\r\n  // x\r\n (* y *) unit A; interface implementation end."));
     EXPECT_EQ(p.LastNoJunkPos(), 24);
     EXPECT_EQ(p.LastNoJunkLen(), 4);
 }

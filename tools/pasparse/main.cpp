@@ -1,7 +1,11 @@
 // pasparse: looks at Pascal files from the command line.
 //   pasparse --tokens [--nojunk] [--platform NAME] FILE
-// prints one line per token up to and including the first end-of-text token.
+// prints one line per token up to and including the first end-of-text token;
+//   pasparse --check [--platform NAME] FILE...
+// parses each file and prints "FILE: OK" or "FILE: [line, col] message" for its first
+// error; the exit status is 0 only when every file parsed.
 
+#include "Check.h"
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
@@ -16,7 +20,8 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n";
+    std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n"
+                 "       pasparse --check [--platform NAME] FILE...\n";
     return 2;
 }
 
@@ -85,35 +90,60 @@ int PrintTokens(const std::u16string &text, bool noJunk, const std::u16string &p
     return 0;
 }
 
+int CheckFiles(const std::vector<std::string> &files, const std::string &platform)
+{
+    bool allOk = true;
+    for (const std::string &file : files) {
+        std::string bytes;
+        std::string verdict;
+        if (!ReadFile(file, bytes)) {
+            verdict = "cannot read";
+            allOk = false;
+        } else {
+            const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform);
+            verdict = pasparse::FormatResult(result);
+            allOk = allOk && result.ok;
+        }
+        std::cout << file << ": " << verdict << '\n';
+    }
+    std::cout.flush();
+    return allOk ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool tokens = false;
+    bool check = false;
     bool noJunk = false;
     std::string platform = "MSWINDOWS";
-    std::string file;
+    std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--tokens")
             tokens = true;
+        else if (a == "--check")
+            check = true;
         else if (a == "--nojunk")
             noJunk = true;
         else if (a == "--platform" && i + 1 < args.size())
             platform = args[++i];
         else if (!a.empty() && a[0] == '-')
             return Usage();
-        else if (file.empty())
-            file = a;
         else
-            return Usage();
+            files.push_back(a);
     }
-    if (!tokens || file.empty())
+    if (tokens == check || files.empty() || (check && noJunk))
+        return Usage();
+    if (check)
+        return CheckFiles(files, platform);
+    if (files.size() != 1)
         return Usage();
     std::string bytes;
-    if (!ReadFile(file, bytes)) {
-        std::cerr << "pasparse: cannot read " << file << "\n";
+    if (!ReadFile(files[0], bytes)) {
+        std::cerr << "pasparse: cannot read " << files[0] << "\n";
         return 2;
     }
     return PrintTokens(DecodeFile(bytes), noJunk, pas::Utf8ToUtf16(platform));

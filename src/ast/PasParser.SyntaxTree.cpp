@@ -1,0 +1,250 @@
+#include "PasParser.SyntaxTree.h"
+
+#include "PasParser.PlatformErrors.h"
+#include "PasParser.Text.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace pas {
+namespace {
+
+constexpr std::uint32_t Rot(std::uint32_t x, int k)
+{
+    return (x << k) | (x >> (32 - k));
+}
+
+// Bob Jenkins' lookup3 hashlittle of the key's one-byte ordinal (length 1, initial value 0),
+// made positive and shifted by one the way the attribute table expects.
+constexpr std::uint32_t KeyHash(std::uint8_t ordinal)
+{
+    std::uint32_t a = 0xDEADBEEFu + 1u;
+    std::uint32_t b = a;
+    std::uint32_t c = a;
+    a += ordinal;
+    c ^= b; c -= Rot(b, 14);
+    a ^= c; a -= Rot(c, 11);
+    b ^= a; b -= Rot(a, 25);
+    c ^= b; c -= Rot(b, 16);
+    a ^= c; a -= Rot(c, 4);
+    b ^= a; b -= Rot(a, 14);
+    c ^= b; c -= Rot(b, 24);
+    return ((c & 0x7FFFFFFFu) + 1u) & 0x7FFFFFFFu;
+}
+
+constexpr std::array<std::uint32_t, AttributeNameCount> MakeHashes()
+{
+    std::array<std::uint32_t, AttributeNameCount> hashes{};
+    for (std::size_t i = 0; i < hashes.size(); ++i)
+        hashes[i] = KeyHash(static_cast<std::uint8_t>(i));
+    return hashes;
+}
+
+constexpr auto kHashes = MakeHashes();
+
+// The home slots in a table of 16, as the attribute order of the XML documents depends on them.
+static_assert(kHashes[0] % 16 == 12 && kHashes[1] % 16 == 12 && kHashes[2] % 16 == 12 &&
+              kHashes[3] % 16 == 15 && kHashes[4] % 16 == 3 && kHashes[5] % 16 == 12 &&
+              kHashes[6] % 16 == 11 && kHashes[7] % 16 == 9 && kHashes[8] % 16 == 2 &&
+              kHashes[9] % 16 == 15 && kHashes[10] % 16 == 8 && kHashes[11] % 16 == 7);
+
+const std::u16string kNoValue;
+
+} // namespace
+
+// --- TAttributeMap -----------------------------------------------------------------------
+
+std::uint32_t TAttributeMap::Hash(TAttributeName key)
+{
+    return kHashes[static_cast<std::size_t>(key)];
+}
+
+int TAttributeMap::Locate(TAttributeName key) const
+{
+    if (FCount == 0)
+        return -1;
+    const unsigned mask = FCapacity - 1u;
+    unsigned slot = Hash(key) & mask;
+    // The table is never full, so the probe ends at a free slot.
+    while (FSlots[slot].Used) {
+        if (FSlots[slot].Item.Key == key)
+            return static_cast<int>(slot);
+        slot = (slot + 1) & mask;
+    }
+    return -1;
+}
+
+const std::u16string *TAttributeMap::Find(TAttributeName key) const
+{
+    const int slot = Locate(key);
+    return slot < 0 ? nullptr : &FSlots[static_cast<unsigned>(slot)].Item.Value;
+}
+
+void TAttributeMap::Set(TAttributeName key, std::u16string value)
+{
+    const int slot = Locate(key);
+    if (slot >= 0) {
+        FSlots[static_cast<unsigned>(slot)].Item.Value = std::move(value);
+        return;
+    }
+    if (FCount >= FCapacity / 2 + FCapacity / 4)
+        Grow();
+    Insert(key, std::move(value));
+}
+
+void TAttributeMap::Insert(TAttributeName key, std::u16string value)
+{
+    const unsigned mask = FCapacity - 1u;
+    unsigned slot = Hash(key) & mask;
+    while (FSlots[slot].Used)
+        slot = (slot + 1) & mask;
+    FSlots[slot].Used = true;
+    FSlots[slot].Item.Key = key;
+    FSlots[slot].Item.Value = std::move(value);
+    ++FCount;
+}
+
+void TAttributeMap::Grow()
+{
+    const std::uint8_t oldCapacity = FCapacity;
+    std::unique_ptr<detail::AttributeSlot[]> old = std::move(FSlots);
+    FCapacity = oldCapacity == 0 ? 4 : static_cast<std::uint8_t>(oldCapacity * 2);
+    FSlots = std::make_unique<detail::AttributeSlot[]>(FCapacity);
+    FCount = 0;
+    for (unsigned i = 0; i < oldCapacity; ++i)
+        if (old[i].Used)
+            Insert(old[i].Item.Key, std::move(old[i].Item.Value));
+}
+
+// --- TSyntaxNode -------------------------------------------------------------------------
+
+TSyntaxNode::~TSyntaxNode()
+{
+    // Descendants are freed from a work list instead of by nested destructors, so that a deep
+    // tree cannot exhaust the stack: every node reaches its destructor without children.
+    if (FChildNodes.empty())
+        return;
+    ChildList pending = std::move(FChildNodes);
+    while (!pending.empty()) {
+        std::unique_ptr<TSyntaxNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : node->FChildNodes)
+            pending.push_back(std::move(child));
+        node->FChildNodes.clear();
+    }
+}
+
+std::unique_ptr<TSyntaxNode> TSyntaxNode::CloneNode() const
+{
+    auto copy = std::make_unique<TSyntaxNode>(FTyp);
+    CopyNodeInto(*copy);
+    return copy;
+}
+
+void TSyntaxNode::CopyNodeInto(TSyntaxNode &copy) const
+{
+    for (const auto &entry : FAttributes)
+        copy.SetAttribute(entry.Key, entry.Value);
+    copy.FCol = FCol;
+    copy.FLine = FLine;
+}
+
+std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
+{
+    // Iterative for the same reason as the destructor.
+    std::unique_ptr<TSyntaxNode> root = CloneNode();
+    std::vector<std::pair<const TSyntaxNode *, TSyntaxNode *>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [source, copy] = pending.back();
+        pending.pop_back();
+        copy->FChildNodes.reserve(source->FChildNodes.size());
+        for (const auto &child : source->FChildNodes)
+            pending.emplace_back(child.get(), copy->AddChild(child->CloneNode()));
+    }
+    return root;
+}
+
+const std::u16string &TSyntaxNode::GetAttribute(TAttributeName key) const
+{
+    const std::u16string *value = FAttributes.Find(key);
+    return value ? *value : kNoValue;
+}
+
+void TSyntaxNode::SetAttribute(TAttributeName key, std::u16string value)
+{
+    FAttributes.Set(key, std::move(value));
+}
+
+void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
+{
+    if (!node)
+        throw EAssertionFailed();
+    node->FParentNode = this;
+    FChildNodes.push_back(std::move(node));
+}
+
+TSyntaxNode *TSyntaxNode::AddChild(TSyntaxNodeType typ)
+{
+    return AddChild(std::make_unique<TSyntaxNode>(typ));
+}
+
+std::unique_ptr<TSyntaxNode> TSyntaxNode::ExtractChild(const TSyntaxNode *node)
+{
+    auto it = std::find_if(FChildNodes.begin(), FChildNodes.end(),
+                           [node](const auto &child) { return child.get() == node; });
+    if (it == FChildNodes.end())
+        return nullptr;
+    std::unique_ptr<TSyntaxNode> extracted = std::move(*it);
+    FChildNodes.erase(it);
+    extracted->FParentNode = nullptr;
+    return extracted;
+}
+
+void TSyntaxNode::DeleteChild(const TSyntaxNode *node)
+{
+    ExtractChild(node);
+}
+
+TSyntaxNode *TSyntaxNode::FindNode(TSyntaxNodeType typ) const
+{
+    for (const auto &child : FChildNodes)
+        if (child->FTyp == typ)
+            return child.get();
+    return nullptr;
+}
+
+// --- TCompoundSyntaxNode, TValuedSyntaxNode -----------------------------------------------
+
+std::unique_ptr<TSyntaxNode> TCompoundSyntaxNode::CloneNode() const
+{
+    auto copy = std::make_unique<TCompoundSyntaxNode>(Typ());
+    CopyNodeInto(*copy);
+    copy->FEndCol = FEndCol;
+    copy->FEndLine = FEndLine;
+    return copy;
+}
+
+std::unique_ptr<TSyntaxNode> TValuedSyntaxNode::CloneNode() const
+{
+    auto copy = std::make_unique<TValuedSyntaxNode>(Typ());
+    CopyNodeInto(*copy);
+    copy->FValue = FValue;
+    return copy;
+}
+
+// --- Exceptions --------------------------------------------------------------------------
+
+EParserException::EParserException(int line, int col, std::u16string_view msg)
+    : std::runtime_error(Utf16ToUtf8(msg)), FLine(line), FCol(col),
+      FMessage(std::make_shared<const std::u16string>(msg))
+{
+}
+
+ESyntaxTreeException::ESyntaxTreeException(int line, int col, std::u16string_view msg,
+                                           std::unique_ptr<TSyntaxNode> syntaxTree)
+    : EParserException(line, col, msg), FSyntaxTree(std::move(syntaxTree))
+{
+}
+
+} // namespace pas

@@ -1,0 +1,277 @@
+#pragma once
+// The syntax tree: nodes with a type, a position, named string attributes and owned children,
+// and the exceptions that carry a syntax error's position.
+
+#include "PasParser.Consts.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pas {
+
+struct TAttributeEntry {
+    TAttributeName Key{};
+    std::u16string Value;
+};
+
+namespace detail {
+struct AttributeSlot {
+    bool Used = false;
+    TAttributeEntry Item;
+};
+} // namespace detail
+
+// The attributes of one node. It is an open-addressing hash table whose slot order is the order
+// in which the XML writer emits attributes, so its hashing, probing and growth are part of the
+// output format and must not be "improved".
+class TAttributeMap {
+public:
+    using Entry = TAttributeEntry;
+
+    // Visits the occupied slots in ascending order.
+    class Iterator {
+    public:
+        using value_type = Entry;
+        using reference = const Entry &;
+        using pointer = const Entry *;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::forward_iterator_tag;
+
+        Iterator() = default;
+        reference operator*() const { return FSlot->Item; }
+        pointer operator->() const { return &FSlot->Item; }
+        Iterator &operator++()
+        {
+            ++FSlot;
+            SkipFree();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const Iterator &other) const { return FSlot == other.FSlot; }
+
+    private:
+        friend class TAttributeMap;
+        Iterator(const detail::AttributeSlot *slot, const detail::AttributeSlot *end)
+            : FSlot(slot), FEnd(end)
+        {
+            SkipFree();
+        }
+        void SkipFree()
+        {
+            while (FSlot != FEnd && !FSlot->Used)
+                ++FSlot;
+        }
+        const detail::AttributeSlot *FSlot = nullptr;
+        const detail::AttributeSlot *FEnd = nullptr;
+    };
+
+    TAttributeMap() = default;
+    TAttributeMap(TAttributeMap &&) noexcept = default;
+    TAttributeMap &operator=(TAttributeMap &&) noexcept = default;
+    TAttributeMap(const TAttributeMap &) = delete;
+    TAttributeMap &operator=(const TAttributeMap &) = delete;
+
+    std::size_t Count() const { return FCount; }
+    std::size_t Capacity() const { return FCapacity; }
+    bool Empty() const { return FCount == 0; }
+
+    // nullptr when the key is absent.
+    const std::u16string *Find(TAttributeName key) const;
+    bool Contains(TAttributeName key) const { return Find(key) != nullptr; }
+    // A present key keeps its slot and gets the new value.
+    void Set(TAttributeName key, std::u16string value);
+
+    Iterator begin() const { return {FSlots.get(), FSlots.get() + FCapacity}; }
+    Iterator end() const { return {FSlots.get() + FCapacity, FSlots.get() + FCapacity}; }
+
+    // The key's hash; H mod capacity is its home slot.
+    static std::uint32_t Hash(TAttributeName key);
+
+private:
+    int Locate(TAttributeName key) const;
+    void Grow();
+    void Insert(TAttributeName key, std::u16string value);
+
+    std::unique_ptr<detail::AttributeSlot[]> FSlots;
+    std::uint8_t FCapacity = 0;
+    std::uint8_t FCount = 0;
+};
+
+enum class TSyntaxNodeClass : std::uint8_t { Plain, Compound, Valued };
+
+class TCompoundSyntaxNode;
+class TValuedSyntaxNode;
+
+class TSyntaxNode {
+public:
+    using ChildList = std::vector<std::unique_ptr<TSyntaxNode>>;
+
+    explicit TSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Plain) {}
+    virtual ~TSyntaxNode();
+    TSyntaxNode(const TSyntaxNode &) = delete;
+    TSyntaxNode &operator=(const TSyntaxNode &) = delete;
+
+    // Deep copy of the node's own class. The copy's attributes are inserted afresh in the
+    // order the original yields them, so colliding keys may come out in another slot order.
+    // The copy has no parent.
+    std::unique_ptr<TSyntaxNode> Clone() const;
+
+    const TAttributeMap &Attributes() const { return FAttributes; }
+    const ChildList &ChildNodes() const { return FChildNodes; }
+    bool HasAttributes() const { return !FAttributes.Empty(); }
+    bool HasChildren() const { return !FChildNodes.empty(); }
+    TSyntaxNodeType Typ() const { return FTyp; }
+    TSyntaxNodeClass NodeClass() const { return FClass; }
+    TSyntaxNode *ParentNode() const { return FParentNode; }
+    int Col() const { return FCol; }
+    void SetCol(int value) { FCol = value; }
+    int Line() const { return FLine; }
+    void SetLine(int value) { FLine = value; }
+
+    // nullptr unless the node is of that class.
+    const TCompoundSyntaxNode *AsCompound() const;
+    TCompoundSyntaxNode *AsCompound();
+    const TValuedSyntaxNode *AsValued() const;
+    TValuedSyntaxNode *AsValued();
+
+    // The empty string when the key is absent; HasAttribute tells the two apart.
+    const std::u16string &GetAttribute(TAttributeName key) const;
+    void SetAttribute(TAttributeName key, std::u16string value);
+    bool HasAttribute(TAttributeName key) const { return FAttributes.Contains(key); }
+
+    // Appends the node and makes this node its parent. A null node raises EAssertionFailed.
+    template <typename T> T *AddChild(std::unique_ptr<T> node)
+    {
+        T *added = node.get();
+        AdoptChild(std::unique_ptr<TSyntaxNode>(std::move(node)));
+        return added;
+    }
+    // Appends a new plain node of the type.
+    TSyntaxNode *AddChild(TSyntaxNodeType typ);
+    // Removes and frees the first occurrence; a node that is not a child is ignored.
+    void DeleteChild(const TSyntaxNode *node);
+    // Removes the first occurrence without freeing it and hands it over without a parent;
+    // nullptr when the node is not a child.
+    std::unique_ptr<TSyntaxNode> ExtractChild(const TSyntaxNode *node);
+    // The first direct child of the type, or nullptr.
+    TSyntaxNode *FindNode(TSyntaxNodeType typ) const;
+
+protected:
+    TSyntaxNode(TSyntaxNodeType typ, TSyntaxNodeClass cls) : FTyp(typ), FClass(cls) {}
+
+    // A copy of this node without its children.
+    virtual std::unique_ptr<TSyntaxNode> CloneNode() const;
+    void CopyNodeInto(TSyntaxNode &copy) const;
+
+private:
+    void AdoptChild(std::unique_ptr<TSyntaxNode> node);
+
+    int FCol = 0;
+    int FLine = 0;
+    TAttributeMap FAttributes;
+    ChildList FChildNodes;
+    TSyntaxNode *FParentNode = nullptr;
+    TSyntaxNodeType FTyp;
+    TSyntaxNodeClass FClass;
+};
+
+// A node that spans a range of source: the end is the position of the first token after it.
+class TCompoundSyntaxNode : public TSyntaxNode {
+public:
+    explicit TCompoundSyntaxNode(TSyntaxNodeType typ)
+        : TSyntaxNode(typ, TSyntaxNodeClass::Compound)
+    {
+    }
+
+    int EndCol() const { return FEndCol; }
+    void SetEndCol(int value) { FEndCol = value; }
+    int EndLine() const { return FEndLine; }
+    void SetEndLine(int value) { FEndLine = value; }
+
+protected:
+    std::unique_ptr<TSyntaxNode> CloneNode() const override;
+
+private:
+    int FEndCol = 0;
+    int FEndLine = 0;
+};
+
+// A node that carries a text, such as a name or a literal as written.
+class TValuedSyntaxNode : public TSyntaxNode {
+public:
+    explicit TValuedSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Valued) {}
+
+    const std::u16string &Value() const { return FValue; }
+    void SetValue(std::u16string value) { FValue = std::move(value); }
+
+protected:
+    std::unique_ptr<TSyntaxNode> CloneNode() const override;
+
+private:
+    std::u16string FValue;
+};
+
+inline const TCompoundSyntaxNode *TSyntaxNode::AsCompound() const
+{
+    return FClass == TSyntaxNodeClass::Compound ? static_cast<const TCompoundSyntaxNode *>(this)
+                                                : nullptr;
+}
+
+inline TCompoundSyntaxNode *TSyntaxNode::AsCompound()
+{
+    return FClass == TSyntaxNodeClass::Compound ? static_cast<TCompoundSyntaxNode *>(this)
+                                                : nullptr;
+}
+
+inline const TValuedSyntaxNode *TSyntaxNode::AsValued() const
+{
+    return FClass == TSyntaxNodeClass::Valued ? static_cast<const TValuedSyntaxNode *>(this)
+                                              : nullptr;
+}
+
+inline TValuedSyntaxNode *TSyntaxNode::AsValued()
+{
+    return FClass == TSyntaxNodeClass::Valued ? static_cast<TValuedSyntaxNode *>(this) : nullptr;
+}
+
+// A syntax error at a 1-based line and column. Copies share the message, so copying never
+// throws.
+class EParserException : public std::runtime_error {
+public:
+    EParserException(int line, int col, std::u16string_view msg);
+
+    int Line() const noexcept { return FLine; }
+    int Col() const noexcept { return FCol; }
+    const std::u16string &Message() const noexcept { return *FMessage; }
+
+private:
+    int FLine;
+    int FCol;
+    std::shared_ptr<const std::u16string> FMessage;
+};
+
+// A syntax error together with the tree built up to it. The tree is shared between copies of
+// the exception and freed with the last of them.
+class ESyntaxTreeException : public EParserException {
+public:
+    ESyntaxTreeException(int line, int col, std::u16string_view msg,
+                         std::unique_ptr<TSyntaxNode> syntaxTree);
+
+    const std::shared_ptr<TSyntaxNode> &SyntaxTree() const noexcept { return FSyntaxTree; }
+
+private:
+    std::shared_ptr<TSyntaxNode> FSyntaxTree;
+};
+
+} // namespace pas
