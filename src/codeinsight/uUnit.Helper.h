@@ -17,8 +17,8 @@ namespace ci {
 using TJsonObject = nlohmann::ordered_json;
 
 // Deeper JSON nesting than this is refused before it is parsed: the model read from it is
-// built recursively. Types nested a hundred deep stay well below it.
-inline constexpr int MaxJsonDepth = 512;
+// built recursively. The deepest type nesting the parser accepts stays well below it.
+inline constexpr int MaxJsonDepth = 2048;
 
 struct TUnitHelper {
     static TJsonObject SaveToJson(const TUnit &unit);

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"FSections":[{"FMethods":[{"FStatements":{"FBeginX":4294967296}}]}]})"},
         BadText{"parameter not an object", R"({"FSections":[{"FMethods":[{"FPARAMETERS":["A"]}]}]})"},
         BadText{"arrays nested far too deep", std::string(100000, '[') + std::string(100000, ']')},
-        BadText{"objects nested far too deep", std::string(R"({"a":)") + std::string(600, '[') + std::string(600, ']') + "}"},
+        BadText{"objects nested far too deep", std::string(R"({"a":)") + std::string(MaxJsonDepth, '[') + std::string(MaxJsonDepth, ']') + "}"},
         BadText{"types nested too deep", Nested(MaxJsonDepth / 4 + 1)}));
 
 // --- files ---------------------------------------------------------------------------------
