@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"local", ptIdentifier, ptLocal}, KeywordCase{"delayed", ptIdentifier, ptDelayed},
         KeywordCase{"dispinterface", ptDispinterface, ptUnknown},
         KeywordCase{"runerror", ptIdentifier, ptRunError},
-        KeywordCase{"A", ptIdentifier, ptUnknown}));
+        KeywordCase{"A", ptIdentifier, ptUnknown}),
+    [](const ::testing::TestParamInfo<KeywordCase> &p) { return CaseName(p.index, p.param.word); });
 
 TEST(KeywordHash, LetterValues)
 {

@@ -17,6 +17,11 @@ struct LexCase {
 
 class LexTokens : public ::testing::TestWithParam<LexCase> {};
 
+std::string CaseNameOfSource(const ::testing::TestParamInfo<LexCase> &p)
+{
+    return CaseName(p.index, p.param.source);
+}
+
 TEST_P(LexTokens, YieldsExactlyTheseTokens)
 {
     EXPECT_EQ(Lex(GetParam().source), GetParam().tokens);
@@ -49,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"&", {{"ptIdentifier", "&"}}},
         LexCase{"größe", {{"ptIdentifier", "größe"}}},
         LexCase{"a\u00A0b", {{"ptIdentifier", "a"}, {"ptUnknown", "\u00A0"}, {"ptIdentifier", "b"}}},
-        LexCase{"\"x\"", {{"ptSymbol", "\""}, {"ptIdentifier", "x"}, {"ptSymbol", "\""}}}));
+        LexCase{"\"x\"", {{"ptSymbol", "\""}, {"ptIdentifier", "x"}, {"ptSymbol", "\""}}}),
+    CaseNameOfSource);
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, LexTokens,
@@ -71,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ptRoundClose", ")"}}},
         LexCase{"!%?~\\`", {{"ptSymbol", "!"}, {"ptSymbol", "%"}, {"ptSymbol", "?"},
                              {"ptSymbol", "~"}, {"ptSymbol", "\\"}, {"ptSymbol", "`"}}},
-        LexCase{"\x7F", {{"ptUnknown", "\x7F"}}}));
+        LexCase{"\x7F", {{"ptUnknown", "\x7F"}}}),
+    CaseNameOfSource);
 
 INSTANTIATE_TEST_SUITE_P(
     CommentsAndBlanks, LexTokens,
@@ -84,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"// c\r\nx", {{"ptSlashesComment", "// c"}, {"ptCRLF", "\r\n"}, {"ptIdentifier", "x"}}},
         LexCase{" \t\x0B\x0C x", {{"ptSpace", " \t\x0B\x0C "}, {"ptIdentifier", "x"}}},
         LexCase{"\n\r", {{"ptCRLF", "\n"}, {"ptCRLF", "\r"}}},
-        LexCase{"\r\n", {{"ptCRLF", "\r\n"}}}));
+        LexCase{"\r\n", {{"ptCRLF", "\r\n"}}}),
+    CaseNameOfSource);
 
 TEST(Lexer, EndOfTextRepeats)
 {

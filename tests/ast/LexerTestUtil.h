@@ -4,8 +4,10 @@
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pas {
@@ -58,6 +60,26 @@ inline std::vector<Tok> Lex(std::string_view source, bool noJunk = false,
             lexer.Next();
     }
     return out;
+}
+
+// A readable test-instance name from a case's text: its index, then its ASCII letters and
+// digits with every other run of characters shown as one "_".
+inline std::string CaseName(std::size_t index, std::string_view text)
+{
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) {
+            if (gap)
+                name += '_';
+            name += c;
+        }
+        gap = !alnum;
+        if (name.size() >= 32)
+            break;
+    }
+    return name;
 }
 
 } // namespace pastest

@@ -3,16 +3,24 @@
 // prints one line per token up to and including the first end-of-text token;
 //   pasparse --check [--platform NAME] FILE...
 // parses each file and prints "FILE: OK" or "FILE: [line, col] message" for its first
-// error; the exit status is 0 only when every file parsed.
+// error; the exit status is 0 only when every file parsed;
+//   pasparse --summary --list LISTFILE [--clusters] [--platform NAME] [--watchdog-ms N]
+// parses every file named in LISTFILE and prints "files=N ok=N failed=N ms=N", then with
+// --clusters the most frequent first messages; a parse running past the watchdog (10 s)
+// is named on standard error and ends the run with status 2.
 
 #include "Check.h"
+#include "Summary.h"
 #include "PasParser.Lexer.h"
 #include "PasParser.Text.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,19 +29,33 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n"
-                 "       pasparse --check [--platform NAME] FILE...\n";
+                 "       pasparse --check [--platform NAME] FILE...\n"
+                 "       pasparse --summary --list LISTFILE [--clusters] [--platform NAME]"
+                 " [--watchdog-ms N]\n";
     return 2;
 }
 
-bool ReadFile(const std::string &path, std::string &bytes)
+struct FileCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+// Reads the whole file; on failure returns the reason (a directory is refused by the read).
+bool ReadFile(const std::string &path, std::string &bytes, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = std::strerror(errno);
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return !in.bad();
+    }
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, n);
+    if (std::ferror(f.get())) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::u16string DecodeFile(const std::string &bytes)
@@ -43,18 +65,26 @@ std::u16string DecodeFile(const std::string &bytes)
     return pas::DecodeBytes(std::string_view(bytes).substr(bom), enc);
 }
 
+// Characters other than the escaped ones are converted in runs, so that a surrogate pair
+// stays one character.
 std::string Escape(std::u16string_view text)
 {
     std::string out;
-    for (char16_t c : text) {
-        switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: pas::AppendUtf8(out, std::u16string_view(&c, 1));
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char *escape = nullptr;
+        switch (text[i]) {
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        case '\t': escape = "\\t"; break;
+        case '\\': escape = "\\\\"; break;
+        default: continue;
         }
+        pas::AppendUtf8(out, text.substr(runStart, i - runStart));
+        out += escape;
+        runStart = i + 1;
     }
+    pas::AppendUtf8(out, text.substr(runStart));
     return out;
 }
 
@@ -87,6 +117,10 @@ int PrintTokens(const std::u16string &text, bool noJunk, const std::u16string &p
             lexer.Next();
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::cerr << "pasparse: cannot write the output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -96,8 +130,9 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
     for (const std::string &file : files) {
         std::string bytes;
         std::string verdict;
-        if (!ReadFile(file, bytes)) {
-            verdict = "cannot read";
+        std::string error;
+        if (!ReadFile(file, bytes, error)) {
+            verdict = "cannot read: " + error;
             allOk = false;
         } else {
             const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform);
@@ -107,6 +142,10 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
         std::cout << file << ": " << verdict << '\n';
     }
     std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "pasparse: cannot write the output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
     return allOk ? 0 : 1;
 }
 
@@ -117,7 +156,9 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     bool tokens = false;
     bool check = false;
+    bool summary = false;
     bool noJunk = false;
+    pasparse::SummaryOptions summaryOptions;
     std::string platform = "MSWINDOWS";
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -130,11 +171,32 @@ int main(int argc, char **argv)
             noJunk = true;
         else if (a == "--platform" && i + 1 < args.size())
             platform = args[++i];
+        else if (a == "--summary")
+            summary = true;
+        else if (a == "--list" && i + 1 < args.size())
+            summaryOptions.listFile = args[++i];
+        else if (a == "--clusters")
+            summaryOptions.clusters = true;
+        else if (a == "--watchdog-ms" && i + 1 < args.size()) {
+            char *end = nullptr;
+            const long ms = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != 0 || ms < 0)
+                return Usage();
+            summaryOptions.watchdog = std::chrono::milliseconds(ms);
+        }
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else
             files.push_back(a);
     }
+    if (summary) {
+        if (tokens || check || noJunk || !files.empty() || summaryOptions.listFile.empty())
+            return Usage();
+        summaryOptions.platform = platform;
+        return pasparse::RunSummary(summaryOptions, std::cout, std::cerr);
+    }
+    if (summaryOptions.clusters || !summaryOptions.listFile.empty())
+        return Usage();
     if (tokens == check || files.empty() || (check && noJunk))
         return Usage();
     if (check)
@@ -142,8 +204,9 @@ int main(int argc, char **argv)
     if (files.size() != 1)
         return Usage();
     std::string bytes;
-    if (!ReadFile(files[0], bytes)) {
-        std::cerr << "pasparse: cannot read " << files[0] << "\n";
+    std::string error;
+    if (!ReadFile(files[0], bytes, error)) {
+        std::cerr << "pasparse: cannot read " << files[0] << ": " << error << "\n";
         return 2;
     }
     return PrintTokens(DecodeFile(bytes), noJunk, pas::Utf8ToUtf16(platform));
