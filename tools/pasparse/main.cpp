@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -176,6 +177,10 @@ int PrintXml(const std::string &file, const std::string &platform, bool formatte
 
 int main(int argc, char **argv)
 {
+    // Each parse allocates and frees a whole tree; keeping freed memory in the process
+    // instead of handing it back to the system after every file saves a third of the time.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     bool tokens = false;
     bool check = false;
