@@ -106,7 +106,8 @@ private:
     }
 
     // Index after the bracket that closes the group opened at the index, or of the token
-    // that ended the walk early.
+    // that ended the walk early. The walk records the ends of the groups nested in it too,
+    // for the scans that will start inside them.
     std::size_t GroupEnd(std::size_t open)
     {
         if (FGroupEnd[open] != kUnknown)
@@ -121,10 +122,6 @@ private:
                 return i;
             }
             if (k == ptRoundOpen) {
-                if (i != open && FGroupEnd[i] != kUnknown) {
-                    i = FGroupEnd[i];
-                    continue;
-                }
                 opened.push_back(i);
             } else if (k == ptRoundClose) {
                 FGroupEnd[opened.back()] = i + 1;

@@ -14,10 +14,6 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>\n";
 // Most that one UTF-16 unit of a value can grow to: "&quot;" in either encoding, or three
 // bytes of UTF-8 (a surrogate pair gives four bytes for two units).
 constexpr std::size_t kMaxUnitGrowth = 6;
-// An attribute's name, its leading blank, its equals sign and quotes.
-constexpr std::size_t kAttributeFrame = 24;
-// Start tag "<NAME", four position attributes of at most 11 digits each, "/>" or ">", LF.
-constexpr std::size_t kStartTagFrame = 40 + 4 * (kAttributeFrame + 11) + 3;
 
 template <typename CharT> using Tag = detail::FixedName<CharT>;
 
@@ -110,7 +106,6 @@ template <> std::size_t EncodedLength<char>(std::u16string_view text)
 // large string copies it and touches fresh pages again and again.
 template <typename CharT> class Meter {
 public:
-    void Ensure(std::size_t) {}
     void Put(CharT) { ++FSize; }
     void Put(std::basic_string_view<CharT> text) { FSize += text.size(); }
     void PutAscii(std::string_view text) { FSize += text.size(); }
@@ -123,8 +118,9 @@ private:
     std::size_t FSize = 0;
 };
 
-// Appends to a string that is kept larger than its content while writing, so that the hot
-// path stores characters through a pointer; Ensure makes room for a whole element at once.
+// Appends to a string that is sized in advance and kept larger than its content while
+// writing, so that the hot path stores characters through a pointer. Every piece checks for
+// room, so a wrong estimate costs a reallocation, never a write past the end.
 template <typename CharT> class Sink {
 public:
     Sink(std::basic_string<CharT> &out, std::size_t expected) : FOut(out), FUsed(out.size())
@@ -135,28 +131,29 @@ public:
     Sink &operator=(const Sink &) = delete;
     ~Sink() { FOut.resize(FUsed); }
 
-    void Ensure(std::size_t room)
+    void Put(CharT c)
     {
-        if (FOut.size() - FUsed < room)
-            FOut.resize(std::max(FOut.size() * 2, FUsed + room));
+        Reserve(1);
+        FOut[FUsed++] = c;
     }
-
-    void Put(CharT c) { FOut[FUsed++] = c; }
 
     void Put(std::basic_string_view<CharT> text)
     {
+        Reserve(text.size());
         std::copy(text.begin(), text.end(), Cursor());
         FUsed += text.size();
     }
 
     void PutAscii(std::string_view text)
     {
+        Reserve(text.size());
         std::copy(text.begin(), text.end(), Cursor());
         FUsed += text.size();
     }
 
     void PutBlanks(std::size_t count)
     {
+        Reserve(count);
         std::fill_n(Cursor(), count, CharT(' '));
         FUsed += count;
     }
@@ -168,16 +165,30 @@ public:
         PutAscii(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
     }
 
-    void PutEncoded(std::u16string_view text);
+    void PutEncoded(std::u16string_view text)
+    {
+        // The exact length is only worked out when the cheap bound does not fit.
+        if (FOut.size() - FUsed < kMaxUnitGrowth * text.size())
+            Reserve(EncodedLength<CharT>(text));
+        Encode(text);
+    }
 
 private:
+    void Reserve(std::size_t room)
+    {
+        if (FOut.size() - FUsed < room)
+            FOut.resize(std::max(FOut.size() * 2, FUsed + room));
+    }
+
+    void Encode(std::u16string_view text);
+
     CharT *Cursor() { return FOut.data() + FUsed; }
 
     std::basic_string<CharT> &FOut;
     std::size_t FUsed;
 };
 
-template <> void Sink<char16_t>::PutEncoded(std::u16string_view text)
+template <> void Sink<char16_t>::Encode(std::u16string_view text)
 {
     char16_t *p = Cursor();
     for (const char16_t c : text) {
@@ -191,7 +202,7 @@ template <> void Sink<char16_t>::PutEncoded(std::u16string_view text)
     FUsed = static_cast<std::size_t>(p - FOut.data());
 }
 
-template <> void Sink<char>::PutEncoded(std::u16string_view text)
+template <> void Sink<char>::Encode(std::u16string_view text)
 {
     char *p = Cursor();
     const std::size_t n = text.size();
@@ -276,13 +287,6 @@ private:
     bool WriteStart(const TSyntaxNode &node, std::size_t depth)
     {
         const TValuedSyntaxNode *valued = node.AsValued();
-        std::size_t room = kStartTagFrame + Indent(depth);
-        if (valued)
-            room += kAttributeFrame + kMaxUnitGrowth * valued->Value().size();
-        for (const auto &entry : node.Attributes())
-            room += kAttributeFrame + kMaxUnitGrowth * entry.Value.size();
-        FSink.Ensure(room);
-
         const bool hasChildren = node.HasChildren();
         FSink.PutBlanks(Indent(depth));
         FSink.Put(Words::OpenTags[static_cast<std::size_t>(node.Typ())].View());
@@ -316,7 +320,6 @@ private:
     void WriteEnd(const TSyntaxNode &node, std::size_t depth)
     {
         const auto &tag = Words::CloseTags[static_cast<std::size_t>(node.Typ())];
-        FSink.Ensure(Indent(depth) + tag.Size + 1);
         FSink.PutBlanks(Indent(depth));
         FSink.Put(tag.View());
         if (FFormatted)

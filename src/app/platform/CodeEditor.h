@@ -1,0 +1,176 @@
+#pragma once
+// The code editor control: QScintilla with the operations and events the application relies
+// on. Lines and carets count as the editor shows them: lines from 0 (an empty editor has one
+// empty line) and caret columns from 0 in UTF-16 code units.
+
+#include "AlphaColor.h"
+#include "SyntaxStyler.h"
+#include "Theme.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <Qsci/qsciscintilla.h>
+
+class QMimeData;
+
+
+// A key press before the editor sees it; a handler that sets Handled keeps it from the editor.
+struct TMemoKeyEvent {
+    int Key = 0;
+    QString Text;
+    Qt::KeyboardModifiers Shift;
+    bool Handled = false;
+};
+
+struct TFindOptions {
+    bool CaseSensitive = false;
+    bool WholeWord = false;
+    bool Forward = true;
+    bool Wrap = true;
+};
+
+class TCodeEditor : public QsciScintilla {
+    Q_OBJECT
+
+public:
+    explicit TCodeEditor(QWidget *parent = nullptr);
+
+    // Text. LoadText replaces the text as a fresh document: unmodified, nothing to undo.
+    QString Text() const;
+    void LoadText(const QString &text);
+    int LineCount() const;
+    QString Line(int index) const;
+    // Every line followed by a line feed.
+    QString LinesText() const;
+
+    bool Modified() const;
+    void SetModified(bool value);
+    bool CanUndo() const { return isUndoAvailable(); }
+    bool CanRedo() const { return isRedoAvailable(); }
+    void ClearUndoRedo();
+
+    int CaretX() const;
+    int CaretY() const;
+    void SetCaret(int x, int y);
+
+    bool CanCopy() const { return hasSelectedText(); }
+    bool CanCut() const { return hasSelectedText() && !isReadOnly(); }
+    void ClearSelection();
+
+    // The word (letters, digits and "_") at a column of a line, at a point of the widget, or at
+    // the caret; empty when there is none.
+    QString WordAt(int x, int y) const;
+    QString WordAtPoint(const QPoint &point) const;
+    QString FullWordAtCursor() const;
+
+    // Selects the next match from the caret; False leaves the caret where it was.
+    bool FindText(const QString &text, const TFindOptions &options);
+    // Marks every occurrence of the text; an empty text only clears the marks.
+    void HighlightText(const QString &text, bool caseSensitive);
+    void ClearHighlight();
+    int HighlightCount() const;
+
+    // The gutter: line numbers, optionally with leading zeros, and the active-line indicator,
+    // separated from the text by a thin line.
+    bool GutterVisible() const { return FGutterVisible; }
+    void SetGutterVisible(bool value);
+    double GutterWidth() const { return FGutterWidth; }
+    void SetGutterWidth(double value);
+    bool GutterShowLineNumbers() const { return FLineNumbers; }
+    void SetGutterShowLineNumbers(bool value);
+    bool GutterShowLeadingZeroes() const { return FLeadingZeroes; }
+    void SetGutterShowLeadingZeroes(bool value);
+    QString GutterText(int line) const;
+
+    bool RightMarginVisible() const { return FMarginVisible; }
+    void SetRightMarginVisible(bool value);
+    int RightMarginColumn() const { return FMarginColumn; }
+    void SetRightMarginColumn(int value);
+
+    bool ActiveLineVisible() const { return FActiveLine; }
+    void SetActiveLineVisible(bool value);
+    bool ActiveLineIndicator() const { return FActiveIndicator; }
+    void SetActiveLineIndicator(bool value);
+
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool value);
+    int TabSize() const { return tabWidth(); }
+    void SetTabSize(int value);
+    bool SmartTabs() const { return FSmartTabs; }
+    void SetSmartTabs(bool value) { FSmartTabs = value; }
+    bool WantTab() const { return FWantTab; }
+    void SetWantTab(bool value) { FWantTab = value; }
+
+    // The look: the editor style looked up by name (see Theme.h), the text colour and the
+    // colour of the gutter's numbers.
+    const QString &StyleLookup() const { return FStyleLookup; }
+    void SetStyleLookup(const QString &name);
+    TAlphaColor FontColor() const { return FFontColor; }
+    void SetFontColor(TAlphaColor color);
+    TAlphaColor GutterFontColor() const { return FGutterFontColor; }
+    void SetGutterFontColor(TAlphaColor color);
+
+    // The syntax styler; none gives plain text.
+    TSyntaxStyler *SyntaxStyles() const { return FStyler; }
+    void SetSyntaxStyles(TSyntaxStyler *styler);
+
+signals:
+    void KeyDown(TMemoKeyEvent &event);
+    void KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void Entered();
+    void CursorChanged();
+    void MouseDown();
+    void MouseUp();
+    // Local files dropped on the editor, in the order of the drop; never empty.
+    void FilesDropped(const QStringList &files);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QByteArray LineBytes(int index) const;
+    QByteArray RangeBytes(long start, long end) const;
+    long PositionOf(int x, int y) const;
+    QString WordAtPosition(long position) const;
+    bool SmartTab();
+    void ApplyLook();
+    void ApplyMargins();
+    void UpdateGutterTexts();
+    void UpdateIndicatorMarker();
+    void StylerChanged();
+
+    QString FStyleLookup;
+    TAlphaColor FFontColor = TAlphaColors::Black;
+    TAlphaColor FGutterFontColor = TAlphaColors::Black;
+    QPointer<TSyntaxStyler> FStyler;
+    QsciLexer *FLexer = nullptr;
+    QMetaObject::Connection FStylerConnection;
+    bool FForcedModified = false;
+    bool FCanDrop = false;
+    bool FGutterVisible = true;
+    double FGutterWidth = 50.0;
+    bool FLineNumbers = true;
+    bool FLeadingZeroes = false;
+    bool FMarginVisible = false;
+    int FMarginColumn = 80;
+    bool FActiveLine = false;
+    bool FActiveIndicator = false;
+    bool FTabStop = true;
+    bool FSmartTabs = false;
+    bool FWantTab = true;
+    int FGutterDigits = 0;
+};
+
+// The font of the editor's text and gutter.
+QFont EditorFont();
+
+// The local files of a drop, in its order; a drop of anything else holds none.
+QStringList DroppedFiles(const QMimeData *data);

@@ -1,0 +1,24 @@
+#pragma once
+// The prompter of the running application: Qt's modal message boxes and file dialogs.
+
+#include "Prompter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class TDialogPrompter final : public TPrompter {
+public:
+    // Dialogs are centred on the parent, which may be set later (it usually is the main window).
+    void SetParent(QWidget *parent) { FParent = parent; }
+
+    TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    void ShowMessage(const QString &text) override;
+    TFileDialogResult OpenFileDialog(const TFileDialogRequest &request) override;
+    TFileDialogResult SaveFileDialog(const TFileDialogRequest &request) override;
+    QString SelectDirectory(const QString &prompt, const QString &startFolder) override;
+
+private:
+    TFileDialogResult RunFileDialog(const TFileDialogRequest &request, bool save);
+
+    QPointer<QWidget> FParent;
+};

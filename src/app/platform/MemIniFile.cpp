@@ -1,0 +1,304 @@
+#include "MemIniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool HasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+// Text of an INI file: a byte-order mark decides; otherwise UTF-8 when the bytes are valid
+// UTF-8, else Latin-1, which maps every byte to a character so nothing is lost.
+QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom)
+{
+    utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8Bom)
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                            : QStringConverter::Utf16BE);
+        return decoder.decode(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+TMemIniFile::TMemIniFile(QString fileName) : FFileName(std::move(fileName))
+{
+    QFileInfo info(FFileName);
+    if (!info.exists())
+        return;
+    QFile file(FFileName);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        FLoadError = QStringLiteral("Cannot read \"%1\": %2")
+                         .arg(FFileName, info.isFile() ? file.errorString()
+                                                       : QStringLiteral("not a regular file"));
+        return;
+    }
+    Parse(DecodeIniBytes(file.readAll(), FUtf8Bom));
+}
+
+void TMemIniFile::Parse(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalised.split(QLatin1Char('\n'));
+
+    TSection *current = nullptr;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            // A section that appears twice is one section: its keys join the first one.
+            current = FindSection(name);
+            if (!current) {
+                FSections.push_back({name, {}});
+                current = &FSections.back();
+            }
+            continue;
+        }
+        if (!current) {
+            FSections.push_back({QString(), {}});
+            current = &FSections.back();
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
+        if (comment || eq <= 0) {
+            current->Lines.push_back({QString(), line});
+            continue;
+        }
+        current->Lines.push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+}
+
+const TMemIniFile::TSection *TMemIniFile::FindSection(const QString &name) const
+{
+    for (const TSection &s : FSections)
+        if (SameName(s.Name, name))
+            return &s;
+    return nullptr;
+}
+
+TMemIniFile::TSection *TMemIniFile::FindSection(const QString &name)
+{
+    return const_cast<TSection *>(std::as_const(*this).FindSection(name));
+}
+
+const TMemIniFile::TLine *TMemIniFile::FindKey(const TSection &section, const QString &key)
+{
+    for (const TLine &l : section.Lines)
+        if (!l.Key.isEmpty() && SameName(l.Key, key))
+            return &l;
+    return nullptr;
+}
+
+const QString *TMemIniFile::FindValue(const QString &section, const QString &key) const
+{
+    if (section.isEmpty())
+        return nullptr;
+    const TSection *s = FindSection(section);
+    if (!s)
+        return nullptr;
+    const TLine *l = FindKey(*s, key);
+    return l ? &l->Value : nullptr;
+}
+
+QString TMemIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const QString *v = FindValue(section, key);
+    return v ? *v : def;
+}
+
+int TMemIniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    const QString *v = FindValue(section, key);
+    if (!v)
+        return def;
+    QString text = v->trimmed();
+    bool ok = false;
+    if (text.startsWith(QLatin1Char('$')) || text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = text.mid(text.startsWith(QLatin1Char('$')) ? 1 : 2);
+        if (digits.isEmpty() || digits.size() > 8 || digits.startsWith(QLatin1Char('+'))
+            || digits.startsWith(QLatin1Char('-')))
+            return def;
+        const uint bits = digits.toUInt(&ok, 16);
+        return ok ? static_cast<int>(bits) : def;
+    }
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+bool TMemIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    const QString *v = FindValue(section, key);
+    if (!v)
+        return def;
+    const QString text = v->trimmed();
+    if (SameName(text, QStringLiteral("true")))
+        return true;
+    if (SameName(text, QStringLiteral("false")))
+        return false;
+    bool ok = false;
+    const long long number = text.toLongLong(&ok, 10);
+    return ok ? number != 0 : def;
+}
+
+double TMemIniFile::ReadFloat(const QString &section, const QString &key, double def) const
+{
+    const QString *v = FindValue(section, key);
+    if (!v)
+        return def;
+    QString text = v->trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : def;
+}
+
+void TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (section.trimmed().isEmpty() || section != section.trimmed() || HasLineBreak(section)
+        || section.contains(QLatin1Char(']')))
+        throw EIniFileError(QStringLiteral("Invalid section name \"%1\"").arg(section));
+    if (key.trimmed().isEmpty() || key != key.trimmed() || HasLineBreak(key)
+        || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
+        || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
+        throw EIniFileError(QStringLiteral("Invalid key name \"%1\" in section \"%2\"").arg(key, section));
+    if (HasLineBreak(value))
+        throw EIniFileError(QStringLiteral("The value of \"%1\" in section \"%2\" holds a line break")
+                                .arg(key, section));
+
+    TSection *s = FindSection(section);
+    if (!s) {
+        FSections.push_back({section, {}});
+        s = &FSections.back();
+    }
+    if (TLine *l = const_cast<TLine *>(FindKey(*s, key))) {
+        l->Value = value;
+        return;
+    }
+    s->Lines.push_back({key, value});
+}
+
+void TMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    if (!std::isfinite(value))
+        throw EIniFileError(QStringLiteral("The value of \"%1\" in section \"%2\" is not a finite number")
+                                .arg(key, section));
+    WriteString(section, key, QString::number(value, 'g', std::numeric_limits<double>::max_digits10));
+}
+
+bool TMemIniFile::SectionExists(const QString &section) const
+{
+    return !section.isEmpty() && FindSection(section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return FindValue(section, key) != nullptr;
+}
+
+QStringList TMemIniFile::ReadSections() const
+{
+    QStringList names;
+    for (const TSection &s : FSections)
+        if (!s.Name.isEmpty())
+            names << s.Name;
+    return names;
+}
+
+QStringList TMemIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    if (const TSection *s = section.isEmpty() ? nullptr : FindSection(section))
+        for (const TLine &l : s->Lines)
+            if (!l.Key.isEmpty())
+                keys << l.Key;
+    return keys;
+}
+
+void TMemIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    TSection *s = section.isEmpty() ? nullptr : FindSection(section);
+    if (!s)
+        return;
+    for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it)
+        if (!it->Key.isEmpty() && SameName(it->Key, key)) {
+            s->Lines.erase(it);
+            return;
+        }
+}
+
+void TMemIniFile::EraseSection(const QString &section)
+{
+    if (section.isEmpty())
+        return;
+    for (auto it = FSections.begin(); it != FSections.end(); ++it)
+        if (SameName(it->Name, section)) {
+            FSections.erase(it);
+            return;
+        }
+}
+
+QString TMemIniFile::ToText() const
+{
+    QString text;
+    for (const TSection &s : FSections) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        if (!s.Name.isEmpty())
+            text += QLatin1Char('[') + s.Name + QLatin1String("]\n");
+        for (const TLine &l : s.Lines) {
+            if (l.Key.isEmpty())
+                text += l.Value;
+            else
+                text += l.Key + QLatin1Char('=') + l.Value;
+            text += QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+void TMemIniFile::UpdateFile() const
+{
+    if (!FLoadError.isEmpty())
+        throw EIniFileError(FLoadError + QStringLiteral("; it is not overwritten"));
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, file.errorString()));
+    QByteArray bytes = ToText().toUtf8();
+    if (FUtf8Bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, file.errorString()));
+}

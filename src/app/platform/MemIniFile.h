@@ -1,0 +1,75 @@
+#pragma once
+// An INI file held in memory: loaded whole when created, changed in memory and written whole,
+// atomically, by one update. Sections and keys are matched without regard to case and kept in
+// file order; keys and comments that nobody reads are written back as they were.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class EIniFileError : public std::runtime_error {
+public:
+    explicit EIniFileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+class TMemIniFile {
+public:
+    // A missing file gives an empty one. A file that exists but cannot be read is remembered as
+    // such: reads give their defaults and UpdateFile refuses to replace it.
+    explicit TMemIniFile(QString fileName);
+
+    const QString &FileName() const { return FFileName; }
+    const QString &LoadError() const { return FLoadError; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // A value that is not a whole number in the int range gives the default. Hexadecimal
+    // "$FF000000" or "0xFF000000" is read as the signed value of its 32 bits.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    // "1"/"0" (any whole number: not 0 is true) and "true"/"false"; anything else gives the default.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    // A finite decimal number with "." or "," as separator; anything else gives the default.
+    double ReadFloat(const QString &section, const QString &key, double def) const;
+
+    // Writes throw EIniFileError for a name or value that the file could not hold as one line.
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+    void WriteFloat(const QString &section, const QString &key, double value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString &section) const;
+    void DeleteKey(const QString &section, const QString &key);
+    void EraseSection(const QString &section);
+
+    // The whole file as it would be written.
+    QString ToText() const;
+    // Writes the whole file to a temporary file beside it and renames it over the old one;
+    // throws EIniFileError when that fails (the old file is then untouched).
+    void UpdateFile() const;
+
+private:
+    struct TLine {
+        QString Key;   // empty for a comment or other text kept as it stood
+        QString Value; // the value, or the whole kept line
+    };
+    struct TSection {
+        QString Name; // empty for lines before the first section
+        std::vector<TLine> Lines;
+    };
+
+    void Parse(const QString &text);
+    const TSection *FindSection(const QString &name) const;
+    TSection *FindSection(const QString &name);
+    static const TLine *FindKey(const TSection &section, const QString &key);
+    const QString *FindValue(const QString &section, const QString &key) const;
+
+    QString FFileName;
+    QString FLoadError;
+    bool FUtf8Bom = false;
+    std::vector<TSection> FSections;
+};

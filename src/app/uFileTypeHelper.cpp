@@ -1,0 +1,141 @@
+#include "uFileTypeHelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+struct TFileTypeRow {
+    TFileType Type;
+    const char *Extension;
+};
+
+// Searched from the top. ".log" stands twice and ".dproj.local" can never match (only the
+// text from the last dot is compared); both are kept as the table has always been.
+constexpr TFileTypeRow FileTypeTable[] = {
+    {TFileType::ftImage, ".jpeg"}, {TFileType::ftImage, ".jpg"}, {TFileType::ftImage, ".jpe"},
+    {TFileType::ftImage, ".tif"}, {TFileType::ftImage, ".tiff"}, {TFileType::ftImage, ".png"},
+    {TFileType::ftImage, ".bmp"}, {TFileType::ftImage, ".ico"}, {TFileType::ftImage, ".gif"},
+    {TFileType::ftBinary, ".exe"}, {TFileType::ftBinary, ".bin"}, {TFileType::ftBinary, ".dll"},
+    {TFileType::ftBinary, ".dcu"}, {TFileType::ftBinary, ".res"}, {TFileType::ftBinary, ".bpl"},
+    {TFileType::ftBinary, ".dcl"}, {TFileType::ftBinary, ".dmg"}, {TFileType::ftBinary, ".pkg"},
+    {TFileType::ftBinary, ".a"},
+    {TFileType::ftArchive, ".zip"}, {TFileType::ftArchive, ".apk"}, {TFileType::ftArchive, ".ipa"},
+    {TFileType::ftScript, ".pas"}, {TFileType::ftScript, ".dpr"}, {TFileType::ftScript, ".dpk"},
+    {TFileType::ftScript, ".dfm"}, {TFileType::ftScript, ".fmx"}, {TFileType::ftScript, ".inc"},
+    {TFileType::ftScript, ".lpr"}, {TFileType::ftScript, ".spr"}, {TFileType::ftScript, ".cpp"},
+    {TFileType::ftScript, ".h"}, {TFileType::ftScript, ".bas"}, {TFileType::ftScript, ".cs"},
+    {TFileType::ftScript, ".js"}, {TFileType::ftScript, ".java"}, {TFileType::ftScript, ".css"},
+    {TFileType::ftScript, ".xml"}, {TFileType::ftScript, ".php"}, {TFileType::ftScript, ".c"},
+    {TFileType::ftScript, ".hpp"}, {TFileType::ftScript, ".xfm"}, {TFileType::ftScript, ".bpg"},
+    {TFileType::ftScript, ".bpk"}, {TFileType::ftScript, ".m"}, {TFileType::ftScript, ".plist"},
+    {TFileType::ftScript, ".xcscheme"}, {TFileType::ftScript, ".xcbkptlist"},
+    {TFileType::ftScript, ".xcworkspacedata"}, {TFileType::ftScript, ".json"},
+    {TFileType::ftScript, ".xib"}, {TFileType::ftScript, ".storyboard"}, {TFileType::ftScript, ".sh"},
+    {TFileType::ftScript, ".txt"}, {TFileType::ftScript, ".log"}, {TFileType::ftScript, ".log"},
+    {TFileType::ftScript, ".htm"}, {TFileType::ftScript, ".html"}, {TFileType::ftScript, ".pbxproj"},
+    {TFileType::ftScript, ".pl"}, {TFileType::ftScript, ".bat"}, {TFileType::ftScript, ".vcproj"},
+    {TFileType::ftScript, ".def"}, {TFileType::ftScript, ".gitignore"}, {TFileType::ftScript, ".am"},
+    {TFileType::ftScript, ".csv"}, {TFileType::ftScript, ".mk"}, {TFileType::ftScript, ".dproj"},
+    {TFileType::ftScript, ".deployproj"}, {TFileType::ftScript, ".lpi"}, {TFileType::ftScript, ".sproj"},
+    {TFileType::ftScript, ".dsk"}, {TFileType::ftScript, ".sfm"}, {TFileType::ftScript, ".stat"},
+    {TFileType::ftScript, ".todo"}, {TFileType::ftScript, ".vlb"}, {TFileType::ftScript, ".dproj.local"},
+    {TFileType::ftScript, ".sql"},
+};
+static_assert(std::size(FileTypeTable) == 78);
+
+} // namespace
+
+TFileType TFileTypeHelper::FileType(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return TFileType::ftUnknown;
+    const QString extension = name.mid(dot);
+    for (const TFileTypeRow &row : FileTypeTable)
+        if (extension.compare(QLatin1String(row.Extension), Qt::CaseInsensitive) == 0)
+            return row.Type;
+    return TFileType::ftUnknown;
+}
+
+QString GetFileLineEndStr(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    char c = 0;
+    while (file.getChar(&c)) {
+        if (c == '\n')
+            return QStringLiteral("LF");
+        if (c == '\r') {
+            char next = 0;
+            return file.getChar(&next) && next == '\n' ? QStringLiteral("CRLF") : QStringLiteral("CR");
+        }
+    }
+    return {};
+}
+
+bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error)
+{
+    struct TMark {
+        const char *Bom;
+        qsizetype Size;
+        QStringConverter::Encoding Encoding;
+        const char *Name;
+    };
+    static constexpr TMark Marks[] = {
+        {"\xEF\xBB\xBF", 3, QStringConverter::Utf8, "UTF-8"},
+        {"\xFF\xFE", 2, QStringConverter::Utf16LE, "UTF-16 LE"},
+        {"\xFE\xFF", 2, QStringConverter::Utf16BE, "UTF-16 BE"},
+    };
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    QString name = QStringLiteral("default");
+    qsizetype skip = 0;
+    for (const TMark &m : Marks)
+        if (bytes.startsWith(QByteArrayView(m.Bom, m.Size))) {
+            encoding = m.Encoding;
+            name = QString::fromLatin1(m.Name);
+            skip = m.Size;
+            break;
+        }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
+    if (decoder.hasError()) {
+        error = QStringLiteral("The file is not valid %1 text")
+                    .arg(name == QLatin1String("default") ? QStringLiteral("UTF-8") : name);
+        return false;
+    }
+    decoded = {std::move(text), std::move(name)};
+    return true;
+}
+
+QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd)
+{
+    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString joined = text;
+    const QString end = lineEnd == QLatin1String("CRLF") ? QStringLiteral("\r\n")
+                        : lineEnd == QLatin1String("CR") ? QStringLiteral("\r")
+                                                          : QStringLiteral("\n");
+    joined.replace(LineBreak, end);
+
+    struct TTarget {
+        const char *Name;
+        QStringConverter::Encoding Encoding;
+        const char *Bom;
+    };
+    static constexpr TTarget Targets[] = {
+        {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
+        {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
+        {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
+    };
+    for (const TTarget &t : Targets)
+        if (encoding == QLatin1String(t.Name)) {
+            QStringEncoder encoder(t.Encoding, QStringConverter::Flag::Stateless);
+            return QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
+        }
+    return joined.toUtf8();
+}

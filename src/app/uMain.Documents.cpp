@@ -1,0 +1,401 @@
+// Opening, creating and saving documents in the panes.
+#include "uMain.h"
+
+#include "CodeEditor.h"
+#include "Prompter.h"
+#include "SyntaxStyler.h"
+#include "uFileTypeHelper.h"
+#include "uMemoFrame.h"
+#include "uWorkFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <stdexcept>
+
+namespace {
+
+const QString OpenFilter = QStringLiteral(
+    "Pascal files (*.pas;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr)|*.pas;*.dpr;*.dpk;*.dfm;*.fmx;*.inc;*.lpr;*.lfm;*.spr|"
+    "C++ files (*.cpp;*.h)|*.cpp;*.h|C# files (*.cs)|*.cs|Cascading Stylesheets (*.css)|*.css|"
+    "Visual Basic Files (*.bas)|*.bas|Java Files (*.java)|*.java|Javascript Files (*.js)|*.js|"
+    "HTML Document (*.htm,*.html)|*.htm;*.html|XML Files (*.xml)|*.xml|SQL Files (*.sql)|*.sql|"
+    "PHP Files (*.php)|*.php|Any files (*.*)|*.*");
+
+struct TSaveFilterEntry {
+    const char *Caption;
+    const char *Pattern;
+    const char *DefaultExtension; // appended to a chosen name without extension
+};
+
+constexpr TSaveFilterEntry SaveFilter[] = {
+    {"Pascal unit (*.pas)", "*.pas", ".pas"},
+    {"Pascal project (*.dpr)", "*.dpr", ".dpr"},
+    {"Pascal package project (*.dpk)", "*.dpk", ".dpk"},
+    {"Pascal form (*.dfm)", "*.dfm", ".dfm"},
+    {"Pascal FMX form (*.fmx)", "*.fmx", ".fmx"},
+    {"Pascal include file (*.inc)", "*.inc", ".inc"},
+    {"C++ source (*.cpp)", "*.cpp", ".cpp"},
+    {"C++ header (*.h)", "*.h", ".h"},
+    {"CSharp source (*.cs)", "*.cs", ".cs"},
+    {"Cascading Stylesheets (*.css)", "*.css", ".css"},
+    {"Visual Basic (*.bas)", "*.bas", ".bas"},
+    {"Java file (*.java)", "*.java", ".java"},
+    {"JavaScript (*.js)", "*.js", ".js"},
+    {"HTML Document (*.htm)", "*.htm", ".htm"},
+    {"HTML Document (*.html)", "*.html", ".html"},
+    {"XML file (*.xml)", "*.xml", ".xml"},
+    {"SQL script (*.sql)", "*.sql", ".sql"},
+    {"PHP file (*.php)", "*.php", ""},
+};
+
+QString SaveFilterText()
+{
+    QStringList parts;
+    for (const TSaveFilterEntry &e : SaveFilter)
+        parts << QLatin1String(e.Caption) << QLatin1String(e.Pattern);
+    return parts.join(QLatin1Char('|'));
+}
+
+// The extension of a name with its dot: the text from the last dot of the file name.
+QString ExtensionOf(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Trims blanks and control characters, as the content measure of a pane counts them.
+QString TrimControls(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+int ContentMeasure(const TCodeEditor &editor)
+{
+    const int lines = editor.LineCount();
+    const QString text = editor.Text();
+    if (lines == 1)
+        return text.size() >= 3 ? 1 : static_cast<int>(TrimControls(text).size());
+    return lines > 1 ? static_cast<int>(text.size()) : 0;
+}
+
+bool IsFormExtension(const QString &extension)
+{
+    if (extension.isEmpty())
+        return false;
+    for (const char *form : {".dfm", ".fmx", ".lfm"})
+        if (extension.compare(QLatin1String(form), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void SetEolMode(TCodeEditor &editor, const QString &lineEnd)
+{
+    editor.setEolMode(lineEnd == QLatin1String("CRLF") ? QsciScintilla::EolWindows
+                      : lineEnd == QLatin1String("CR")  ? QsciScintilla::EolMac
+                                                        : QsciScintilla::EolUnix);
+}
+
+} // namespace
+
+void TfrmMain::actOpenFileExecute()
+{
+    if (Loading())
+        return;
+    TabControl1->show();
+    TabControl1->setCurrentWidget(TabItem1);
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Open File");
+    request.Folder = FActiveProjectDir;
+    request.Filter = OpenFilter;
+    request.FilterIndex = FOpenFilterIndex;
+    const TFileDialogResult result = FPrompter.OpenFileDialog(request);
+    if (!result.Accepted)
+        return;
+    FOpenFilterIndex = result.FilterIndex;
+    OpenFile(result.FileName);
+}
+
+void TfrmMain::OpenFile(const QString &fileName)
+{
+    FActiveProjectDir = QFileInfo(fileName).absolutePath();
+    UpdateActiveProjectDir();
+    ShowCaption();
+    FAddToWorkFiles = false;
+    LoadFrameFromFile(fileName, FSelectedFrame, 0, false);
+    TryOpenFormUnit(fileName);
+}
+
+void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
+{
+    if (!frame)
+        return;
+    frame->FFileChanged = false;
+    if (MemoFrameVisibleCount() == 0) {
+        MemoFrame2->show();
+        SetMemoFocus(MemoFrame2);
+        // The document must land in a pane that is shown.
+        if (frame->isHidden())
+            frame = MemoFrame2;
+    }
+    const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
+    const bool loadable = QFileInfo(fileName).isFile() || (item && !item->FStream.isEmpty());
+    if (!loadable) {
+        if (frame->FPredFileName.isEmpty())
+            NewFile(frame);
+        return;
+    }
+    if (TFileTypeHelper::FileType(fileName) != TFileType::ftScript) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Open file: \"%1\" has no view in this version").arg(fileName));
+        return;
+    }
+    MemoLoadFile(fileName, frame, line);
+    if (readOnly)
+        frame->TMSFMXMemo1->setReadOnly(true);
+}
+
+void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line)
+{
+    TCodeEditor *editor = frame->TMSFMXMemo1;
+    try {
+        SetMemoFocus(frame);
+        frame->ImageViewer1->hide();
+        frame->treeZipView->hide();
+        editor->show();
+
+        if (frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) == 0) {
+            if (FAddToWorkFiles)
+                FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
+            FAddToWorkFiles = false;
+            if (line != 0)
+                SelectLine(line);
+            return;
+        }
+
+        // The new text is read before the present document is put away, so that a file that
+        // cannot be read leaves the pane as it was.
+        TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
+        TDecodedText decoded;
+        if (!item) {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            QString error;
+            if (!DecodeDocument(file.readAll(), decoded, error))
+                throw std::runtime_error(error.toStdString());
+        }
+
+        if (!frame->FMemoChanged && ContentMeasure(*editor) == 0) {
+            if (frame->FPredFileName.contains(QLatin1String("Untitled")))
+                FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+        } else {
+            FWorkFiles->MoveToMemoStream(frame);
+        }
+
+        if (item) {
+            editor->LoadText(item->FStream);
+            editor->SetSyntaxStyles(item->FStyler);
+            editor->SetModified(item->Modified());
+            frame->FMemoChanged = item->Modified();
+            frame->FFileChanged = item->FFileChanged;
+            QFile file(fileName);
+            TDecodedText onDisk;
+            QString ignored;
+            frame->FEncoding = file.open(QIODevice::ReadOnly) && DecodeDocument(file.readAll(), onDisk, ignored)
+                                   ? onDisk.Encoding
+                                   : QString();
+        } else {
+            editor->LoadText(decoded.Text);
+            editor->setReadOnly(false);
+            editor->SetSyntaxStyles(GetSyntaxStyler(ExtensionOf(fileName)));
+            frame->FMemoChanged = false;
+            frame->FFileChanged = false;
+            frame->FEncoding = decoded.Encoding;
+        }
+        frame->FCRLF = GetFileLineEndStr(fileName);
+        SetEolMode(*editor, frame->FCRLF);
+        ShowFileName(fileName);
+        lbEncoding->setText(frame->FEncoding);
+        lbCRLF->setText(frame->FCRLF);
+        if (line == 0)
+            editor->SetCaret(0, 0);
+        else
+            SelectLine(line);
+        frame->pnlMemoFind->hide();
+        const TSyntaxStyler *styler = editor->SyntaxStyles();
+        lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+        if (FAddToWorkFiles)
+            FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
+        FAddToWorkFiles = false;
+        frame->FPredFileName = fileName;
+    } catch (const std::exception &e) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+TSyntaxStyler *TfrmMain::GetSyntaxStyler(const QString &extension) const
+{
+    const QString key = extension.mid(1) + QLatin1Char(';');
+    TSyntaxStyler *result = nullptr;
+    for (const auto &styler : FStylers)
+        if (styler->Extensions().contains(key, Qt::CaseInsensitive))
+            result = styler.get();
+    return result;
+}
+
+TSyntaxStyler *TfrmMain::GetSyntaxStylerByName(const QString &name) const
+{
+    TSyntaxStyler *result = nullptr;
+    for (const auto &styler : FStylers)
+        if (styler->StylerName().compare(name, Qt::CaseInsensitive) == 0)
+            result = styler.get();
+    return result;
+}
+
+QString TfrmMain::GetFormUnitFile(const QString &fileName) const
+{
+    if (ExtensionOf(fileName).compare(QLatin1String(".pas"), Qt::CaseInsensitive) != 0)
+        return GetPasUnitFile(fileName);
+    const QFileInfo unit(fileName);
+    const QDir folder = unit.absoluteDir();
+    for (const QFileInfo &candidate : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted))
+        if (candidate.completeBaseName().compare(unit.completeBaseName(), Qt::CaseInsensitive) == 0
+            && IsFormExtension(ExtensionOf(candidate.fileName())))
+            return candidate.absoluteFilePath();
+    return {};
+}
+
+QString TfrmMain::GetPasUnitFile(const QString &fileName) const
+{
+    if (!IsFormExtension(ExtensionOf(fileName)))
+        return {};
+    const QFileInfo form(fileName);
+    const QString candidate = form.absolutePath() + QLatin1Char('/') + form.completeBaseName() + QStringLiteral(".pas");
+    return QFileInfo(candidate).isFile() ? candidate : QString();
+}
+
+void TfrmMain::TryOpenFormUnit(const QString &fileName)
+{
+    if (!FMemoSettings.FAutoOpen || !FSelectedFrame)
+        return;
+    const QString pair = GetFormUnitFile(fileName);
+    if (pair.isEmpty())
+        return;
+    static constexpr int Others[3][2] = {{2, 3}, {1, 3}, {2, 1}};
+    TMemoFrame *current = FSelectedFrame;
+    TMemoFrame *target = nullptr;
+    for (int tag : Others[current->Tag() - 1])
+        if (!GetMemoFrameByTag(tag)->isHidden()) {
+            target = GetMemoFrameByTag(tag);
+            break;
+        }
+    if (!target)
+        target = SplitEditor(current->Tag());
+    if (target) {
+        LoadFrameFromFile(pair, target, 0, false);
+        ShowFileName(target->FPredFileName);
+        ReArrangeMemoFrames();
+    }
+    SetMemoFocus(current);
+    ShowFileName(current->FPredFileName);
+}
+
+QString TfrmMain::NewDefFileName()
+{
+    ++FNewFileCount;
+    QString folder = FActiveProjectDir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("Untitled%1").arg(FNewFileCount);
+}
+
+void TfrmMain::NewFile(TMemoFrame *frame)
+{
+    TMemoFrame *target = frame;
+    if (MemoFrameVisibleCount() == 0) {
+        if (!target)
+            target = MemoFrame2;
+        target->show();
+    } else if (!target) {
+        target = FSelectedFrame;
+    }
+    if (!target)
+        return;
+    SetMemoFocus(target);
+    FWorkFiles->MoveToMemoStream(target);
+    TCodeEditor *editor = target->TMSFMXMemo1;
+    editor->setReadOnly(false);
+    editor->LoadText(QString());
+    target->FMemoChanged = false;
+    target->FFileChanged = false;
+    editor->SetCaret(0, 0);
+    const QString name = NewDefFileName();
+    target->FPredFileName = name;
+    target->lbFileName->setText(QFileInfo(name).fileName());
+    FWorkFiles->AddToWorkList(name, TFileType::ftUnknown, target->Tag());
+}
+
+void TfrmMain::actNewFileExecute()
+{
+    NewFile(nullptr);
+}
+
+bool TfrmMain::SaveAs(TMemoFrame *frame)
+{
+    if (!frame)
+        frame = FSelectedFrame;
+    if (!frame)
+        return false;
+    const QFileInfo document(frame->FPredFileName);
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Save As");
+    request.FileName = document.fileName();
+    request.Folder = document.absoluteDir().exists() ? document.absolutePath() : FActiveProjectDir;
+    request.Filter = SaveFilterText();
+    request.FilterIndex = FSaveFilterIndex;
+    const TFileDialogResult result = FPrompter.SaveFileDialog(request);
+    if (!result.Accepted || result.FileName.isEmpty())
+        return false;
+    FSaveFilterIndex = result.FilterIndex;
+    return MemoSaveFile(frame, result.FileName, result.FilterIndex);
+}
+
+bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex)
+{
+    if (ExtensionOf(fileName).isEmpty() && filterIndex >= 1 && filterIndex <= static_cast<int>(std::size(SaveFilter)))
+        fileName += QLatin1String(SaveFilter[filterIndex - 1].DefaultExtension);
+    if (!frame || !frame->TMSFMXMemo1)
+        return false;
+    try {
+        frame->SaveMemoLines(fileName);
+        const QString oldName = frame->FPredFileName;
+        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(oldName))
+            item->SetModified(false);
+        frame->TMSFMXMemo1->ClearUndoRedo();
+        frame->TMSFMXMemo1->SetModified(false);
+        frame->FMemoChanged = false;
+        FWorkFiles->RenameWorkItem(oldName, fileName, frame->Tag());
+        frame->FPredFileName = fileName;
+        const QFileInfo saved(fileName);
+        frame->lbFileName->setText(saved.fileName());
+        frame->lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+        RequestActionUpdate();
+        return true;
+    } catch (const std::exception &e) {
+        frame->FMemoChanged = true;
+        FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}

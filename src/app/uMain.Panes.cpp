@@ -1,0 +1,231 @@
+// The pane model of the main window: the current pane, splitting, closing and laying out
+// panes, the header bar and the caret position, and the editor settings of a pane.
+#include "uMain.h"
+
+#include "CodeEditor.h"
+#include "DockLayout.h"
+#include "Splitter.h"
+#include "SyntaxStyler.h"
+#include "uMemoFrame.h"
+#include "uWorkFiles.h"
+
+#include <QFileInfo>
+#include <QLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr double MinGutterWidth = 10;
+constexpr double MaxGutterWidth = 100;
+constexpr double PaneGap = 8;
+
+void SetBold(QLabel *label, bool bold)
+{
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+TDockLayout &TfrmMain::PaneDock() const
+{
+    return *static_cast<TDockLayout *>(Layout2->layout());
+}
+
+TMemoFrame *TfrmMain::GetMemoFrameByTag(int tag) const
+{
+    switch (tag) {
+    case 1: return MemoFrame1;
+    case 2: return MemoFrame2;
+    case 3: return MemoFrame3;
+    default: return nullptr;
+    }
+}
+
+int TfrmMain::MemoFrameVisibleCount() const
+{
+    int count = 0;
+    for (TMemoFrame *frame : Frames())
+        if (!frame->isHidden())
+            ++count;
+    return count;
+}
+
+void TfrmMain::SetMemoFocus(TMemoFrame *frame)
+{
+    if (!frame || frame == FSelectedFrame)
+        return;
+    FSelectedFrame = frame;
+    FSelectedMemo = frame->TMSFMXMemo1;
+    lbEncoding->setText(frame->FEncoding);
+    lbCRLF->setText(frame->FCRLF);
+    const TSyntaxStyler *styler = FSelectedMemo->SyntaxStyles();
+    lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+    RequestActionUpdate();
+}
+
+TMemoFrame *TfrmMain::SplitEditor(int tag)
+{
+    struct TChoice {
+        int Pane;
+        TSplitter *TfrmMain::*Splitter;
+    };
+    struct TPreference {
+        TChoice First, Second;
+    };
+    static constexpr TPreference Order[] = {
+        {{2, &TfrmMain::Splitter2}, {3, &TfrmMain::Splitter3}},
+        {{1, &TfrmMain::Splitter2}, {3, &TfrmMain::Splitter3}},
+        {{1, &TfrmMain::Splitter3}, {2, &TfrmMain::Splitter2}},
+    };
+    if (tag < 1 || tag > 3)
+        return nullptr;
+    const TPreference &preference = Order[tag - 1];
+    for (const TChoice &choice : {preference.First, preference.Second}) {
+        TMemoFrame *frame = GetMemoFrameByTag(choice.Pane);
+        if (frame->isHidden()) {
+            frame->show();
+            (this->*choice.Splitter)->show();
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+void TfrmMain::ReArrangeMemoFrames()
+{
+    const int n = MemoFrameVisibleCount();
+    if (n == 0)
+        return;
+    // Before the window is first shown its layouts have not run yet; running them gives the
+    // pane area the width it will have.
+    for (QWidget *w : {static_cast<QWidget *>(this), centralWidget(), ZoomLayout})
+        w->layout()->activate();
+    const double width = n > 1 ? Layout2->width() / static_cast<double>(n) - PaneGap : Layout2->width();
+    for (TMemoFrame *frame : Frames()) {
+        if (!frame->isHidden())
+            PaneDock().SetItemSize(frame, width);
+        frame->btnSplitEditor->setVisible(n != 3);
+    }
+}
+
+double TfrmMain::PaneWidth(const TMemoFrame *frame) const
+{
+    return PaneDock().ItemSize(frame);
+}
+
+void TfrmMain::actSplitEditorExecute(int senderTag)
+{
+    TMemoFrame *frame = SplitEditor(senderTag);
+    if (!frame)
+        return;
+    LoadFrameFromFile(GetMemoFrameByTag(senderTag)->FPredFileName, frame, 0, false);
+    ReArrangeMemoFrames();
+}
+
+void TfrmMain::actClosePaneExecute(int senderTag)
+{
+    TMemoFrame *frame = GetMemoFrameByTag(senderTag);
+    if (!frame)
+        frame = FSelectedFrame;
+    if (!frame || !MemoCheckModified(frame))
+        return;
+    ParseTimer->stop();
+    TCodeEditor *editor = frame->TMSFMXMemo1;
+    FWorkFiles->MoveToMemoStream(frame);
+    if (!frame->FMemoChanged && editor->LineCount() == 1 && frame->FPredFileName.contains(QLatin1String("Untitled")))
+        FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+    frame->hide();
+    frame->pnlGoTo->hide();
+    editor->LoadText(QString());
+    frame->FMemoChanged = false;
+    frame->FPredFileName.clear();
+
+    if (frame == MemoFrame1)
+        Splitter2->hide();
+    else if (frame == MemoFrame3)
+        Splitter3->hide();
+    else {
+        if (!MemoFrame3->isHidden())
+            Splitter3->hide();
+        if (!MemoFrame1->isHidden())
+            Splitter2->hide();
+    }
+    ReArrangeMemoFrames();
+    for (TMemoFrame *next : Frames())
+        if (!next->isHidden()) {
+            SetMemoFocus(next);
+            ShowFileName(next->FPredFileName);
+            break;
+        }
+    ParseTimer->start();
+}
+
+void TfrmMain::ShowFileName(const QString &fileName)
+{
+    if (!FSelectedFrame)
+        return;
+    for (TMemoFrame *frame : Frames())
+        SetBold(frame->lbFileName, false);
+    const QFileInfo info(fileName);
+    FSelectedFrame->lbFileName->setText(info.fileName());
+    FSelectedFrame->lbFilePath->setText(info.exists() ? info.absolutePath() + QLatin1Char('/') : QString());
+    SetBold(FSelectedFrame->lbFileName, true);
+}
+
+void TfrmMain::ShowCaretPos()
+{
+    if (!FSelectedMemo)
+        return;
+    lbCaretPos->setText(QStringLiteral("Ln %1, Col %2").arg(FSelectedMemo->CaretY() + 1).arg(FSelectedMemo->CaretX() + 1));
+}
+
+void TfrmMain::SelectLine(int line)
+{
+    if (!FSelectedMemo)
+        return;
+    FSelectedMemo->ClearSelection();
+    FSelectedMemo->SetCaret(0, line);
+    FSelectedMemo->ensureLineVisible(line);
+}
+
+void TfrmMain::SetMemoSettings(TCodeEditor *editor)
+{
+    const TMemoSettings &s = FMemoSettings;
+    editor->SetActiveLineVisible(s.FShowActiveLine);
+    editor->SetActiveLineIndicator(s.FShowActiveIndicator);
+    editor->SetRightMarginVisible(s.FMarginVisible);
+    editor->SetRightMarginColumn(s.FMarginColumn);
+    SetGutterVisible(editor, s.FGutterVisible);
+    editor->SetGutterShowLineNumbers(s.FGutterShowLineNumbers);
+    editor->SetGutterShowLeadingZeroes(s.FGutterShowLeadingZeroes);
+    SetGutterWidth(editor, s.FGutterWidth);
+    editor->SetTabStop(s.FTabStop);
+    editor->SetTabSize(s.FTabSize);
+    editor->SetSmartTabs(s.FSmartTabs);
+    editor->SetWantTab(s.FWantTab);
+}
+
+void TfrmMain::SetGutterVisible(TCodeEditor *editor, bool value)
+{
+    editor->SetGutterVisible(value);
+}
+
+void TfrmMain::SetGutterWidth(TCodeEditor *editor, double value)
+{
+    if (value >= MinGutterWidth && value <= MaxGutterWidth)
+        editor->SetGutterWidth(value);
+}
+
+bool TfrmMain::GetGutterVisible(const TCodeEditor *editor) const
+{
+    return editor->GutterVisible();
+}
+
+double TfrmMain::GetGutterWidth(const TCodeEditor *editor) const
+{
+    return editor->GutterWidth();
+}

@@ -1,0 +1,241 @@
+#include "uMain.h"
+
+#include "CodeEditor.h"
+#include "Prompter.h"
+#include "Splitter.h"
+#include "SyntaxStyler.h"
+#include "Theme.h"
+#include "uMemoFrame.h"
+#include "uPluginUtils.h"
+#include "uUtils.h"
+#include "uWorkFiles.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <stdexcept>
+
+namespace {
+
+// The last path component; empty for a path that ends with "/".
+QString LastPathComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
+      FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
+{
+    for (const TStylerDef &def : SystemStylerDefs())
+        FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
+    CreateComponents();
+    // The look the window has before any theme command runs.
+    ApplyThemeLook(DarkTheme(), FMemoGutterDarkFontColor);
+    OnCreateEvent(arguments);
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
+
+void TfrmMain::OnCreateEvent(const QStringList &arguments)
+{
+    const QString userFolder = GetPath();
+    if (!QFileInfo(userFolder).isDir() && !QDir().mkpath(userFolder))
+        throw std::runtime_error(QStringLiteral("Cannot create the folder \"%1\"").arg(userFolder).toStdString());
+
+    SetMemoFocus(MemoFrame2);
+    FNewFileCount = 0;
+    for (TMemoFrame *frame : Frames())
+        frame->pnlGoTo->hide();
+
+    FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
+    EmptyButtonsText();
+    lbStyleSetting->setText(QStringLiteral("Plain Text"));
+    FActiveProjectDir = userFolder;
+    UpdateActiveProjectDir();
+    if (FSelectedMemo) {
+        FSelectedMemo->SetCaret(0, 0);
+        NewFile(FSelectedFrame);
+    }
+    for (TMemoFrame *frame : Frames())
+        AddHints(frame);
+    for (TMemoFrame *frame : Frames())
+        frame->ImageViewer1->hide();
+    ProgressBar1->hide();
+    FAutoSave = false;
+    AddHints(this);
+    LoadSettings();
+    pnlSearchOption->hide();
+    if (!arguments.isEmpty())
+        OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
+}
+
+void TfrmMain::FormDestroy()
+{
+    // Every step runs even when an earlier one failed; background tasks end before anything
+    // they use is freed.
+    RunEachStep({
+        [this] { ParseTimer->stop(); },
+        [this] { FActionUpdate->stop(); },
+        [this] { FTaskPool.waitForDone(); },
+        [this] { FWorkFiles.reset(); },
+    });
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    SetTheme(FThemeIndex);
+    ShowCaption();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    event->setAccepted(canClose);
+}
+
+void TfrmMain::FormCloseQuery(bool &canClose)
+{
+    SaveSettings();
+    bool allAnswered = true;
+    // Every pane is asked, also after an earlier one kept the window open.
+    for (TMemoFrame *frame : Frames())
+        if (!MemoCheckModified(frame))
+            allAnswered = false;
+    if (!allAnswered) {
+        canClose = false;
+        return;
+    }
+    if (FWorkFiles->GetModifiedCount() <= 0)
+        return;
+    switch (FPrompter.MessageDlg(QStringLiteral("There are some unsaved WorkFiles. Save changes?"),
+                                 TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+    case TModalResult::No: canClose = true; break;
+    case TModalResult::Yes:
+    case TModalResult::Cancel: canClose = false; break;
+    default: break;
+    }
+}
+
+bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
+{
+    if (!frame || !frame->TMSFMXMemo1 || !frame->FMemoChanged || frame->TMSFMXMemo1->isHidden())
+        return true;
+    switch (FPrompter.MessageDlg(QStringLiteral("Text has been changed. Save changes?"), TMsgDlgType::Warning,
+                                 TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+    case TModalResult::Yes:
+        // Only a document that was written lets the pane go: a cancelled or failed save
+        // keeps the edits on screen.
+        return SaveAs(frame);
+    case TModalResult::No:
+        frame->FMemoChanged = false;
+        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame->FPredFileName))
+            item->SetModified(false);
+        return true;
+    default:
+        // Cancel, or a question dismissed without an answer.
+        return false;
+    }
+}
+
+void TfrmMain::ShowCaption()
+{
+    setWindowTitle(QStringLiteral("%1 - Quillborn v%2").arg(LastPathComponent(FActiveProjectDir), GetFileVersionStr()));
+}
+
+void TfrmMain::UpdateActiveProjectDir()
+{
+    if (QTreeWidgetItem *project = TreeView1->topLevelItem(1))
+        project->setText(0, LastPathComponent(FActiveProjectDir));
+}
+
+void TfrmMain::EmptyButtonsText()
+{
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setText(QString());
+}
+
+void TfrmMain::AddHints(QWidget *component)
+{
+    for (QToolButton *button : component->findChildren<QToolButton *>())
+        button->setToolTip(button->text());
+    for (QPushButton *button : component->findChildren<QPushButton *>())
+        button->setToolTip(button->text());
+}
+
+bool TfrmMain::Loading() const
+{
+    return !ProgressBar1->isHidden();
+}
+
+void TfrmMain::actQuitExecute()
+{
+    close();
+}
+
+void TfrmMain::actToggleFullscreenExecute()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void TfrmMain::actToggleSideBarExecute()
+{
+    TabControl1->setVisible(TabControl1->isHidden());
+    Splitter1->setVisible(Splitter1->isHidden());
+}
+
+void TfrmMain::actUndoExecute()
+{
+    if (!FSelectedMemo)
+        return;
+    try {
+        FSelectedMemo->undo();
+    } catch (const std::exception &e) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Undo edit: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::RequestActionUpdate()
+{
+    FActionUpdate->start();
+}
+
+void TfrmMain::UpdateActions()
+{
+    if (!FSelectedMemo)
+        return;
+    const bool canUndo = FSelectedMemo->CanUndo();
+    actUndo->setEnabled(canUndo);
+    if (canUndo)
+        FSelectedFrame->FMemoChanged = true;
+    actSaveAs->setEnabled(FSelectedFrame->FMemoChanged || FSelectedMemo->Modified());
+}
+
+std::vector<TMemoFrame *> TfrmMain::Frames() const
+{
+    return {MemoFrame1, MemoFrame2, MemoFrame3};
+}

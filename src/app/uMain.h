@@ -1,0 +1,208 @@
+#pragma once
+// The main window: tool bar, sidebar, three editor panes, status bar, menus and actions; its
+// start-up, shut-down and close questions, its settings and themes, and the pane model.
+
+#include "AlphaColor.h"
+#include "uMain.Actions.h"
+#include "uMemoSettings.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QThreadPool>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class TClickableFrame;
+class TCodeEditor;
+class TDockLayout;
+class TImageList;
+class TMemoFrame;
+class TPrompter;
+class TSplitter;
+class TSyntaxStyler;
+class TTheme;
+class TWorkFilesTree;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window and runs the start-up sequence; the first argument, when there is one,
+    // is opened as a file. Throws std::runtime_error when start-up cannot go on (for example
+    // when the per-user folder cannot be created).
+    TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components, named as the rest of the application knows them.
+    QFrame *Panel1 = nullptr;
+    QStackedWidget *TabControl1 = nullptr;
+    QWidget *TabItem1 = nullptr;
+    QWidget *TabItem2 = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    QTreeWidget *TreeView2 = nullptr;
+    QLineEdit *edFindInFiles = nullptr;
+    QFrame *pnlSearchOption = nullptr;
+    QLineEdit *edFileNameMask = nullptr;
+    QLineEdit *edFoldersInclude = nullptr;
+    QLineEdit *edFoldersExclude = nullptr;
+    QLineEdit *edPathToRtl = nullptr;
+    QCheckBox *chkCaseSensitive = nullptr;
+    QProgressBar *SearchProgressBar = nullptr;
+    TSplitter *Splitter1 = nullptr;
+    QWidget *ZoomLayout = nullptr;
+    QWidget *Layout2 = nullptr;
+    QLabel *BGLogo = nullptr;
+    TMemoFrame *MemoFrame1 = nullptr;
+    TSplitter *Splitter2 = nullptr;
+    TMemoFrame *MemoFrame2 = nullptr;
+    TSplitter *Splitter3 = nullptr;
+    TMemoFrame *MemoFrame3 = nullptr;
+    QFrame *PluginsPanel = nullptr;
+    QListWidget *lvPlugins = nullptr;
+    QFrame *StatusBar1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *txtHexViewProgress = nullptr;
+    QLabel *lblCompile = nullptr;
+    QLabel *lbCaretPos = nullptr;
+    QLabel *lbEncoding = nullptr;
+    QLabel *lbCRLF = nullptr;
+    TClickableFrame *btnStyleSetting = nullptr;
+    QLabel *lbStyleSetting = nullptr;
+    TClickableFrame *btnCCPlatform = nullptr;
+    QLabel *lblChangeCCPlatform = nullptr;
+    QTimer *ParseTimer = nullptr;
+#define QB_ACTION_MEMBER(name, caption, hint, shortcut) QAction *name = nullptr;
+    QB_MAIN_ACTIONS(QB_ACTION_MEMBER)
+#undef QB_ACTION_MEMBER
+
+    // Start-up, show and close.
+    void ShowCaption();
+    void UpdateActiveProjectDir();
+    // The save question for one pane: False keeps the pane (and the window) open.
+    bool MemoCheckModified(TMemoFrame *frame);
+    void EmptyButtonsText();
+    void AddHints(QWidget *component);
+    bool Loading() const;
+
+    // Settings and themes.
+    void LoadSettings();
+    void SaveSettings();
+    void SetTheme(int index);
+    void UpdateImages(const TImageList &imageList);
+
+    // Panes.
+    TMemoFrame *GetMemoFrameByTag(int tag) const;
+    int MemoFrameVisibleCount() const;
+    void SetMemoFocus(TMemoFrame *frame);
+    TMemoFrame *SplitEditor(int tag);
+    void ReArrangeMemoFrames();
+    void ShowFileName(const QString &fileName);
+    void ShowCaretPos();
+    void SetMemoSettings(TCodeEditor *editor);
+    void SetGutterVisible(TCodeEditor *editor, bool value);
+    void SetGutterWidth(TCodeEditor *editor, double value);
+    bool GetGutterVisible(const TCodeEditor *editor) const;
+    double GetGutterWidth(const TCodeEditor *editor) const;
+    double PaneWidth(const TMemoFrame *frame) const;
+    void SelectLine(int line);
+
+    // Documents.
+    void OpenFile(const QString &fileName);
+    void LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
+    void MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line);
+    TSyntaxStyler *GetSyntaxStyler(const QString &extension) const;
+    TSyntaxStyler *GetSyntaxStylerByName(const QString &name) const;
+    void TryOpenFormUnit(const QString &fileName);
+    QString GetFormUnitFile(const QString &fileName) const;
+    QString GetPasUnitFile(const QString &fileName) const;
+    void NewFile(TMemoFrame *frame);
+    QString NewDefFileName();
+    // Save As for a pane (the current one when none is given): True when the document was
+    // written.
+    bool SaveAs(TMemoFrame *frame = nullptr);
+    bool MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex);
+
+    // Commands.
+    void actQuitExecute();
+    void actToggleFullscreenExecute();
+    void actToggleSideBarExecute();
+    void actLightThemeExecute();
+    void actDarkThemeExecute();
+    void actSplitEditorExecute(int senderTag);
+    void actClosePaneExecute(int senderTag);
+    void actNewFileExecute();
+    void actOpenFileExecute();
+    void actUndoExecute();
+    // The idle-time state of the actions; an editor that can undo marks its pane as changed.
+    void UpdateActions();
+
+    // State that other parts of the application read.
+    TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
+    TMemoFrame *SelectedFrame() const { return FSelectedFrame; }
+    TCodeEditor *SelectedMemo() const { return FSelectedMemo; }
+    const QString &ActiveProjectDir() const { return FActiveProjectDir; }
+    int ThemeIndex() const { return FThemeIndex; }
+    const TMemoSettings &MemoSettings() const { return FMemoSettings; }
+    TMemoSettings &MemoSettings() { return FMemoSettings; }
+    const QString &RTLPath() const { return FRTLPath; }
+    const QString &SearchPath() const { return FSearchPath; }
+    TAlphaColor MemoGutterLightFontColor() const { return FMemoGutterLightFontColor; }
+    TAlphaColor MemoGutterDarkFontColor() const { return FMemoGutterDarkFontColor; }
+    // The pool of the window's background tasks; the window waits for them before it frees
+    // what they use.
+    QThreadPool &TaskPool() { return FTaskPool; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenus();
+    QWidget *CreateSidebar();
+    QWidget *CreatePaneArea();
+    QFrame *CreateStatusBar();
+    void BindEditorGlue(TMemoFrame *frame);
+    void OnCreateEvent(const QStringList &arguments);
+    void FormShow();
+    void FormCloseQuery(bool &canClose);
+    void FormDestroy();
+    void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
+    void RequestActionUpdate();
+    std::vector<TMemoFrame *> Frames() const;
+    TDockLayout &PaneDock() const;
+    TDockLayout &MainDock() const;
+
+    TPrompter &FPrompter;
+    std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
+    std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    QTimer *FActionUpdate = nullptr;
+    QThreadPool FTaskPool;
+
+    QString FActiveProjectDir;
+    bool FAutoSave = false;
+    int FNewFileCount = 0;
+    QString FSearchPath;
+    QString FRTLPath;
+    TMemoSettings FMemoSettings;
+    bool FAddToWorkFiles = false;
+    TMemoFrame *FSelectedFrame = nullptr;
+    TCodeEditor *FSelectedMemo = nullptr;
+    int FThemeIndex = 2;
+    TAlphaColor FMemoGutterLightFontColor;
+    TAlphaColor FMemoGutterDarkFontColor;
+    int FSaveFilterIndex = 1;
+    int FOpenFilterIndex = 1;
+};

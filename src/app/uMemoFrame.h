@@ -1,0 +1,93 @@
+#pragma once
+// An editor pane: a header bar with the file name, its folder and the close and split buttons,
+// the code editor, a find bar, a go-to panel over the editor, an image view and an archive
+// tree. The main window owns three of them and shows, hides and fills them.
+
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QTreeWidget;
+class TCodeEditor;
+
+// The kind of the go-to panel's list.
+enum class TGotoKind : unsigned char { gkFile = 1, gkLine = 2, gkCommand = 3, gkCode = 4 };
+
+class TMemoFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TMemoFrame(int tag, QWidget *parent = nullptr);
+
+    int Tag() const { return FTag; }
+
+    QFrame *pnlMemoStatus = nullptr;
+    QLabel *lbFileName = nullptr;
+    QLabel *lbFilePath = nullptr;
+    TCodeEditor *TMSFMXMemo1 = nullptr;
+    QFrame *pnlMemoFind = nullptr;
+    QLineEdit *edFindText = nullptr;
+    QLabel *lbFindText = nullptr;
+    QPushButton *btnFindText = nullptr;
+    QPushButton *btnCloseFindBar = nullptr;
+    QScrollArea *ImageViewer1 = nullptr;
+    QToolButton *btnCloseFrame = nullptr;
+    QToolButton *btnSplitEditor = nullptr;
+    QFrame *pnlGoTo = nullptr;
+    QLabel *lbGoToHint = nullptr;
+    QListWidget *ListView1 = nullptr;
+    QLineEdit *edGoToFilter = nullptr;
+    QTreeWidget *treeZipView = nullptr;
+
+    bool FMemoChanged = false;
+    bool FFileChanged = false;
+    QString FPredFileName;
+    QString FEncoding;
+    QString FCRLF;
+    QString FSaveFileName;
+    TGotoKind FGotoKind = TGotoKind::gkFile;
+    std::function<void(TMemoFrame &)> FOnAfterSave;
+
+    // Writes the editor's text to the file (the pane's document when the name is empty) in the
+    // document's encoding and line ends, whole or not at all; the after-save event runs first.
+    // Throws std::runtime_error when the file cannot be written.
+    void SaveMemoLines(const QString &fileName = QString());
+    void DoOnAfterSave();
+
+    // Lays the go-to panel out for its kind: a line number needs only the hint and the filter
+    // field; every other kind shows its list over most of the pane.
+    void SetGotoKind(TGotoKind kind);
+    // Hides the go-to list's items whose text does not contain the trimmed filter text,
+    // ignoring case.
+    void ApplyGoToFilter();
+
+signals:
+    void CloseClicked(int tag);
+    void SplitClicked(int tag);
+    // The first local file of a drop on the pane or its editor.
+    void FileDropped(TMemoFrame *frame, const QString &fileName);
+    // The go-to panel's requests: run the chosen entry (the list, or the filter field when no
+    // entry is selected), hide the panel, move in the list.
+    void GoToListExec(QObject *sender);
+    void GoToListHide();
+    void GoToListUpDown(int key);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void CreateComponents();
+    void LayoutGoToPanel();
+    void FilesDropped(const QStringList &files);
+
+    int FTag;
+};

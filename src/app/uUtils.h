@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers of the application.
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+// The version of the program, as the caption and the about box show it.
+QString GetFileVersionStr();
+
+// A shortcut stored as a number: the key code plus 16384 for Ctrl, 32768 for Alt and 8192 for
+// Shift. Key codes are those of letters, digits and F1 to F12; 0 or any other code gives an
+// empty sequence.
+QKeySequence ShortCutToKeySequence(int shortCut);
+
+// Runs every step in order. A step that throws does not stop the later ones: each releases
+// what it owns whatever happened before it. Returns the messages of the steps that failed.
+QStringList RunEachStep(std::initializer_list<std::function<void()>> steps);

@@ -1,0 +1,95 @@
+#pragma once
+// A main window started with HOME pointing at a fresh temporary folder, a scripted prompter,
+// and helpers to type, close and restart.
+
+#include "CodeEditor.h"
+#include "TestPrompter.h"
+#include "uMain.h"
+#include "Splitter.h"
+#include "uMemoFrame.h"
+
+#include <QProgressBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir Home;
+    QByteArray OldHome;
+    TTestPrompter Prompter;
+    std::unique_ptr<TfrmMain> Window;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        OldHome = qgetenv("HOME");
+        qputenv("HOME", Home.path().toUtf8());
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        qputenv("HOME", OldHome);
+    }
+
+    QString UserFolder() const { return Home.path() + QStringLiteral("/Documents/Quillborn/"); }
+    QString SettingsPath() const { return UserFolder() + QStringLiteral("settings.ini"); }
+
+    void WriteSettings(const QByteArray &text) const
+    {
+        QDir().mkpath(UserFolder());
+        WriteFile(SettingsPath(), text);
+    }
+
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QByteArray ReadFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+
+    TfrmMain &Start(const QStringList &arguments = {})
+    {
+        Window = std::make_unique<TfrmMain>(Prompter, arguments);
+        Window->show();
+        QApplication::processEvents();
+        return *Window;
+    }
+
+    // True when the window accepted the close request.
+    bool Close()
+    {
+        const bool closed = Window->close();
+        QApplication::processEvents();
+        return closed;
+    }
+
+    TfrmMain &Restart(const QStringList &arguments = {})
+    {
+        Window.reset();
+        return Start(arguments);
+    }
+
+    static void Type(TMemoFrame *frame, const QString &text)
+    {
+        frame->TMSFMXMemo1->setFocus();
+        QTest::keyClicks(frame->TMSFMXMemo1, text);
+        QApplication::processEvents();
+    }
+};

@@ -1,0 +1,189 @@
+#include "MemIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemIniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+
+    QString PathOf(const char *name) const { return Dir.filePath(QLatin1String(name)); }
+
+    QString Write(const char *name, const QByteArray &bytes) const
+    {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+TEST_F(MemIniFileTest, MissingFileReadsDefaults)
+{
+    TMemIniFile ini(PathOf("none.ini"));
+    EXPECT_TRUE(ini.LoadError().isEmpty());
+    EXPECT_EQ(ini.ReadString("A", "b", "def"), "def");
+    EXPECT_EQ(ini.ReadInteger("A", "b", 7), 7);
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+TEST_F(MemIniFileTest, SectionsAndKeysIgnoreCase)
+{
+    TMemIniFile ini(Write("a.ini", "[General]\nTabSize=8\n[position]\nLeft = 12 \n"));
+    EXPECT_EQ(ini.ReadInteger("general", "TABSIZE", 4), 8);
+    EXPECT_EQ(ini.ReadInteger("Position", "left", 0), 12);
+    EXPECT_TRUE(ini.ValueExists("GENERAL", "tabsize"));
+    EXPECT_FALSE(ini.ValueExists("General", "Left"));
+}
+
+TEST_F(MemIniFileTest, TypedReadsFallBackToTheDefault)
+{
+    struct Case {
+        const char *Value;
+        int Integer;
+        bool Bool;
+        double Float;
+    };
+    // Defaults: integer -1, Boolean true, float 2.5.
+    const Case cases[] = {
+        {"42", 42, true, 42.0},
+        {"-16777216", -16777216, true, -16777216.0},
+        {"0", 0, false, 0.0},
+        {"1", 1, true, 1.0},
+        {"$FFA9A9A9", -5658199, true, 2.5},
+        {"0x10", 16, true, 2.5},
+        {"abc", -1, true, 2.5},
+        {"", -1, true, 2.5},
+        {"12abc", -1, true, 2.5},
+        {"99999999999", -1, true, 99999999999.0},
+        {"true", -1, true, 2.5},
+        {"False", -1, false, 2.5},
+        {"50.5", -1, true, 50.5},
+        {"50,5", -1, true, 50.5},
+        {"nan", -1, true, 2.5},
+        {"inf", -1, true, 2.5},
+        {"$", -1, true, 2.5},
+        {"$123456789", -1, true, 2.5},
+    };
+    for (const Case &c : cases) {
+        TMemIniFile ini(Write("t.ini", QByteArray("[S]\nK=") + c.Value + "\n"));
+        SCOPED_TRACE(c.Value);
+        EXPECT_EQ(ini.ReadInteger("S", "K", -1), c.Integer);
+        EXPECT_EQ(ini.ReadBool("S", "K", true), c.Bool);
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "K", 2.5), c.Float);
+    }
+}
+
+TEST_F(MemIniFileTest, WritesKeepFileOrderCommentsAndUnknownKeys)
+{
+    const QString path = Write("o.ini", "; kept comment\n[Zeta]\nb=1\na=2\n\n[Alpha]\nx=old\nunknown=keep me\n");
+    TMemIniFile ini(path);
+    ini.WriteString("alpha", "X", "new");
+    ini.WriteInteger("Zeta", "c", 3);
+    ini.WriteBool("Gamma", "On", true);
+    ini.WriteBool("Gamma", "Off", false);
+    ini.UpdateFile();
+    EXPECT_EQ(Read(path), "; kept comment\n\n[Zeta]\nb=1\na=2\nc=3\n\n[Alpha]\nx=new\nunknown=keep me\n\n"
+                          "[Gamma]\nOn=1\nOff=0\n");
+}
+
+TEST_F(MemIniFileTest, RepeatedSectionsAndKeysReadTheFirst)
+{
+    TMemIniFile ini(Write("d.ini", "[S]\nk=1\nk=2\n[T]\n[s]\nm=3\n"));
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("S", "m", 0), 3);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"S", "T"}));
+    EXPECT_EQ(ini.ReadSection("s"), QStringList({"k", "k", "m"}));
+}
+
+TEST_F(MemIniFileTest, FloatsAndColoursRoundTrip)
+{
+    const QString path = PathOf("f.ini");
+    {
+        TMemIniFile ini(path);
+        ini.WriteFloat("G", "Width", 50.0);
+        ini.WriteFloat("G", "Third", 1.0 / 3.0);
+        ini.WriteInteger("C", "Dark", static_cast<int>(0xFFA9A9A9u));
+        ini.UpdateFile();
+    }
+    const QByteArray text = Read(path);
+    EXPECT_TRUE(text.contains("Width=50\n"));
+    EXPECT_TRUE(text.contains("Dark=-5658199\n"));
+    TMemIniFile ini(path);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("G", "Third", 0), 1.0 / 3.0);
+}
+
+TEST_F(MemIniFileTest, NamesAndValuesThatCannotBeOneLineAreRefused)
+{
+    const QString path = Write("r.ini", "[S]\nk=v\n");
+    TMemIniFile ini(path);
+    const std::pair<QString, QString> badNames[] = {
+        {"", "k"}, {"A]B", "k"}, {"A\nB", "k"}, {"S", ""}, {"S", "a=b"}, {"S", "a\nb"},
+        {"S", "[x"}, {"S", ";x"}, {" S", "k"}, {"S", "k "},
+    };
+    for (const auto &[section, key] : badNames)
+        EXPECT_THROW(ini.WriteString(section, key, "v"), EIniFileError) << section.toStdString() << "/" << key.toStdString();
+    EXPECT_THROW(ini.WriteString("S", "k", "two\nlines"), EIniFileError);
+    EXPECT_THROW(ini.WriteString("S", "k", "cr\r"), EIniFileError);
+    ini.UpdateFile();
+    EXPECT_EQ(Read(path), "[S]\nk=v\n");
+}
+
+TEST_F(MemIniFileTest, AFailedUpdateLeavesTheOldFile)
+{
+    // The target is a folder, so the file cannot be replaced.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.ini"));
+    TMemIniFile ini(PathOf("folder.ini"));
+    EXPECT_FALSE(ini.LoadError().isEmpty());
+    EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
+    ini.WriteString("S", "k", "v");
+    EXPECT_THROW(ini.UpdateFile(), EIniFileError);
+    EXPECT_TRUE(QFileInfo(PathOf("folder.ini")).isDir());
+
+    TMemIniFile nowhere(PathOf("missing/sub/x.ini"));
+    nowhere.WriteString("S", "k", "v");
+    EXPECT_THROW(nowhere.UpdateFile(), EIniFileError);
+}
+
+TEST_F(MemIniFileTest, EncodingsSurviveAWrite)
+{
+    const QString bom = Write("bom.ini", "\xEF\xBB\xBF[S]\nname=\xC3\xA4\n");
+    TMemIniFile utf8(bom);
+    EXPECT_EQ(utf8.ReadString("S", "name", ""), QString::fromUtf8("\xC3\xA4"));
+    utf8.UpdateFile();
+    EXPECT_EQ(Read(bom), "\xEF\xBB\xBF[S]\nname=\xC3\xA4\n");
+
+    // Bytes that are not UTF-8 are read as Latin-1 and written back as the same characters.
+    const QString latin = Write("latin.ini", "[S]\nname=\xE4\n");
+    TMemIniFile latin1(latin);
+    EXPECT_EQ(latin1.ReadString("S", "name", ""), QString(QChar(0xE4)));
+}
+
+TEST_F(MemIniFileTest, LineEndsOfAnyKindAreRead)
+{
+    TMemIniFile ini(Write("crlf.ini", "[A]\r\nx=1\r\n[B]\ry=2\r"));
+    EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("B", "y", 0), 2);
+}
+
+TEST_F(MemIniFileTest, DeleteKeyAndEraseSection)
+{
+    TMemIniFile ini(Write("e.ini", "[A]\nx=1\ny=2\n[B]\nz=3\n"));
+    ini.DeleteKey("a", "X");
+    ini.EraseSection("b");
+    EXPECT_EQ(ini.ToText(), "[A]\ny=2\n");
+    EXPECT_FALSE(ini.SectionExists("B"));
+}
+
+} // namespace

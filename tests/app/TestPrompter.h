@@ -1,0 +1,46 @@
+#pragma once
+// A prompter that answers from a script and records what it was asked.
+
+#include "Prompter.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+
+class TTestPrompter final : public TPrompter {
+public:
+    std::deque<TModalResult> Answers;
+    std::deque<TFileDialogResult> FileAnswers;
+    QStringList Questions;
+    QStringList Messages;
+    std::vector<TFileDialogRequest> FileRequests;
+
+    TModalResult MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Questions << text;
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return TModalResult::Cancel;
+        }
+        const TModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    void ShowMessage(const QString &text) override { Messages << text; }
+
+    TFileDialogResult OpenFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
+    TFileDialogResult SaveFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
+
+    QString SelectDirectory(const QString &, const QString &) override { return {}; }
+
+private:
+    TFileDialogResult NextFile(const TFileDialogRequest &request)
+    {
+        FileRequests.push_back(request);
+        if (FileAnswers.empty())
+            return {};
+        TFileDialogResult answer = FileAnswers.front();
+        FileAnswers.pop_front();
+        return answer;
+    }
+};
