@@ -8,6 +8,8 @@
 // null.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,16 @@
 #include <utility>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace ci {
+
+// Elements of the syntax-tree XML (uParser.h has the operations on them), in document order
+// where a query selected them, and such lists by key.
+using TXMLNodeList = std::vector<pugi::xml_node>;
+using TXMLNodeDict = std::map<std::string, TXMLNodeList, std::less<>>;
 
 // The cache files store these by ordinal, so the order is fixed.
 enum class TSection : std::uint8_t { scPrivate, scProtected, scPublic, scPublished, scNone };
@@ -64,6 +75,9 @@ struct TUnitItem {
 
     // Name "^" detail, without the kind.
     std::string GetText() const;
+    // Reads a declaration element: the name, the type and a value written as one literal.
+    // False only for a missing element.
+    bool LoadFromXML(pugi::xml_node AXML);
     TDeclarationId Id() const { return FId; }
 
 private:
@@ -80,6 +94,7 @@ struct TParameter {
 
     std::string GetText() const;
     TUnitItem ToUnitItem() const;
+    bool LoadFromXML(pugi::xml_node AXML);
     TDeclarationId Id() const { return FId; }
 
 private:
@@ -91,6 +106,8 @@ struct TStatements {
     TPoint FBegin;
     TPoint FEnd;
     bool operator==(const TStatements &) const = default;
+    // Reads a STATEMENTS element; a coordinate without its attribute is -1.
+    bool LoadFromXML(pugi::xml_node AXML);
 };
 
 class TMethod;
@@ -106,6 +123,24 @@ public:
     ~TUnit();
     TUnit(const TUnit &) = delete;
     TUnit &operator=(const TUnit &) = delete;
+
+    // Reading from the syntax-tree XML. Every reader returns null when there is no named unit
+    // or type to build.
+    static std::unique_ptr<TUnit> LoadFromASTXml(std::string_view AXML);
+    // A unit or type from a node-list dictionary: its name carrier under "NAME", its members
+    // under the other keys.
+    static std::unique_ptr<TUnit> LoadFromDict(const TXMLNodeDict &ADict, TUnitType UnitType);
+    // A declared type from its TYPEDECL element.
+    static std::unique_ptr<TUnit> LoadFromXMLNode(pugi::xml_node ANode);
+    // The dictionary of a type's members (NeedChild: ANode is a TYPEDECL, whose first child
+    // holds them) or of a visibility block. Repeated visibility blocks are merged in the
+    // document.
+    static TXMLNodeDict CreateDict(pugi::xml_node ANode, bool NeedChild);
+    // A unit read from a list of elements (a routine's children); its name is not used.
+    static std::unique_ptr<TUnit> Create(const TXMLNodeList &Root, TUnitType UnitType);
+    // Name, type text, identifiers, parent and kind from a name-carrying element.
+    void ParseHeader(pugi::xml_node ANode);
+    void LoadUses(const TXMLNodeList &UsesList);
 
     std::string GetText() const;
     std::string GetFullName() const;
@@ -165,6 +200,17 @@ public:
     TUnitSection(const TUnitSection &) = delete;
     TUnitSection &operator=(const TUnitSection &) = delete;
 
+    // Reads a section of the given visibility for Parent from the dictionary; the visibility
+    // blocks under its keys become Parent's sections first. A section that is not empty is
+    // appended to Parent and returned; an empty one is dropped (null).
+    static TUnitSection *LoadFromDict(const TXMLNodeDict &ADict, TSection Section, TUnit &Parent);
+    // The same from a list of elements (a routine's children, or a visibility block's).
+    static TUnitSection *Create(const TXMLNodeList &Root, TSection Section, TUnit &Parent);
+    // Reads the declarations of the elements: of each kind of block only the first is read,
+    // of each kind of member all under the block's parent. The visibility blocks become
+    // separate sections of Owner. True when this section is not empty.
+    bool LoadFromXML(const TXMLNodeList &Root, TUnit &Owner);
+
     // Type-index pairs of the section's types, each with its public view.
     std::vector<TTypePair> ToList() const;
     std::vector<std::string> ToList(bool IsStatic) const;
@@ -185,6 +231,8 @@ public:
     const std::vector<std::unique_ptr<TMethod>> &Methods() const { return FMethods; }
     std::vector<std::unique_ptr<TMethod>> &Methods() { return FMethods; }
     const std::vector<std::unique_ptr<TUnit>> &Classes() const { return FClasses; }
+    // Types put here directly keep their parent section as it was; AddUnit sets it.
+    std::vector<std::unique_ptr<TUnit>> &Classes() { return FClasses; }
     const std::vector<TUnitItem> &Fields() const { return FFields; }
     std::vector<TUnitItem> &Fields() { return FFields; }
     const std::vector<TUnitItem> &Properties() const { return FProperties; }
@@ -211,6 +259,10 @@ public:
     ~TMethod();
     TMethod(const TMethod &) = delete;
     TMethod &operator=(const TMethod &) = delete;
+
+    // Reads a METHOD element: header, parameters, result type, body range and the local
+    // declarations. False only for a missing element.
+    bool LoadFromXML(pugi::xml_node AXML);
 
     // Name "^" "(" parameters ")" [": " result type] ";", without the kind.
     std::string GetText() const;

@@ -1,0 +1,434 @@
+#include "uSerializer.h"
+
+#include "PasParser.Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ci {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// Length of the well-formed UTF-8 sequence at text[i] (no overlong forms, no surrogates, nothing
+// above U+10FFFF), or 0 when it is malformed. The code point is stored in codePoint.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t &codePoint)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        minimum = 0x80;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        minimum = 0x800;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        minimum = 0x10000;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Well-formed text is returned unchanged; every malformed byte becomes U+FFFD.
+std::string SanitizeUtf8(std::string text)
+{
+    std::size_t i = 0;
+    char32_t codePoint;
+    while (i < text.size()) {
+        const std::size_t length = Utf8SequenceAt(text, i, codePoint);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    if (i == text.size())
+        return text;
+    std::string clean(text, 0, i);
+    while (i < text.size()) {
+        const std::size_t length = Utf8SequenceAt(text, i, codePoint);
+        if (length == 0) {
+            clean += kReplacement;
+            ++i;
+        } else {
+            clean.append(text, i, length);
+            i += length;
+        }
+    }
+    return clean;
+}
+
+// CR LF, LF and a lone CR each end a line; every line, the last one included, ends with LF.
+std::string JoinLines(std::string_view text)
+{
+    std::string joined;
+    joined.reserve(text.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            joined += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            joined += c;
+        }
+    }
+    if (!joined.empty() && joined.back() != '\n')
+        joined += '\n';
+    return joined;
+}
+
+std::string DecodeText(std::string_view bytes)
+{
+    pas::TextEncoding encoding;
+    const std::size_t mark = pas::DetectByteOrderMark(bytes, encoding);
+    bytes.remove_prefix(mark);
+    if (encoding == pas::TextEncoding::Utf8)
+        return SanitizeUtf8(std::string(bytes));
+    return pas::Utf16ToUtf8(pas::DecodeBytes(bytes, encoding));
+}
+
+// Reads a whole regular file; false for anything else. Opening without blocking keeps a named
+// pipe from stopping the caller.
+bool ReadRegularFile(const std::string &fileName, std::string &bytes)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        bytes.clear();
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                ok = false;
+                break;
+            }
+            if (count == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+[[noreturn]] void ThrowWriteError(const std::string &what, const std::string &fileName, int error)
+{
+    throw ECacheError("Cannot write \"" + fileName + "\": " + what + ": " + std::strerror(error));
+}
+
+void WriteAll(int fd, std::string_view text, const std::string &fileName)
+{
+    while (!text.empty()) {
+        const ssize_t count = ::write(fd, text.data(), text.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            ThrowWriteError("write", fileName, count < 0 ? errno : EIO);
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+// Removes the temporary file unless the write got through to the rename.
+class TTempFile {
+public:
+    explicit TTempFile(std::string name) : FName(std::move(name)) {}
+    ~TTempFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        if (!FKept)
+            ::unlink(FName.c_str());
+    }
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+
+    std::string &Name() { return FName; }
+    int &Fd() { return FFd; }
+    void Keep() { FKept = true; }
+
+private:
+    std::string FName;
+    int FFd = -1;
+    bool FKept = false;
+};
+
+void WriteWhole(std::string_view text, const std::string &fileName)
+{
+    std::string pattern = fileName + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        ThrowWriteError("cannot create a temporary file", fileName, errno);
+    TTempFile temp(std::move(pattern));
+    temp.Fd() = fd;
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    struct stat old {};
+    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0)
+        ThrowWriteError("chmod", fileName, errno);
+    WriteAll(fd, text, fileName);
+    if (::fsync(fd) != 0)
+        ThrowWriteError("fsync", fileName, errno);
+    temp.Fd() = -1;
+    if (::close(fd) != 0)
+        ThrowWriteError("close", fileName, errno);
+    if (::rename(temp.Name().c_str(), fileName.c_str()) != 0)
+        ThrowWriteError("rename", fileName, errno);
+    temp.Keep();
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern)
+{
+    // Iterative wildcard match with one backtrack point: linear enough for file names.
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+std::string_view BaseName(std::string_view fileName)
+{
+    const auto dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+struct TSearch {
+    std::string_view name;
+    std::string_view pattern;
+    fs::path found;
+};
+
+// Files of the folder first, then its subfolders, each in name order. False when the folder
+// cannot be listed.
+bool SearchFolder(const fs::path &folder, TSearch &search)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return false;
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const fs::directory_entry &entry = *it;
+        std::error_code entryError;
+        if (entry.is_symlink(entryError)) {
+            if (entry.is_regular_file(entryError))
+                files.push_back(entry.path());
+        } else if (entry.is_directory(entryError)) {
+            folders.push_back(entry.path());
+        } else if (entry.is_regular_file(entryError)) {
+            files.push_back(entry.path());
+        }
+    }
+    if (ec)
+        return false;
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path &file : files) {
+        const std::string fileName = file.filename().string();
+        if (MatchesPattern(fileName, search.pattern) && SameNameIgnoringCase(BaseName(fileName), search.name)) {
+            search.found = file;
+            return true;
+        }
+    }
+    for (const fs::path &sub : folders) {
+        SearchFolder(sub, search);
+        if (!search.found.empty())
+            return true;
+    }
+    return true;
+}
+
+TDateTime WriteTime(const fs::path &file)
+{
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(file, ec);
+    if (ec)
+        return MinDateTime();
+    return time_point_cast<microseconds>(file_clock::to_sys(time));
+}
+
+} // namespace
+
+TDateTime MinDateTime()
+{
+    return TDateTime(sys_days(year(100) / January / 1));
+}
+
+bool IsValidUnitName(std::string_view name)
+{
+    if (name.empty() || name.size() > MaxUnitNameLength)
+        return false;
+    bool partStart = true;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '.') {
+            if (partStart)
+                return false;
+            partStart = true;
+            ++i;
+            continue;
+        }
+        char32_t codePoint;
+        const std::size_t length = Utf8SequenceAt(name, i, codePoint);
+        const bool allowed = codePoint < 0x80 ? (IsAsciiLetter(c) || c == '_' || (!partStart && IsAsciiDigit(c)))
+                                              : codePoint >= 0xA0;
+        if (length == 0 || !allowed)
+            return false;
+        partStart = false;
+        i += length;
+    }
+    return !partStart;
+}
+
+std::string TSerializer::UnitFileName(std::string_view folder, std::string_view unitName)
+{
+    if (!IsValidUnitName(unitName))
+        throw ECacheError("\"" + SanitizeUtf8(std::string(unitName.substr(0, MaxUnitNameLength))) +
+                          "\" is not a unit name that can name a cache file");
+    std::string fileName(folder);
+    if (!fileName.empty() && fileName.back() != '/')
+        fileName += '/';
+    fileName += unitName;
+    return fileName;
+}
+
+std::string TSerializer::CacheFileName(std::string_view folder, std::string_view unitName) const
+{
+    return UnitFileName(folder, unitName) + "." + Extension();
+}
+
+std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName) const
+{
+    // The name is checked although the caller built the path from it: a unit that could not be
+    // found again by its file name is not written at all.
+    if (!IsValidUnitName(Value.Name()))
+        throw ECacheError("Cannot write a cache file for the unit name \"" +
+                          SanitizeUtf8(Value.Name().substr(0, MaxUnitNameLength)) + "\"");
+    std::string text = Marshal(Value);
+    const std::string fileName = AFileName + "." + Extension();
+    if (!TSerializerUtils::SaveString(text, fileName))
+        throw ECacheError("Cannot write \"" + fileName + "\": its folder cannot be made");
+    return text;
+}
+
+std::unique_ptr<TUnit> TSerializer::UnMarshalFromFile(const std::string &AFileName) const
+{
+    std::string text;
+    if (!TSerializerUtils::LoadString(AFileName, text))
+        return nullptr;
+    return UnMarshal(text);
+}
+
+bool TSerializerUtils::FindFIle(const std::vector<std::string> &APathList, std::string_view AName,
+                                std::string_view SearchPattern, std::string &outName, TDateTime &AWriteDate)
+{
+    outName.clear();
+    AWriteDate = MinDateTime();
+    for (const std::string &folder : APathList) {
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec))
+            continue;
+        TSearch search{AName, SearchPattern, {}};
+        if (!SearchFolder(folder, search))
+            throw ECacheError("Cannot list the folder \"" + folder + "\"");
+        if (!search.found.empty()) {
+            outName = search.found.string();
+            AWriteDate = WriteTime(search.found);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSerializerUtils::LoadString(const std::string &AFileName, std::string &AString)
+{
+    if (AFileName.empty())
+        return false;
+    try {
+        std::string bytes;
+        if (!ReadRegularFile(AFileName, bytes))
+            return false;
+        AString = JoinLines(DecodeText(bytes));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName)
+{
+    if (AFileName.empty())
+        return false;
+    const fs::path folder = fs::path(AFileName).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder, ec))
+            return false;
+    }
+    WriteWhole(AString, AFileName);
+    return true;
+}
+
+} // namespace ci

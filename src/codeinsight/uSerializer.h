@@ -1,0 +1,93 @@
+#pragma once
+// Parsed units are kept as files so that a used unit need not be parsed again. This unit holds
+// the serializer interface, the naming of cache files and the small file utilities that the
+// engine and the syntax-tree reader share.
+
+#include "uUnit.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ci {
+
+// A cache file that cannot be written, a text that is no cache file, or a unit name that cannot
+// name a file.
+class ECacheError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TSerializerType : std::uint8_t { stJDO, stJSON };
+
+// Write dates are compared with the earliest date a file can never have, 1 January of the
+// year 100; microseconds since the epoch reach that far back, nanoseconds would not.
+using TDateTime = std::chrono::sys_time<std::chrono::microseconds>;
+TDateTime MinDateTime();
+
+// The longest unit name that may name a cache file, in UTF-8 bytes; the extension and the
+// temporary suffix still fit in a file name of 255 bytes.
+inline constexpr std::size_t MaxUnitNameLength = 200;
+
+// A unit name may become part of a path only when it is a dotted identifier (letters, digits,
+// underscores and non-ASCII characters, no empty part, not starting with a digit) in valid
+// UTF-8 of bounded length: nothing in it can leave the folder it is put in.
+bool IsValidUnitName(std::string_view name);
+
+class TSerializer {
+public:
+    TSerializer() = default;
+    virtual ~TSerializer() = default;
+    TSerializer(const TSerializer &) = delete;
+    TSerializer &operator=(const TSerializer &) = delete;
+
+    // The unit's cache-file text.
+    virtual std::string Marshal(const TUnit &Value) const = 0;
+    // Writes the text to AFileName + "." + the extension and returns it. A unit whose name is
+    // not a valid unit name, a folder that cannot be made or a failed write raise ECacheError;
+    // a failed write leaves the file as it was.
+    virtual std::string MarshalToFile(const TUnit &Value, const std::string &AFileName) const;
+    // A new unit from the file, or null when the file cannot be read. A text that is no cache
+    // file raises ECacheError.
+    virtual std::unique_ptr<TUnit> UnMarshalFromFile(const std::string &AFileName) const;
+    virtual std::unique_ptr<TUnit> UnMarshal(std::string_view Value) const = 0;
+    // "*." and the extension.
+    virtual std::string SEARCH_PATTERN() const { return "*." + Extension(); }
+    virtual std::string Extension() const = 0;
+
+    // The cache file of a unit without its extension: the folder, then the unit's name as
+    // written. A name that is not a valid unit name raises ECacheError.
+    static std::string UnitFileName(std::string_view folder, std::string_view unitName);
+    // The cache file of a unit, extension included.
+    std::string CacheFileName(std::string_view folder, std::string_view unitName) const;
+};
+
+class TSerializerUtils {
+public:
+    TSerializerUtils() = delete;
+
+    // Searches each existing folder of the list in turn, with all folders below it, for a
+    // regular file that matches the pattern ("*" and "?" wildcards, ASCII letters in any case)
+    // and whose name without extension equals AName ignoring the case of ASCII letters. The
+    // first match gives its full name and last-write time. Folders are listed in name order,
+    // the files of a folder before its subfolders; links to folders are not followed. A folder
+    // of the list that cannot be listed raises ECacheError; a subfolder that cannot be listed
+    // is passed over.
+    static bool FindFIle(const std::vector<std::string> &APathList, std::string_view AName,
+                         std::string_view SearchPattern, std::string &outName, TDateTime &AWriteDate);
+    // The text of a regular file as UTF-8 (a byte-order mark selects UTF-8 or UTF-16, else
+    // UTF-8 is assumed and malformed bytes become U+FFFD), line breaks turned into LF and an LF
+    // after the last line. False when the file cannot be read; never raises.
+    static bool LoadString(const std::string &AFileName, std::string &AString);
+    // Writes the text as it stands, making missing folders first. The text goes to a temporary
+    // file beside the target, which then replaces the target in one step. False for an empty
+    // name or a folder that cannot be made; a failed write raises ECacheError and leaves an
+    // existing file untouched.
+    static bool SaveString(std::string_view AString, const std::string &AFileName);
+};
+
+} // namespace ci

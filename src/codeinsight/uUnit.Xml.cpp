@@ -1,0 +1,375 @@
+// Reading the unit model from the syntax-tree XML: XPath queries pick the declarations of the
+// unit and of each type, child walks those of each routine.
+
+#include "uParser.h"
+#include "uUnit.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ci {
+namespace {
+
+using Key = TParser::TNodeListKey;
+
+// Compiled once per thread: compiling costs more than most evaluations, and a query object
+// then never serves two threads at once.
+struct TUnitQueries {
+    pugi::xpath_query types{"/UNIT/INTERFACE/TYPESECTION/TYPEDECL"};
+    pugi::xpath_query methods{"/UNIT/INTERFACE/METHOD"};
+    pugi::xpath_query methodsDescription{"/UNIT/IMPLEMENTATION/METHOD"};
+    pugi::xpath_query variables{"/UNIT/INTERFACE/VARIABLES/VARIABLE"};
+    pugi::xpath_query constants{"/UNIT/INTERFACE/CONSTANTS/CONSTANT"};
+    // The unit element itself, which carries the unit's name.
+    pugi::xpath_query name{"/UNIT"};
+    pugi::xpath_query uses{"/UNIT/INTERFACE/USES | /UNIT/IMPLEMENTATION/USES"};
+};
+
+// Relative to the element that holds a type's members, or to a visibility block.
+struct TTypeQueries {
+    pugi::xpath_query types{"TYPESECTION/TYPEDECL"};
+    pugi::xpath_query methods{"METHOD"};
+    pugi::xpath_query constants{"CONSTANTS/CONSTANT"};
+    pugi::xpath_query variables{"VARIABLES/VARIABLE"};
+    pugi::xpath_query properties{"PROPERTY"};
+    pugi::xpath_query privateBlocks{"PRIVATE"};
+    pugi::xpath_query protectedBlocks{"PROTECTED"};
+    pugi::xpath_query publicBlocks{"PUBLIC"};
+    pugi::xpath_query publishedBlocks{"PUBLISHED"};
+    pugi::xpath_query fields{"FIELD"};
+};
+
+const TUnitQueries &UnitQueries()
+{
+    thread_local const TUnitQueries queries;
+    return queries;
+}
+
+const TTypeQueries &TypeQueries()
+{
+    thread_local const TTypeQueries queries;
+    return queries;
+}
+
+// The visibility blocks, with the keys they are filed under and the sections they become.
+struct TVisibilityBlock {
+    Key key;
+    const char *element;
+    TSection section;
+};
+
+constexpr TVisibilityBlock kVisibilityBlocks[] = {
+    {Key::nkPrivate, "PRIVATE", TSection::scPrivate},
+    {Key::nkProtected, "PROTECTED", TSection::scProtected},
+    {Key::nkPublic, "PUBLIC", TSection::scPublic},
+    {Key::nkPublished, "PUBLISHED", TSection::scPublished},
+};
+
+pugi::xml_node FirstChildElement(pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return child;
+    return {};
+}
+
+TXMLNodeList NamedChildren(pugi::xml_node parent, const char *name)
+{
+    TXMLNodeList nodes;
+    for (const pugi::xml_node child : parent.children(name))
+        nodes.push_back(child);
+    return nodes;
+}
+
+// The keyword that opens a record type, in whatever case it was written.
+bool IsRecordWord(std::string_view type)
+{
+    constexpr std::string_view record = "record";
+    return type.size() == record.size() &&
+           std::equal(type.begin(), type.end(), record.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
+
+const TXMLNodeList *Find(const TXMLNodeDict &dict, Key key)
+{
+    const auto it = dict.find(TParser::Key(key));
+    return it == dict.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+// TUnitItem, TParameter, TStatements
+
+bool TUnitItem::LoadFromXML(pugi::xml_node AXML)
+{
+    if (!AXML)
+        return false;
+    TParser::FindAndSetAttribute(AXML, {"NAME"}, "value", FName);
+    if (FName.empty())
+        TParser::SetAttribute(AXML, "name", FName);
+    TParser::FindAndSetAttribute(AXML, {"TYPE"}, "name", FType);
+    TParser::FindAndSetAttribute(AXML, {"VALUE", "EXPRESSION", "LITERAL"}, "value", FValue);
+    return true;
+}
+
+bool TParameter::LoadFromXML(pugi::xml_node AXML)
+{
+    if (!AXML)
+        return false;
+    TUnitItem item;
+    item.LoadFromXML(AXML);
+    FName = std::move(item.FName);
+    FType = std::move(item.FType);
+    TParser::SetAttribute(AXML, "kind", FKind);
+    return true;
+}
+
+bool TStatements::LoadFromXML(pugi::xml_node AXML)
+{
+    if (!AXML)
+        return false;
+    TParser::SetAttribute(AXML, "begin_line", FBegin.Y);
+    TParser::SetAttribute(AXML, "begin_col", FBegin.X);
+    TParser::SetAttribute(AXML, "end_line", FEnd.Y);
+    TParser::SetAttribute(AXML, "end_col", FEnd.X);
+    return true;
+}
+
+// TUnit
+
+std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXML)
+{
+    if (AXML.empty())
+        return nullptr;
+    pugi::xml_document document;
+    // Attribute values keep their characters as written: no whitespace normalisation.
+    document.load_buffer(AXML.data(), AXML.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
+    const pugi::xml_node root = document.document_element();
+    const TUnitQueries &queries = UnitQueries();
+    std::vector<TXMLNodeList> lists(Key::nkName + 1);
+    lists[Key::nkTypes] = TParser::Select(root, queries.types);
+    lists[Key::nkMethods] = TParser::Select(root, queries.methods);
+    lists[Key::nkMethodsDescription] = TParser::Select(root, queries.methodsDescription);
+    lists[Key::nkVariables] = TParser::Select(root, queries.variables);
+    lists[Key::nkConstants] = TParser::Select(root, queries.constants);
+    lists[Key::nkName] = TParser::Select(root, queries.name);
+    const TXMLNodeDict dictionary = TParser::DictionaryFromArray(lists, TParser::NodeListKeys());
+    auto unit = LoadFromDict(dictionary, TUnitType::utUnit);
+    if (unit)
+        unit->LoadUses(TParser::Select(root, queries.uses));
+    return unit;
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromDict(const TXMLNodeDict &ADict, TUnitType UnitType)
+{
+    const TXMLNodeList *name = Find(ADict, Key::nkName);
+    if (name == nullptr || name->empty())
+        return nullptr;
+    auto unit = std::make_unique<TUnit>();
+    unit->FUnitType = UnitType;
+    unit->ParseHeader(name->front());
+    if (unit->IsEMpty())
+        return nullptr;
+    TUnitSection::LoadFromDict(ADict, TSection::scNone, *unit);
+    return unit;
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromXMLNode(pugi::xml_node ANode)
+{
+    if (!FirstChildElement(ANode))
+        return nullptr;
+    return LoadFromDict(CreateDict(ANode, true), TUnitType::utClass);
+}
+
+TXMLNodeDict TUnit::CreateDict(pugi::xml_node ANode, bool NeedChild)
+{
+    // A declaration's members stand in its TYPE element. That is its first child, except for
+    // a generic type, whose type parameters come first.
+    const pugi::xml_node members = NeedChild ? ANode.child("TYPE") : ANode;
+    const TTypeQueries &queries = TypeQueries();
+    std::vector<TXMLNodeList> lists(Key::nkCount);
+    lists[Key::nkTypes] = TParser::Select(members, queries.types);
+    lists[Key::nkMethods] = TParser::Select(members, queries.methods);
+    lists[Key::nkConstants] = TParser::Select(members, queries.constants);
+    lists[Key::nkVariables] = TParser::Select(members, queries.variables);
+    lists[Key::nkProperties] = TParser::Select(members, queries.properties);
+    lists[Key::nkPrivate] = TParser::GetXMLListOneNode(TParser::Select(members, queries.privateBlocks));
+    lists[Key::nkProtected] = TParser::GetXMLListOneNode(TParser::Select(members, queries.protectedBlocks));
+    lists[Key::nkPublic] = TParser::GetXMLListOneNode(TParser::Select(members, queries.publicBlocks));
+    lists[Key::nkPublished] = TParser::GetXMLListOneNode(TParser::Select(members, queries.publishedBlocks));
+    lists[Key::nkFields] = TParser::Select(members, queries.fields);
+    if (ANode)
+        lists[Key::nkName] = {ANode};
+    return TParser::DictionaryFromArray(lists, TParser::NodeListKeys());
+}
+
+std::unique_ptr<TUnit> TUnit::Create(const TXMLNodeList &Root, TUnitType UnitType)
+{
+    auto unit = std::make_unique<TUnit>();
+    unit->FUnitType = UnitType;
+    if (!Root.empty())
+        unit->ParseHeader(Root.front());
+    TUnitSection::Create(Root, TSection::scNone, *unit);
+    return unit;
+}
+
+void TUnit::ParseHeader(pugi::xml_node ANode)
+{
+    TParser::SetAttribute(ANode, "name", FName);
+    FType.clear();
+    const pugi::xml_node type = ANode.child("TYPE");
+    TParser::SetAttribute(type, "type", FType);
+    if (FType.empty())
+        TParser::SetAttribute(type, "name", FType);
+    FIdentifiers = TParser::GetIdentifiers(ANode);
+    FParent.clear();
+    TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name", FParent);
+    bool helper = false;
+    if (FParent.empty())
+        helper = TParser::FindAndSetAttribute(ANode, {"TYPE", "HELPER", "TYPE"}, "name", FParent);
+    if (helper)
+        FUnitType = TUnitType::utClassHelper;
+    else if (FType == "enum")
+        FUnitType = TUnitType::utEnum;
+    else if (IsRecordWord(FType))
+        FUnitType = TUnitType::utRecord;
+    else if (FType == "pointer")
+        FUnitType = TUnitType::utPointer;
+}
+
+void TUnit::LoadUses(const TXMLNodeList &UsesList)
+{
+    FUsesList = TParser::GetUses(UsesList);
+}
+
+// TUnit::TUnitSection
+
+TUnit::TUnitSection *TUnit::TUnitSection::LoadFromDict(const TXMLNodeDict &ADict, TSection Section, TUnit &Parent)
+{
+    auto section = std::make_unique<TUnitSection>();
+    section->FParent = &Parent;
+    section->FSection = Section;
+    if (const TXMLNodeList *types = Find(ADict, Key::nkTypes))
+        for (auto &type : TParser::GetClasses(*types))
+            section->AddUnit(std::move(type));
+    if (const TXMLNodeList *methods = Find(ADict, Key::nkMethods))
+        section->FMethods = TParser::GetMethods(*methods);
+    if (const TXMLNodeList *descriptions = Find(ADict, Key::nkMethodsDescription))
+        section->FMethodsDescription = TParser::GetMethods(*descriptions);
+    if (const TXMLNodeList *variables = Find(ADict, Key::nkVariables))
+        section->FVariables = TParser::GetConstOrVariables(*variables);
+    if (const TXMLNodeList *constants = Find(ADict, Key::nkConstants))
+        section->FConsts = TParser::GetConstOrVariables(*constants);
+    if (const TXMLNodeList *properties = Find(ADict, Key::nkProperties))
+        section->FProperties = TParser::GetConstOrVariables(*properties);
+    // The visibility sections reach Parent before this one, so a type lists them first.
+    for (const TVisibilityBlock &block : kVisibilityBlocks)
+        if (const TXMLNodeList *blocks = Find(ADict, block.key); blocks != nullptr && !blocks->empty())
+            LoadFromDict(TUnit::CreateDict(blocks->front(), false), block.section, Parent);
+    if (const TXMLNodeList *fields = Find(ADict, Key::nkFields))
+        section->FFields = TParser::GetConstOrVariables(*fields);
+    if (section->IsEmpty())
+        return nullptr;
+    return Parent.AddSection(std::move(section));
+}
+
+TUnit::TUnitSection *TUnit::TUnitSection::Create(const TXMLNodeList &Root, TSection Section, TUnit &Parent)
+{
+    auto section = std::make_unique<TUnitSection>();
+    section->FParent = &Parent;
+    section->FSection = Section;
+    if (!section->LoadFromXML(Root, Parent))
+        return nullptr;
+    return Parent.AddSection(std::move(section));
+}
+
+bool TUnit::TUnitSection::LoadFromXML(const TXMLNodeList &Root, TUnit &Owner)
+{
+    // One row per kind of element: each is applied for the first element of its kind only.
+    std::optional<TXMLNodeList> constants, fields, methods, types, variables, properties, descriptions;
+    bool visibilityDone[std::size(kVisibilityBlocks)] = {};
+    const auto setNodeList = [](std::optional<TXMLNodeList> &list, pugi::xml_node parent, const char *name) {
+        if (!list)
+            list = NamedChildren(parent, name);
+    };
+    for (const pugi::xml_node element : Root) {
+        const std::string_view name = element.name();
+        if (name == "CONSTANTS")
+            setNodeList(constants, element, "CONSTANT");
+        else if (name == "FIELD")
+            setNodeList(fields, element.parent(), "FIELD");
+        else if (name == "METHOD")
+            setNodeList(methods, element.parent(), "METHOD");
+        else if (name == "TYPESECTION")
+            setNodeList(types, element, "TYPEDECL");
+        else if (name == "VARIABLES")
+            setNodeList(variables, element, "VARIABLE");
+        else if (name == "PROPERTY")
+            setNodeList(properties, element.parent(), "PROPERTY");
+        else if (name == "IMPLEMENTATION")
+            setNodeList(descriptions, element, "METHOD");
+        else
+            for (std::size_t i = 0; i < std::size(kVisibilityBlocks); ++i)
+                if (name == kVisibilityBlocks[i].element && !visibilityDone[i]) {
+                    visibilityDone[i] = true;
+                    const TXMLNodeList blocks = NamedChildren(element.parent(), kVisibilityBlocks[i].element);
+                    Create(TParser::GetChildXMLNodeList(blocks), kVisibilityBlocks[i].section, Owner);
+                }
+    }
+    if (constants)
+        FConsts = TParser::GetConstOrVariables(*constants);
+    if (fields)
+        FFields = TParser::GetConstOrVariables(*fields);
+    if (methods)
+        FMethods = TParser::GetMethods(*methods);
+    if (types)
+        for (auto &type : TParser::GetClasses(*types))
+            AddUnit(std::move(type));
+    if (variables)
+        FVariables = TParser::GetConstOrVariables(*variables);
+    if (properties)
+        FProperties = TParser::GetConstOrVariables(*properties);
+    if (descriptions)
+        FMethodsDescription = TParser::GetMethods(*descriptions);
+    return !IsEmpty();
+}
+
+// TMethod
+
+bool TMethod::LoadFromXML(pugi::xml_node AXML)
+{
+    if (!AXML)
+        return false;
+    if (const pugi::xml_node statements = AXML.child("STATEMENTS"))
+        FStatements.LoadFromXML(statements);
+    TParser::SetAttribute(AXML, "name", FName);
+    TParser::SetAttribute(AXML, "kind", FKind);
+    FClass = static_cast<bool>(AXML.attribute("class"));
+    TXMLNodeList parameters;
+    TParser::GetChildXMLNodeList(AXML.child("PARAMETERS"), parameters);
+    for (const pugi::xml_node element : parameters) {
+        TParameter parameter;
+        parameter.LoadFromXML(element);
+        AddParametr(parameter);
+    }
+    TParser::FindAndSetAttribute(AXML, {"RETURNTYPE", "TYPE"}, "name", FReturnType);
+
+    // The locals are read as the one section of a unit made from the routine's children; the
+    // routine then takes them over, and its types stop pointing at that section.
+    TXMLNodeList children;
+    TParser::GetChildXMLNodeList(AXML, children);
+    const std::unique_ptr<TUnit> locals = TUnit::Create(children, TUnitType::utClass);
+    if (!locals->Sections().empty()) {
+        TUnit::TUnitSection &section = *locals->Sections().front();
+        FConsts = std::move(section.Consts());
+        FVariables = std::move(section.Variables());
+        FMethods = std::move(section.Methods());
+        for (auto &type : section.Classes()) {
+            type->SetParentSection(nullptr);
+            FClasses.push_back(std::move(type));
+        }
+        section.Classes().clear();
+    }
+    return true;
+}
+
+} // namespace ci

@@ -1,0 +1,443 @@
+// Pascal text to unit model through the syntax-tree XML, one family of constructs per test.
+
+#include "TempFolder.h"
+#include "uHelper.SyntaxNode.h"
+#include "uSerializerJDO.h"
+#include "uUnit.h"
+
+#include "PasParser.SyntaxTree.h"
+#include "PasParser.Thread.h"
+#include "PasParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace ci;
+using namespace citest;
+using TUnitSection = TUnit::TUnitSection;
+
+namespace {
+
+std::string Xml(std::string_view source, std::string_view platform = "MSWINDOWS")
+{
+    std::string xml;
+    pas::RunWithLargeStack([&] { xml = TSyntaxNodeHelper::ParseText(source, platform); });
+    return xml;
+}
+
+std::unique_ptr<TUnit> Read(std::string_view source, std::string_view platform = "MSWINDOWS")
+{
+    std::unique_ptr<TUnit> unit;
+    pas::RunWithLargeStack([&] { unit = TUnit::LoadFromASTXml(TSyntaxNodeHelper::ParseText(source, platform)); });
+    return unit;
+}
+
+std::string Unit(std::string_view interface, std::string_view implementation = "")
+{
+    return "unit U;\ninterface\n" + std::string(interface) + "\nimplementation\n" + std::string(implementation) +
+           "\nend.\n";
+}
+
+// Compact forms of the model, so that a whole list is compared at once.
+std::string Items(const std::vector<TUnitItem> &items)
+{
+    std::string text;
+    for (const TUnitItem &item : items)
+        text += (text.empty() ? "" : " | ") + item.FName + ":" + item.FType + "=" + item.FValue;
+    return text;
+}
+
+std::string Parameters(const TMethod &method)
+{
+    std::string text;
+    for (const TParameter &parameter : method.Parameters())
+        text += (text.empty() ? "" : "; ") + parameter.FKind + " " + parameter.FName + ": " + parameter.FType;
+    return text;
+}
+
+std::string Names(const std::vector<std::unique_ptr<TMethod>> &methods)
+{
+    std::string text;
+    for (const auto &method : methods)
+        text += (text.empty() ? "" : " ") + method->Name();
+    return text;
+}
+
+std::string Names(const std::vector<std::unique_ptr<TUnit>> &types)
+{
+    std::string text;
+    for (const auto &type : types)
+        text += (text.empty() ? "" : " ") + type->Name();
+    return text;
+}
+
+std::vector<TSection> Visibilities(const TUnit &unit)
+{
+    std::vector<TSection> sections;
+    for (const auto &section : unit.Sections())
+        sections.push_back(section->Section());
+    return sections;
+}
+
+const TUnitSection &OnlySection(const TUnit &unit)
+{
+    EXPECT_EQ(unit.Sections().size(), 1u);
+    return *unit.Sections().at(0);
+}
+
+const TUnit &Type(const TUnit &unit, std::string_view name)
+{
+    for (const auto &type : OnlySection(unit).Classes())
+        if (type->Name() == name)
+            return *type;
+    throw std::runtime_error("no type " + std::string(name));
+}
+
+// --- the unit and its uses ---------------------------------------------------------------
+
+TEST(Reader, UnitNameAndUsesOfBothPartsSorted)
+{
+    const auto unit = Read("unit My.Dotted.Name;\ninterface\nuses Zeta, System.Classes, alpha, Beta;\n"
+                           "const X = 1;\nimplementation\nuses Beta, Math;\nend.\n");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->Name(), "My.Dotted.Name");
+    EXPECT_EQ(unit->UnitType(), TUnitType::utUnit);
+    EXPECT_EQ(unit->TypeA(), "");
+    EXPECT_EQ(unit->GetParent(), "");
+    EXPECT_EQ(unit->ParentSection(), nullptr);
+    // Ordinal order: upper case before lower case; a unit named twice stays twice.
+    EXPECT_EQ(unit->UsesList(), (std::vector<std::string>{"Beta", "Beta", "Math", "System.Classes", "Zeta", "alpha"}));
+    EXPECT_EQ(Visibilities(*unit), std::vector<TSection>{TSection::scNone});
+}
+
+TEST(Reader, EmptyInterfaceKeepsNoSectionEvenWithImplementationRoutines)
+{
+    const auto unit = Read(Unit("uses SysUtils;", "procedure P;\nbegin\nend;"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->Sections().empty());
+    EXPECT_EQ(unit->UsesList(), std::vector<std::string>{"SysUtils"});
+    EXPECT_EQ(unit->MethodsDescription({1, 6}), nullptr);
+}
+
+TEST(Reader, EmptyTextGivesNoUnit)
+{
+    EXPECT_EQ(TUnit::LoadFromASTXml(""), nullptr);
+    EXPECT_EQ(Read(""), nullptr);
+}
+
+// --- constants and variables -------------------------------------------------------------
+
+TEST(Reader, ConstantsAndVariables)
+{
+    const auto unit = Read(Unit("const\n  Max = 10;\n  Title: string = 'a''b';\n  Plain = 2;\n  Sum = Max + 1;\n"
+                                "  Neg = -1;\n  Str = 'x';\n"
+                                "var\n  A, B: Integer;\n  C: TList = nil;\n"
+                                "threadvar\n  T: Byte;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnitSection &section = OnlySection(*unit);
+    // A constant without a type has none even after a typed one; a value that is not a
+    // single literal is empty.
+    EXPECT_EQ(Items(section.Consts()),
+              "Max:=10 | Title:string=a'b | Plain:=2 | Sum:= | Neg:= | Str:=x");
+    EXPECT_EQ(Items(section.Variables()), "A:Integer= | B:Integer= | C:TList= | T:Byte=");
+    EXPECT_EQ(section.Section(), TSection::scNone);
+    EXPECT_EQ(section.GetParent(), unit.get());
+}
+
+// --- routines ----------------------------------------------------------------------------
+
+TEST(Reader, InterfaceRoutinesWithParametersAndResult)
+{
+    const auto unit = Read(Unit("procedure P(const A: Integer; var B, C: string; out D; E: Byte);\n"
+                                "function F: Boolean;\nfunction G(X: array of Integer): TList;"));
+    ASSERT_NE(unit, nullptr);
+    const auto &methods = OnlySection(*unit).Methods();
+    ASSERT_EQ(Names(methods), "P F G");
+    EXPECT_EQ(methods[0]->Kind(), "procedure");
+    EXPECT_EQ(Parameters(*methods[0]), "const A: Integer; var B: string; var C: string; out D: ;  E: Byte");
+    EXPECT_EQ(methods[0]->ReturnType(), "");
+    EXPECT_EQ(methods[1]->Kind(), "function");
+    EXPECT_EQ(methods[1]->ReturnType(), "Boolean");
+    EXPECT_TRUE(methods[1]->Parameters().empty());
+    EXPECT_EQ(methods[2]->ReturnType(), "TList");
+    // Declarations have no body: all four coordinates stay 0.
+    EXPECT_EQ(methods[0]->Statements(), TStatements{});
+    EXPECT_FALSE(methods[0]->IsClass());
+    EXPECT_EQ(methods[0]->GetText(), "P^(const A: Integer;var B: string;var C: string;out D: ; E: Byte);");
+}
+
+TEST(Reader, ImplementationRoutinesWithBodyRangeLocalsAndNestedRoutines)
+{
+    const auto unit = Read(Unit("procedure Proc(X: Integer);",
+                                "procedure Proc(X: Integer);\n"  // line 5
+                                "const\n  C = 1;\n"
+                                "type\n  TLoc = record end;\n  TLoc2 = class end;\n"
+                                "var\n  I: Integer;\n"
+                                "var\n  J: Integer;\n"
+                                "  procedure Inner;\n  begin\n  end;\n"
+                                "  function Inner2: Byte;\n  begin\n  end;\n"
+                                "begin\n"  // line 21
+                                "  I := X;\n"
+                                "end;\n"
+                                "function TFoo.Bar: Integer;\nbegin\nend;"));
+    ASSERT_NE(unit, nullptr);
+    const auto &bodies = OnlySection(*unit).MethodsDescription();
+    ASSERT_EQ(Names(bodies), "Proc TFoo.Bar");
+    const TMethod &proc = *bodies[0];
+    EXPECT_EQ(proc.Statements(), (TStatements{{1, 21}, {4, 23}}));
+    EXPECT_EQ(Parameters(proc), " X: Integer");
+    EXPECT_EQ(Items(proc.Consts()), "C:=1");
+    // Only the first var block is read.
+    EXPECT_EQ(Items(proc.Variables()), "I:Integer=");
+    EXPECT_EQ(Names(proc.Methods()), "Inner Inner2");
+    EXPECT_EQ(proc.Methods()[1]->ReturnType(), "Byte");
+    EXPECT_EQ(proc.Methods()[0]->Statements(), (TStatements{{3, 16}, {6, 17}}));
+    ASSERT_EQ(Names(proc.Classes()), "TLoc TLoc2");
+    EXPECT_EQ(proc.Classes()[0]->UnitType(), TUnitType::utRecord);
+    EXPECT_EQ(proc.Classes()[0]->ParentSection(), nullptr);
+    EXPECT_EQ(proc.Classes()[0]->GetFullName(), "");
+    const TMethod &bar = *bodies[1];
+    EXPECT_EQ(bar.GetParent(), "TFoo");
+    EXPECT_EQ(bar.ReturnType(), "Integer");
+
+    // The caret tracking finds the body that holds a position.
+    EXPECT_EQ(unit->MethodsDescription({3, 22}), &proc);
+    EXPECT_EQ(unit->MethodsDescription({4, 23}), &proc);
+    EXPECT_EQ(unit->MethodsDescription({5, 23}), nullptr);
+    std::vector<std::string> scope;
+    for (const TUnitItem &item : proc.GetVariables())
+        scope.push_back(item.FName);
+    EXPECT_EQ(scope, (std::vector<std::string>{"C", "I", "Inner", "Inner2", "TLoc", "TLoc2", "X"}));
+}
+
+// --- types -------------------------------------------------------------------------------
+
+struct TypeCase {
+    const char *declaration;
+    TUnitType unitType;
+    const char *type;
+    const char *parent;
+};
+
+void PrintTo(const TypeCase &c, std::ostream *os) { *os << c.declaration; }
+
+class ReaderTypes : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(ReaderTypes, KindTypeTextAndParent)
+{
+    const TypeCase &c = GetParam();
+    const auto unit = Read(Unit(std::string("type\n  T = ") + c.declaration));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &type = Type(*unit, "T");
+    EXPECT_EQ(type.UnitType(), c.unitType);
+    EXPECT_EQ(type.TypeA(), c.type);
+    EXPECT_EQ(type.GetParent(), c.parent);
+    EXPECT_EQ(type.ParentSection(), unit->Sections()[0].get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderTypes,
+    ::testing::Values(TypeCase{"class end;", TUnitType::utClass, "class", ""},
+                      TypeCase{"class(TObject) end;", TUnitType::utClass, "class", "TObject"},
+                      TypeCase{"class(TInterfacedObject, IFoo) end;", TUnitType::utClass, "class", "TInterfacedObject"},
+                      TypeCase{"interface procedure P; end;", TUnitType::utClass, "interface", ""},
+                      TypeCase{"interface(IInterface) end;", TUnitType::utClass, "interface", "IInterface"},
+                      TypeCase{"Integer;", TUnitType::utClass, "Integer", ""},
+                      TypeCase{"array of Integer;", TUnitType::utClass, "array", "Integer"},
+                      TypeCase{"set of Byte;", TUnitType::utClass, "set", "Byte"},
+                      TypeCase{"class of TObject;", TUnitType::utClass, "classof", "TObject"},
+                      TypeCase{"^Integer;", TUnitType::utPointer, "pointer", "Integer"},
+                      TypeCase{"(a, b);", TUnitType::utEnum, "enum", ""},
+                      TypeCase{"record X: Integer; end;", TUnitType::utRecord, "record", ""},
+                      TypeCase{"Record X: Integer; end;", TUnitType::utRecord, "Record", ""},
+                      TypeCase{"packed record end;", TUnitType::utRecord, "record", ""},
+                      TypeCase{"class helper for TFoo procedure P; end;", TUnitType::utClassHelper, "class", "TFoo"},
+                      TypeCase{"record helper for string end;", TUnitType::utClassHelper, "record", "string"},
+                      TypeCase{"procedure(X: Integer) of object;", TUnitType::utClass, "procedure", ""}));
+
+TEST(Reader, EnumerationIdentifiersAndForwardDeclarations)
+{
+    const auto unit = Read(Unit("type\n  TFwd = class;\n  TColor = (clRed, clGreen, clBlue);\n  TFwd = class end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnitSection &section = OnlySection(*unit);
+    // The forward declaration has no children and gives no type.
+    EXPECT_EQ(Names(section.Classes()), "TColor TFwd");
+    const TUnit &color = *section.Classes()[0];
+    EXPECT_EQ(color.Identifiers(), (std::vector<std::string>{"clRed", "clGreen", "clBlue"}));
+    EXPECT_EQ(color.ToList(false, true), (std::vector<std::string>{"clRed", "clGreen", "clBlue"}));
+}
+
+TEST(Reader, ClassMembersByVisibility)
+{
+    const auto unit = Read(Unit("type\n  TFoo = class(TObject)\n"
+                                "    FLoose: Integer;\n"
+                                "    procedure Loose;\n"
+                                "  private\n    FItems: TList;\n    FA, FB: Byte;\n"
+                                "  protected\n    procedure Prot; virtual;\n"
+                                "  public\n    constructor Create(AOwner: TComponent);\n"
+                                "    destructor Destroy; override;\n"
+                                "    class function New: TFoo;\n"
+                                "    property Items: TList read FItems;\n"
+                                "  published\n    property Name: string read GetName;\n"
+                                "  end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &foo = Type(*unit, "TFoo");
+    // Private, protected, public and published, then the members outside any block.
+    ASSERT_EQ(Visibilities(foo), (std::vector<TSection>{TSection::scPrivate, TSection::scProtected, TSection::scPublic,
+                                                        TSection::scPublished, TSection::scNone}));
+    for (const auto &section : foo.Sections())
+        EXPECT_EQ(section->GetParent(), &foo);
+    const auto &sections = foo.Sections();
+    EXPECT_EQ(Items(sections[0]->Fields()), "FItems:TList= | FA:Byte= | FB:Byte=");
+    EXPECT_EQ(Names(sections[1]->Methods()), "Prot");
+    EXPECT_EQ(Names(sections[2]->Methods()), "Create Destroy New");
+    EXPECT_EQ(sections[2]->Methods()[0]->Kind(), "constructor");
+    EXPECT_EQ(Parameters(*sections[2]->Methods()[0]), " AOwner: TComponent");
+    EXPECT_TRUE(sections[2]->Methods()[2]->IsClass());
+    EXPECT_EQ(Items(sections[2]->Properties()), "Items:TList=");
+    EXPECT_EQ(Items(sections[3]->Properties()), "Name:string=");
+    EXPECT_EQ(Items(sections[4]->Fields()), "FLoose:Integer=");
+    EXPECT_EQ(Names(sections[4]->Methods()), "Loose");
+    EXPECT_EQ(foo.ToList(true, true),
+              (std::vector<std::string>{"Create^( AOwner: TComponent);^constructor", "Destroy^();^destructor",
+                                        "New^(): TFoo;^function"}));
+}
+
+TEST(Reader, RepeatedVisibilityBlocksAreMergedLastBlockFirst)
+{
+    const auto unit = Read(Unit("type\n  TFoo = class\n"
+                                "  public\n    procedure A1;\n    procedure A2;\n"
+                                "  private\n    FX: Integer;\n"
+                                "  public\n    procedure B1;\n"
+                                "  public\n    procedure C1;\n    procedure C2;\n"
+                                "  end;\n"
+                                "  TBar = class\n  public\n    procedure P1;\n  public\n    procedure P2;\n  end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &foo = Type(*unit, "TFoo");
+    ASSERT_EQ(Visibilities(foo), (std::vector<TSection>{TSection::scPrivate, TSection::scPublic}));
+    // With blocks A, B and C the first block ends with A's members, then C's, then B's.
+    EXPECT_EQ(Names(foo.Sections()[1]->Methods()), "A1 A2 C1 C2 B1");
+    const TUnit &bar = Type(*unit, "TBar");
+    ASSERT_EQ(Visibilities(bar), std::vector<TSection>{TSection::scPublic});
+    EXPECT_EQ(Names(bar.Sections()[0]->Methods()), "P1 P2");
+}
+
+TEST(Reader, NestedTypesRecordsInterfacesAndGenerics)
+{
+    const auto unit = Read(Unit("type\n"
+                                "  TOuter = class\n  public\n  type\n"
+                                "    TMid = class\n    public\n    type\n      TInner = record\n        V: Byte;\n"
+                                "      end;\n    end;\n  end;\n"
+                                "  TRec = record\n    X, Y: Integer;\n    procedure Clear;\n  end;\n"
+                                "  IFoo = interface\n    function Get: Integer;\n    property Value: Integer read Get;\n  end;\n"
+                                "  TGen<T: class> = class(TObject)\n  public\n    procedure Put(A: T);\n  end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &outer = Type(*unit, "TOuter");
+    const TUnit &mid = *outer.Sections().at(0)->Classes().at(0);
+    const TUnit &inner = *mid.Sections().at(0)->Classes().at(0);
+    EXPECT_EQ(inner.Name(), "TInner");
+    EXPECT_EQ(inner.UnitType(), TUnitType::utRecord);
+    EXPECT_EQ(inner.GetClassName(), "TOuter.TMid.TInner");
+    EXPECT_EQ(mid.ParentSection(), outer.Sections()[0].get());
+    std::vector<std::string> keys;
+    for (const auto &[key, type] : unit->ToList(true))
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"U", "TOuter", "TOuter.TMid", "TOuter.TMid.TInner", "TRec", "IFoo", "TGen"}));
+
+    const TUnit &rec = Type(*unit, "TRec");
+    ASSERT_EQ(Visibilities(rec), std::vector<TSection>{TSection::scNone});
+    EXPECT_EQ(Items(rec.Sections()[0]->Fields()), "X:Integer= | Y:Integer=");
+    EXPECT_EQ(Names(rec.Sections()[0]->Methods()), "Clear");
+
+    const TUnit &foo = Type(*unit, "IFoo");
+    EXPECT_EQ(Names(foo.Sections()[0]->Methods()), "Get");
+    EXPECT_EQ(Items(foo.Sections()[0]->Properties()), "Value:Integer=");
+
+    // A generic type's parameters stand before its members, which are read all the same.
+    const TUnit &generic = Type(*unit, "TGen");
+    EXPECT_EQ(generic.TypeA(), "class");
+    EXPECT_EQ(generic.GetParent(), "TObject");
+    ASSERT_EQ(Visibilities(generic), std::vector<TSection>{TSection::scPublic});
+    EXPECT_EQ(Parameters(*generic.Sections()[0]->Methods()[0]), " A: T");
+}
+
+TEST(Reader, ImplementationTypesVariablesAndConstantsAreNotRead)
+{
+    const auto unit = Read(Unit("var V: Integer;", "type TImpl = class end;\nvar W: Integer;\nconst K = 1;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnitSection &section = OnlySection(*unit);
+    EXPECT_EQ(Items(section.Variables()), "V:Integer=");
+    EXPECT_TRUE(section.Classes().empty());
+    EXPECT_TRUE(section.Consts().empty());
+}
+
+// --- the platform symbol -----------------------------------------------------------------
+
+TEST(Reader, PlatformNameIsAConditionalSymbol)
+{
+    const std::string source = Unit("const\n{$IFDEF ANDROID}\n  OnAndroid = 1;\n{$ELSE}\n  Elsewhere = 2;\n{$ENDIF}\n"
+                                    "{$IFDEF MSWINDOWS}\n  OnWindows = 3;\n{$ENDIF}\n  Always = 4;");
+    EXPECT_EQ(Items(OnlySection(*Read(source, "ANDROID")).Consts()), "OnAndroid:=1 | Always:=4");
+    EXPECT_EQ(Items(OnlySection(*Read(source, "MSWINDOWS")).Consts()), "Elsewhere:=2 | OnWindows:=3 | Always:=4");
+}
+
+// --- errors ------------------------------------------------------------------------------
+
+TEST(Reader, SyntaxErrorsPassToTheCaller)
+{
+    try {
+        Xml("unit U;\ninterface\nconst = ;\nimplementation\nend.\n");
+        FAIL() << "no exception";
+    } catch (const pas::EParserException &e) {
+        EXPECT_EQ(e.Line(), 3);
+    }
+    EXPECT_THROW(Xml("unit U;\ninterface\ntype T = class"), pas::ESyntaxError);
+}
+
+TEST(Reader, ParseFileReadsTheFileOrGivesNothing)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("U.pas", "\xEF\xBB\xBFunit U;\r\ninterface\r\nconst Ä = 'ö';\r\n"
+                                                 "implementation\r\nend.");
+    std::unique_ptr<TUnit> unit;
+    std::string missing = "unchanged";
+    pas::RunWithLargeStack([&] {
+        unit = TUnit::LoadFromASTXml(TSyntaxNodeHelper::ParseFile(file, "MSWINDOWS"));
+        missing = TSyntaxNodeHelper::ParseFile(temp / "Missing.pas", "MSWINDOWS");
+    });
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(Items(OnlySection(*unit).Consts()), "Ä:=ö");
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(TUnit::LoadFromASTXml(missing), nullptr);
+}
+
+TEST(Reader, Utf16TextGivesTheSameXml)
+{
+    const std::string source = Unit("const S = 'Größe';");
+    std::string fromUtf16;
+    pas::RunWithLargeStack([&] {
+        fromUtf16 = TSyntaxNodeHelper::ParseText(std::u16string_view(u"unit U;\ninterface\nconst S = 'Größe';\n"
+                                                                     u"implementation\n\nend.\n"),
+                                                 "MSWINDOWS");
+    });
+    EXPECT_EQ(fromUtf16, Xml(source));
+}
+
+// --- with the cache ----------------------------------------------------------------------
+
+TEST(Reader, ParsedUnitSurvivesTheCache)
+{
+    const auto unit = Read(Unit("uses Classes;\ntype\n  TFoo = class(TObject)\n  private\n    F: Integer;\n"
+                                "  public\n    function Get(const A: string): Integer;\n  end;\n"
+                                "  TColor = (clRed);\nprocedure P;",
+                                "uses Math;\nprocedure P;\nvar I: Integer;\n  procedure Q;\n  begin\n  end;\n"
+                                "begin\nend;"));
+    ASSERT_NE(unit, nullptr);
+    const TSerializerJDO serializer;
+    const std::string text = serializer.Marshal(*unit);
+    const auto read = serializer.UnMarshal(text);
+    EXPECT_EQ(serializer.Marshal(*read), text);
+    EXPECT_EQ(read->ToList(false, true), unit->ToList(false, true));
+    EXPECT_EQ(Type(*read, "TFoo").ToList(false, false), Type(*unit, "TFoo").ToList(false, false));
+}
+
+} // namespace

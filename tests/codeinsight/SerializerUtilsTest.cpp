@@ -1,0 +1,231 @@
+#include "TempFolder.h"
+#include "uSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ci;
+using namespace citest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- FindFIle ------------------------------------------------------------------------------
+
+struct Found {
+    bool found;
+    std::string name;
+    TDateTime date;
+};
+
+Found Find(const std::vector<std::string> &folders, std::string_view name, std::string_view pattern)
+{
+    Found result{false, "unchanged", TDateTime{}};
+    result.found = TSerializerUtils::FindFIle(folders, name, pattern, result.name, result.date);
+    return result;
+}
+
+TEST(FindFile, NameIsComparedIgnoringCaseAndWithoutExtension)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("rtl/sysutils.pas", "unit SysUtils;");
+    const Found found = Find({temp / "rtl"}, "SysUtils", "*.pas");
+    ASSERT_TRUE(found.found);
+    EXPECT_EQ(found.name, file);
+    const auto written = std::chrono::time_point_cast<std::chrono::microseconds>(
+        std::chrono::file_clock::to_sys(fs::last_write_time(file)));
+    EXPECT_EQ(found.date, written);
+}
+
+TEST(FindFile, DottedUnitNameMatchesItsCacheFile)
+{
+    TempFolder temp;
+    temp.Write("c/System.JDO", "{}");
+    const std::string file = temp.Write("c/System.Classes.JDO", "{}");
+    EXPECT_EQ(Find({temp / "c"}, "system.classes", "*.JDO").name, file);
+    EXPECT_EQ(Find({temp / "c"}, "System", "*.JDO").name, temp / "c/System.JDO");
+    EXPECT_FALSE(Find({temp / "c"}, "System.Classes.JDO", "*.JDO").found);
+}
+
+TEST(FindFile, PatternSelectsTheFilesAndIgnoresCase)
+{
+    TempFolder temp;
+    temp.Write("src/Unit1.txt", "");
+    temp.Write("src/Unit1.pas.bak", "");
+    EXPECT_FALSE(Find({temp / "src"}, "Unit1", "*.pas").found);
+    const std::string upper = temp.Write("src/Unit1.PAS", "");
+    EXPECT_EQ(Find({temp / "src"}, "unit1", "*.pas").name, upper);
+    EXPECT_EQ(Find({temp / "src"}, "Unit1", "U?it1.*").name, upper);
+}
+
+TEST(FindFile, SearchesBelowEachFolderAndTheEarlierFolderWins)
+{
+    TempFolder temp;
+    temp.Write("second/Foo.pas", "");
+    const std::string deep = temp.Write("first/a/b/c/Foo.pas", "");
+    EXPECT_EQ(Find({temp / "missing", temp / "first", temp / "second"}, "Foo", "*.pas").name, deep);
+    // Within one folder its own files come before those of its subfolders.
+    const std::string shallow = temp.Write("first/Foo.pas", "");
+    EXPECT_EQ(Find({temp / "first"}, "foo", "*.pas").name, shallow);
+}
+
+TEST(FindFile, NoMatchLeavesNoNameAndTheEarliestDate)
+{
+    TempFolder temp;
+    temp.Write("src/Bar.pas", "");
+    temp.Write("src/Foo.pas/inside.pas", ""); // a folder is never the file found
+    const Found found = Find({temp / "src", "", temp / "src/Bar.pas"}, "Foo", "*.pas");
+    EXPECT_FALSE(found.found);
+    EXPECT_EQ(found.name, "");
+    EXPECT_EQ(found.date, MinDateTime());
+    const std::chrono::year_month_day day(std::chrono::floor<std::chrono::days>(found.date));
+    EXPECT_EQ(day, std::chrono::year(100) / std::chrono::January / 1);
+}
+
+TEST(FindFile, LinksToFoldersAreNotFollowed)
+{
+    TempFolder temp;
+    temp.Write("elsewhere/Foo.pas", "");
+    fs::create_directories(temp / "src");
+    fs::create_directory_symlink(temp / "elsewhere", temp / "src/link");
+    fs::create_directory_symlink(temp / "src", temp / "src/loop");
+    EXPECT_FALSE(Find({temp / "src"}, "Foo", "*.pas").found);
+    // A link to a file is a file.
+    fs::create_symlink(temp / "elsewhere/Foo.pas", temp / "src/Foo.pas");
+    EXPECT_TRUE(Find({temp / "src"}, "Foo", "*.pas").found);
+}
+
+// Makes the test's file accesses those of an ordinary user, so that permissions apply even
+// when the tests run as root.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            FSwitched = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~AsOrdinaryUser()
+    {
+        if (FSwitched) {
+            [[maybe_unused]] const int user = ::seteuid(0);
+            [[maybe_unused]] const int group = ::setegid(0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
+    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
+
+    bool Usable() const { return ::geteuid() != 0; }
+
+private:
+    bool FSwitched = false;
+};
+
+TEST(FindFile, UnreadableSubfolderIsPassedOver)
+{
+    TempFolder temp;
+    temp.Write("src/a_locked/Foo.pas", "");
+    const std::string file = temp.Write("src/b_open/Foo.pas", "");
+    fs::permissions(temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(temp / "src/a_locked", fs::perms::none);
+    AsOrdinaryUser user;
+    if (!user.Usable())
+        GTEST_SKIP() << "cannot drop root rights";
+    EXPECT_EQ(Find({temp / "src"}, "Foo", "*.pas").name, file);
+    // A folder of the list itself that cannot be listed is an error.
+    EXPECT_THROW(Find({temp / "src/a_locked"}, "Foo", "*.pas"), ECacheError);
+}
+
+// --- LoadString ----------------------------------------------------------------------------
+
+struct LoadCase {
+    const char *what;
+    std::string bytes;
+    std::string text;
+};
+
+void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.what; }
+
+class LoadStringText : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadStringText, LinesJoinedWithLf)
+{
+    TempFolder temp;
+    std::string text = "unchanged";
+    ASSERT_TRUE(TSerializerUtils::LoadString(temp.Write("f.txt", GetParam().bytes), text));
+    EXPECT_EQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadStringText,
+    ::testing::Values(LoadCase{"no final line break", "abc", "abc\n"}, LoadCase{"final LF", "abc\n", "abc\n"},
+                      LoadCase{"empty file", "", ""}, LoadCase{"one empty line", "\n", "\n"},
+                      LoadCase{"CR LF and lone CR", "a\r\nb\rc\r\n\r\n", "a\nb\nc\n\n"},
+                      LoadCase{"UTF-8 mark", "\xEF\xBB\xBFx\xC3\xA4", "x\xC3\xA4\n"},
+                      LoadCase{"UTF-16 LE mark", std::string("\xFF\xFE" "a\0\xE4\0\n\0", 8), "a\xC3\xA4\n"},
+                      LoadCase{"UTF-16 BE mark", std::string("\xFE\xFF\0a\0\r\0b", 8), "a\nb\n"},
+                      LoadCase{"malformed UTF-8", "a\xFF" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\n"},
+                      LoadCase{"NUL kept", std::string("a\0b", 3), std::string("a\0b\n", 4)}));
+
+TEST(LoadString, WhatCannotBeReadIsFalse)
+{
+    TempFolder temp;
+    std::string text = "unchanged";
+    EXPECT_FALSE(TSerializerUtils::LoadString("", text));
+    EXPECT_FALSE(TSerializerUtils::LoadString(temp / "missing.txt", text));
+    EXPECT_FALSE(TSerializerUtils::LoadString(temp.Path().string(), text));
+    // A named pipe with no writer would block a plain open.
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(TSerializerUtils::LoadString(temp / "pipe", text));
+    EXPECT_EQ(text, "unchanged");
+}
+
+// --- SaveString ----------------------------------------------------------------------------
+
+TEST(SaveString, WritesTheTextAsItStandsMakingFolders)
+{
+    TempFolder temp;
+    const std::string file = temp / "a/b/c/out.JDO";
+    ASSERT_TRUE(TSerializerUtils::SaveString("{\"x\":\"\xC3\xA4\"}", file));
+    EXPECT_EQ(ReadBytes(file), "{\"x\":\"\xC3\xA4\"}");
+    ASSERT_TRUE(TSerializerUtils::SaveString("second", file));
+    EXPECT_EQ(ReadBytes(file), "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp / "a/b/c"), fs::directory_iterator()), 1);
+}
+
+TEST(SaveString, ReplacedFileKeepsItsPermissions)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("f.txt", "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(TSerializerUtils::SaveString("new", file));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SaveString, EmptyNameOrUnmakeableFolderIsFalse)
+{
+    TempFolder temp;
+    EXPECT_FALSE(TSerializerUtils::SaveString("x", ""));
+    const std::string blocker = temp.Write("file", "x");
+    EXPECT_FALSE(TSerializerUtils::SaveString("x", blocker + "/sub/out.txt"));
+    EXPECT_EQ(ReadBytes(blocker), "x");
+}
+
+TEST(SaveString, WriteIntoAFolderWithoutRightsRaises)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("ro/f.txt", "old");
+    fs::permissions(temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(temp / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    AsOrdinaryUser user;
+    if (!user.Usable())
+        GTEST_SKIP() << "cannot drop root rights";
+    EXPECT_THROW(TSerializerUtils::SaveString("new", file), ECacheError);
+    EXPECT_EQ(ReadBytes(file), "old");
+}
+
+} // namespace
