@@ -230,20 +230,21 @@ public:
     // The root frame is made by the first event, which must open an object.
     explicit TModelReader(TFrame root) : FRoot(std::move(root)) {}
 
-    bool null() { return Scalar(nullptr); }
-    bool boolean(bool value) { return Scalar(value); }
-    bool number_integer(std::int64_t value) { return Scalar(value); }
-    bool number_unsigned(std::uint64_t value)
+    void Null() { Scalar(nullptr); }
+    void Boolean(bool value) { Scalar(value); }
+    void Integer(std::int64_t value) { Scalar(value); }
+    void Unsigned(std::uint64_t value)
     {
+        // Beyond every range: refused as "not an integer" where one is wanted.
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return Scalar(1.0); // out of every range: refused as "not an integer" where one is wanted
-        return Scalar(static_cast<std::int64_t>(value));
+            Scalar(1.0);
+        else
+            Scalar(static_cast<std::int64_t>(value));
     }
-    bool number_float(double value, const TString &) { return Scalar(value); }
-    bool string(TString &value) { return Scalar(&value); }
-    bool binary(TJsonObject::binary_t &) { return Scalar(nullptr); }
+    void Float(double value) { Scalar(value); }
+    void String(TString &value) { Scalar(&value); }
 
-    bool start_object(std::size_t)
+    void StartObject()
     {
         Enter();
         if (FFrames.empty()) {
@@ -251,55 +252,55 @@ public:
                 throw ECacheError("Cache file: more than one JSON value");
             FStarted = true;
             FFrames.push_back(std::move(FRoot));
-            return true;
+            return;
         }
         TFrame &top = FFrames.back();
         switch (top.node) {
         case TNode::Skip:
             FFrames.push_back(TFrame{TNode::Skip});
-            return true;
+            return;
         case TNode::SectionArray: {
             auto section = std::make_unique<TUnit::TUnitSection>();
             section->SetSection(TSection::scPrivate); // a missing number reads as 0
             TFrame frame{TNode::Section};
             frame.section = top.unit->AddSection(std::move(section));
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::ClassArray: {
             top.section->AddUnit(std::make_unique<TUnit>());
             TFrame frame{TNode::Unit};
             frame.unit = top.section->Classes().back().get();
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::LocalClassArray: {
             TArrayHelper::Add(top.method->Classes(), std::make_unique<TUnit>());
             TFrame frame{TNode::Unit};
             frame.unit = top.method->Classes().back().get();
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::MethodArray: {
             TArrayHelper::Add(*top.methods, std::make_unique<TMethod>());
             TFrame frame{TNode::Method};
             frame.method = top.methods->back().get();
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::ItemArray: {
             top.items->emplace_back();
             TFrame frame{TNode::Item};
             frame.item = &top.items->back();
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::ParameterArray: {
             TFrame frame{TNode::Parameter};
             frame.method = top.method;
             frame.ownParameter.emplace();
             FFrames.push_back(std::move(frame));
-            return true;
+            return;
         }
         case TNode::StringArray:
             ThrowBadMember(top.key, TExpect::StringArray);
@@ -309,22 +310,22 @@ public:
         const TExpect expect = Expect(top, TExpect::Object);
         if (expect == TExpect::Nothing) {
             FFrames.push_back(TFrame{TNode::Skip});
-            return true;
+            return;
         }
         // The one object member of the model: a routine's body range.
         TFrame frame{TNode::Statements};
         frame.method = top.method;
         FFrames.push_back(std::move(frame));
-        return true;
+        return;
     }
 
-    bool key(TString &name)
+    void Key(TString &name)
     {
         FFrames.back().key = KeyOf(name);
-        return true;
+        return;
     }
 
-    bool end_object()
+    void EndObject()
     {
         TFrame &top = FFrames.back();
         if (top.node == TNode::Statements && top.method != nullptr)
@@ -332,10 +333,10 @@ public:
         else if (top.node == TNode::Parameter && top.method != nullptr)
             top.method->AddParametr(*top.ownParameter);
         Leave();
-        return true;
+        return;
     }
 
-    bool start_array(std::size_t)
+    void StartArray()
     {
         Enter();
         if (FFrames.empty())
@@ -343,16 +344,16 @@ public:
         TFrame &top = FFrames.back();
         if (top.node == TNode::Skip) {
             FFrames.push_back(TFrame{TNode::Skip});
-            return true;
+            return;
         }
         if (top.node == TNode::StringArray)
             ThrowBadMember(top.key, TExpect::StringArray);
         if (IsArray(top.node))
-            ThrowBadMember(ArrayKey(), TExpect::ObjectArray);
+            ThrowBadMember(top.key, TExpect::ObjectArray);
         const TExpect expect = Expected(top.node, top.key);
         if (expect == TExpect::Nothing) {
             FFrames.push_back(TFrame{TNode::Skip});
-            return true;
+            return;
         }
         if (expect != TExpect::StringArray && expect != TExpect::ObjectArray)
             ThrowBadMember(top.key, expect);
@@ -381,13 +382,13 @@ public:
         default: break;
         }
         FFrames.push_back(std::move(frame));
-        return true;
+        return;
     }
 
-    bool end_array()
+    void EndArray()
     {
         Leave();
-        return true;
+        return;
     }
 
     // True once the root object has ended.
@@ -395,8 +396,6 @@ public:
 
 private:
     static bool IsArray(TNode node) { return node >= TNode::SectionArray && node <= TNode::StringArray; }
-
-    TKey ArrayKey() const { return FFrames.back().key; }
 
     [[noreturn]] static void ThrowBadMember(TKey key, TExpect expect)
     {
@@ -422,40 +421,40 @@ private:
 
     using TScalar = std::variant<std::nullptr_t, bool, std::int64_t, double, TString *>;
 
-    bool Scalar(TScalar value)
+    void Scalar(TScalar value)
     {
         if (FFrames.empty())
             throw ECacheError("Cache file: the text is not a JSON object");
         TFrame &top = FFrames.back();
         if (top.node == TNode::Skip)
-            return true;
+            return;
         if (top.node == TNode::StringArray) {
             if (!std::holds_alternative<TString *>(value))
                 ThrowBadMember(top.key, TExpect::StringArray);
             top.strings->push_back(std::move(*std::get<TString *>(value)));
-            return true;
+            return;
         }
         if (IsArray(top.node))
             ThrowBadMember(top.key, TExpect::ObjectArray);
         const TExpect expect = Expected(top.node, top.key);
         switch (expect) {
         case TExpect::Nothing:
-            return true;
+            return;
         case TExpect::String:
             if (!std::holds_alternative<TString *>(value))
                 ThrowBadMember(top.key, expect);
             SetString(top, std::move(*std::get<TString *>(value)));
-            return true;
+            return;
         case TExpect::Integer:
             if (!std::holds_alternative<std::int64_t>(value))
                 ThrowBadMember(top.key, expect);
             SetInteger(top, std::get<std::int64_t>(value));
-            return true;
+            return;
         case TExpect::Boolean:
             if (!std::holds_alternative<bool>(value))
                 ThrowBadMember(top.key, expect);
             top.method->SetClass(std::get<bool>(value));
-            return true;
+            return;
         default:
             ThrowBadMember(top.key, expect);
         }
@@ -542,11 +541,11 @@ public:
             switch (Peek()) {
             case '{':
                 ++FPos;
-                FReader.start_object(0);
+                FReader.StartObject();
                 SkipBlanks();
                 if (Peek() == '}') {
                     ++FPos;
-                    FReader.end_object();
+                    FReader.EndObject();
                 } else {
                     open.push_back('{');
                     Key();
@@ -555,11 +554,11 @@ public:
                 break;
             case '[':
                 ++FPos;
-                FReader.start_array(0);
+                FReader.StartArray();
                 SkipBlanks();
                 if (Peek() == ']') {
                     ++FPos;
-                    FReader.end_array();
+                    FReader.EndArray();
                 } else {
                     open.push_back('[');
                     continue;
@@ -568,11 +567,11 @@ public:
             case '"':
                 ++FPos;
                 String();
-                FReader.string(FString);
+                FReader.String(FString);
                 break;
-            case 't': Literal("true"); FReader.boolean(true); break;
-            case 'f': Literal("false"); FReader.boolean(false); break;
-            case 'n': Literal("null"); FReader.null(); break;
+            case 't': Literal("true"); FReader.Boolean(true); break;
+            case 'f': Literal("false"); FReader.Boolean(false); break;
+            case 'n': Literal("null"); FReader.Null(); break;
             default: Number(); break;
             }
             // After a value: a separator, or the end of one container or more.
@@ -593,9 +592,9 @@ public:
                 if (c == (open.back() == '{' ? '}' : ']')) {
                     ++FPos;
                     if (open.back() == '{')
-                        FReader.end_object();
+                        FReader.EndObject();
                     else
-                        FReader.end_array();
+                        FReader.EndArray();
                     open.pop_back();
                     continue;
                 }
@@ -627,7 +626,7 @@ private:
             Fail("a key expected");
         ++FPos;
         String();
-        FReader.key(FString);
+        FReader.Key(FString);
         SkipBlanks();
         if (Peek() != ':')
             Fail("':' expected");
@@ -772,17 +771,17 @@ private:
         if (integral) {
             std::int64_t value;
             if (std::from_chars(first, last, value).ec == std::errc()) {
-                FReader.number_integer(value);
+                FReader.Integer(value);
                 return;
             }
             std::uint64_t unsignedValue;
             if (std::from_chars(first, last, unsignedValue).ec == std::errc()) {
-                FReader.number_unsigned(unsignedValue);
+                FReader.Unsigned(unsignedValue);
                 return;
             }
         }
         // Only the kind of number matters to the reader, which takes no fractions.
-        FReader.number_float(0.0, {});
+        FReader.Float(0.0);
     }
 
     std::string_view FText;
@@ -796,32 +795,32 @@ void Replay(const TJsonObject &json, TModelReader &reader)
 {
     switch (json.type()) {
     case TJsonObject::value_t::object:
-        reader.start_object(json.size());
+        reader.StartObject();
         for (const auto &[name, value] : json.items()) {
             TJsonObject::string_t key = name;
-            reader.key(key);
+            reader.Key(key);
             Replay(value, reader);
         }
-        reader.end_object();
+        reader.EndObject();
         break;
     case TJsonObject::value_t::array:
-        reader.start_array(json.size());
+        reader.StartArray();
         for (const TJsonObject &element : json)
             Replay(element, reader);
-        reader.end_array();
+        reader.EndArray();
         break;
     case TJsonObject::value_t::string: {
         TJsonObject::string_t text = json.get<std::string>();
-        reader.string(text);
+        reader.String(text);
         break;
     }
-    case TJsonObject::value_t::boolean: reader.boolean(json.get<bool>()); break;
-    case TJsonObject::value_t::number_integer: reader.number_integer(json.get<std::int64_t>()); break;
-    case TJsonObject::value_t::number_unsigned: reader.number_unsigned(json.get<std::uint64_t>()); break;
-    case TJsonObject::value_t::number_float: reader.number_float(json.get<double>(), {}); break;
+    case TJsonObject::value_t::boolean: reader.Boolean(json.get<bool>()); break;
+    case TJsonObject::value_t::number_integer: reader.Integer(json.get<std::int64_t>()); break;
+    case TJsonObject::value_t::number_unsigned: reader.Unsigned(json.get<std::uint64_t>()); break;
+    case TJsonObject::value_t::number_float: reader.Float(json.get<double>()); break;
     case TJsonObject::value_t::binary:
     case TJsonObject::value_t::null:
-    case TJsonObject::value_t::discarded: reader.null(); break;
+    case TJsonObject::value_t::discarded: reader.Null(); break;
     }
 }
 
