@@ -299,6 +299,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"mismatched brackets", R"({"FUsesList":["A"}})"},
         BadText{"exponent for a kind", R"({"FUnitType":1e0})"}));
 
+TEST(CacheRead, DamagedTextGivesAUnitOrACacheError)
+{
+    // Every cut and every single changed byte of a real cache text.
+    const std::string text = kSmallUnitJson;
+    const TSerializerJDO serializer;
+    const auto readsOrRefuses = [&](const std::string &damaged) {
+        try {
+            serializer.UnMarshal(damaged);
+        } catch (const ECacheError &) {
+        }
+    };
+    for (std::size_t length = 0; length < text.size(); ++length)
+        EXPECT_NO_THROW(readsOrRefuses(text.substr(0, length))) << "cut at " << length;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        for (const char c : {'\0', '"', '\\', '{', '[', ']', '}', ',', ':', '9', '\xFF'}) {
+            std::string damaged = text;
+            damaged[i] = c;
+            EXPECT_NO_THROW(readsOrRefuses(damaged)) << "byte " << i;
+        }
+}
+
 // --- files ---------------------------------------------------------------------------------
 
 TEST(CacheFile, NamesAndPatterns)
