@@ -37,4 +37,9 @@ for p in "${programs[@]}"; do
   fi
   echo
 done
+echo "== parser against fcl-passrc"
+if ! bash "$(dirname "$0")/compare-passrc.sh" "$build"; then
+  echo "$0: compare-passrc failed" >&2
+  failed=1
+fi
 exit $failed

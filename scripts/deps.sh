@@ -11,7 +11,7 @@ packages=(g++ cmake ninja-build make pkg-config
 
 case "${1:-}" in
   "") ;;
-  --bench) packages+=(fpc-source) ;;
+  --bench) packages+=(fpc-source fpc) ;;
   *)
     echo "usage: $0 [--bench]" >&2
     exit 2

@@ -62,15 +62,6 @@ std::u16string UnquoteString(std::u16string_view token)
     return out;
 }
 
-std::vector<const TSyntaxNode *> ChildPointers(const TSyntaxNode &node)
-{
-    std::vector<const TSyntaxNode *> list;
-    list.reserve(node.ChildNodes().size());
-    for (const auto &child : node.ChildNodes())
-        list.push_back(child.get());
-    return list;
-}
-
 void CopyPosition(TSyntaxNode &to, const TSyntaxNode &from)
 {
     to.SetLine(from.Line());
@@ -229,8 +220,8 @@ void TPasSyntaxTreeBuilder::BuildExpressionTree(const std::function<void()> &exp
     PopOnExit pop(FStack);
     expression->SetCol(position.X);
     expression->SetLine(position.Y);
-    const std::vector<const TSyntaxNode *> list = ChildPointers(*raw);
-    TExpressionTools::RawNodeListToTree(raw.get(), list, *expression);
+    // The raw nodes are not needed afterwards, so they move into the tree.
+    TExpressionTools::RawNodeListToTree(raw.get(), raw->ExtractChildren(), *expression);
 }
 
 std::u16string TPasSyntaxTreeBuilder::NodeListToString(const TSyntaxNode &namesNode)
@@ -876,8 +867,7 @@ void TPasSyntaxTreeBuilder::SimpleStatement()
         PopOnExit pop(FStack);
         call->SetCol(position.X);
         call->SetLine(position.Y);
-        const std::vector<const TSyntaxNode *> list = ChildPointers(*collected);
-        TExpressionTools::RawNodeListToTree(collected.get(), list, *call);
+        TExpressionTools::RawNodeListToTree(collected.get(), collected->ExtractChildren(), *call);
         return;
     }
 
@@ -885,22 +875,22 @@ void TPasSyntaxTreeBuilder::SimpleStatement()
     PopOnExit pop(FStack);
     assignNode->SetCol(position.X);
     assignNode->SetLine(position.Y);
-    std::vector<const TSyntaxNode *> left;
-    for (auto it = nodes.begin(); it != assign; ++it)
-        left.push_back(it->get());
-    std::vector<const TSyntaxNode *> right;
-    for (auto it = assign + 1; it != nodes.end(); ++it)
-        right.push_back(it->get());
+    const std::size_t assignAt = static_cast<std::size_t>(assign - nodes.begin());
+    TSyntaxNode::ChildList left = collected->ExtractChildren();
+    TSyntaxNode::ChildList right;
+    for (std::size_t i = assignAt + 1; i < left.size(); ++i)
+        right.push_back(std::move(left[i]));
+    left.resize(assignAt);
     if (left.empty())
         throw EParserException(position.Y, position.X, u"Illegal expression");
     TSyntaxNode *lhs = FStack.AddChild(ntLHS, false);
     CopyPosition(*lhs, *left.front());
-    TExpressionTools::RawNodeListToTree(collected.get(), left, *lhs);
+    TExpressionTools::RawNodeListToTree(collected.get(), std::move(left), *lhs);
     if (right.empty())
         throw EParserException(position.Y, position.X, u"Illegal expression");
     TSyntaxNode *rhs = FStack.AddChild(ntRHS, false);
     CopyPosition(*rhs, *right.front());
-    TExpressionTools::RawNodeListToTree(collected.get(), right, *rhs);
+    TExpressionTools::RawNodeListToTree(collected.get(), std::move(right), *rhs);
 }
 
 } // namespace pas

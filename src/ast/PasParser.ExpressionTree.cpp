@@ -86,18 +86,22 @@ TExpressionTools::OwnedNodeList TExpressionTools::PrepareExpr(NodeList exprNodes
     return result;
 }
 
-std::vector<const TSyntaxNode *> TExpressionTools::ExprToReverseNotation(NodeList expr)
+namespace {
+
+// The shunting-yard conversion over positions in the list, so that callers holding the
+// nodes can follow the result either by pointer or by ownership.
+std::vector<std::size_t> ReverseNotation(std::span<const TSyntaxNode *const> expr)
 {
-    std::vector<const TSyntaxNode *> output;
+    std::vector<std::size_t> output;
     output.reserve(expr.size());
-    TStack<const TSyntaxNode *> stack;
-    for (const TSyntaxNode *item : expr) {
-        const TSyntaxNode &node = Deref(item);
-        const TSyntaxNodeType typ = node.Typ();
+    TStack<std::size_t> stack;
+    auto typeAt = [&](std::size_t i) { return expr[i]->Typ(); };
+    for (std::size_t i = 0; i < expr.size(); ++i) {
+        const TSyntaxNodeType typ = Deref(expr[i]).Typ();
         if (TOperators::IsOpName(typ)) {
             const TOperatorInfo &incoming = TOperators::Items(typ);
-            while (!stack.Empty() && TOperators::IsOpName(stack.Peek()->Typ())) {
-                const TOperatorInfo &top = TOperators::Items(stack.Peek()->Typ());
+            while (!stack.Empty() && TOperators::IsOpName(typeAt(stack.Peek()))) {
+                const TOperatorInfo &top = TOperators::Items(typeAt(stack.Peek()));
                 const bool topFirst = incoming.AssocType == atLeft
                                           ? incoming.Priority >= top.Priority
                                           : incoming.Priority > top.Priority;
@@ -105,21 +109,21 @@ std::vector<const TSyntaxNode *> TExpressionTools::ExprToReverseNotation(NodeLis
                     break;
                 output.push_back(stack.Pop());
             }
-            stack.Push(&node);
+            stack.Push(i);
         } else if (IsRoundOpen(typ)) {
-            stack.Push(&node);
+            stack.Push(i);
         } else if (typ == ntRoundClose) {
             // An empty stack here means a closing bracket without an opening one; Peek raises.
-            while (!IsRoundOpen(stack.Peek()->Typ()))
+            while (!IsRoundOpen(typeAt(stack.Peek())))
                 output.push_back(stack.Pop());
             stack.Pop();
             // The call inserted before this bracket group now has both operands. Only a call
             // waits for its group: any other operator stays and competes by priority, so that
             // x + (y) * z still multiplies first.
-            if (!stack.Empty() && stack.Peek()->Typ() == ntCall)
+            if (!stack.Empty() && typeAt(stack.Peek()) == ntCall)
                 output.push_back(stack.Pop());
         } else {
-            output.push_back(&node);
+            output.push_back(i);
         }
     }
     // An unmatched opening bracket goes to the output like an operand.
@@ -128,10 +132,17 @@ std::vector<const TSyntaxNode *> TExpressionTools::ExprToReverseNotation(NodeLis
     return output;
 }
 
-void TExpressionTools::NodeListToTree(NodeList expr, TSyntaxNode &root)
-{
+// The operator tree over postfix positions: each entry's operands, -1 for none, and the
+// position of the root entry.
+struct PostfixTree {
     std::vector<TTreeData> items;
-    items.reserve(expr.size());
+    std::size_t top = 0;
+};
+
+PostfixTree BuildPostfixTree(std::span<const TSyntaxNode *const> expr)
+{
+    PostfixTree tree;
+    tree.items.reserve(expr.size());
     TStack<int> stack;
     for (const TSyntaxNode *item : expr) {
         TTreeData data{&Deref(item)};
@@ -144,30 +155,53 @@ void TExpressionTools::NodeListToTree(NodeList expr, TSyntaxNode &root)
                 data.Child1 = stack.Pop();
             }
         }
-        items.push_back(data);
-        stack.Push(static_cast<int>(items.size() - 1));
+        tree.items.push_back(data);
+        stack.Push(static_cast<int>(tree.items.size() - 1));
     }
     // Operands left below the top (a list without enough operators) are dropped.
-    const TTreeData &top = items[static_cast<std::size_t>(stack.Pop())];
+    tree.top = static_cast<std::size_t>(stack.Pop());
+    return tree;
+}
 
-    // Copied with a work list, as a chain of operators may be very deep, and built detached
-    // so that root gains the whole tree or nothing.
-    std::unique_ptr<TSyntaxNode> tree = top.Node->Clone();
+// Assembles the tree from the postfix entries; make(i) yields the node of entry i, with the
+// children it already had. Iterative, as a chain of operators may be very deep.
+template <typename Make>
+std::unique_ptr<TSyntaxNode> AssembleTree(const PostfixTree &tree, Make &&make)
+{
+    std::unique_ptr<TSyntaxNode> root = make(tree.top);
     std::vector<std::pair<int, TSyntaxNode *>> pending;
-    auto schedule = [&](const TTreeData &data, TSyntaxNode *copy) {
+    auto schedule = [&](std::size_t index, TSyntaxNode *node) {
+        const TTreeData &data = tree.items[index];
         if (data.Child2 >= 0)
-            pending.emplace_back(data.Child2, copy);
+            pending.emplace_back(data.Child2, node);
         if (data.Child1 >= 0)
-            pending.emplace_back(data.Child1, copy);
+            pending.emplace_back(data.Child1, node);
     };
-    schedule(top, tree.get());
+    schedule(tree.top, root.get());
     while (!pending.empty()) {
         const auto [index, parent] = pending.back();
         pending.pop_back();
-        const TTreeData &data = items[static_cast<std::size_t>(index)];
-        schedule(data, parent->AddChild(data.Node->Clone()));
+        schedule(static_cast<std::size_t>(index),
+                 parent->AddChild(make(static_cast<std::size_t>(index))));
     }
-    root.AddChild(std::move(tree));
+    return root;
+}
+
+} // namespace
+
+std::vector<const TSyntaxNode *> TExpressionTools::ExprToReverseNotation(NodeList expr)
+{
+    std::vector<const TSyntaxNode *> output;
+    for (std::size_t i : ReverseNotation(expr))
+        output.push_back(expr[i]);
+    return output;
+}
+
+void TExpressionTools::NodeListToTree(NodeList expr, TSyntaxNode &root)
+{
+    const PostfixTree tree = BuildPostfixTree(expr);
+    // Built detached, so that root gains the whole tree or nothing.
+    root.AddChild(AssembleTree(tree, [&](std::size_t i) { return tree.items[i].Node->Clone(); }));
 }
 
 void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, NodeList rawNodeList,
@@ -180,6 +214,58 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, NodeL
         for (const auto &node : prepared)
             preparedView.push_back(node.get());
         NodeListToTree(ExprToReverseNotation(preparedView), newRoot);
+    } catch (const EParserException &e) {
+        throw EParserException(newRoot.Line(), newRoot.Col(), e.Message());
+    } catch (const std::exception &e) {
+        throw EParserException(newRoot.Line(), newRoot.Col(), Utf8ToUtf16(e.what()));
+    }
+}
+
+} // namespace pas
+
+namespace pas {
+
+void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, OwnedNodeList rawNodes,
+                                         TSyntaxNode &newRoot)
+{
+    try {
+        // As PrepareExpr, but moving the nodes; each takes the attribute order of a copy.
+        OwnedNodeList prepared;
+        prepared.reserve(rawNodes.size() + rawNodes.size() / 2);
+        const TSyntaxNode *prev = nullptr;
+        for (auto &owned : rawNodes) {
+            TSyntaxNode &node = *owned;
+            const TSyntaxNodeType typ = node.Typ();
+            if (typ == ntCall)
+                continue;
+            if (prev) {
+                if (typ == ntRoundOpen && TakesArguments(*prev, ntRoundOpen))
+                    prepared.push_back(CreateNodeWithParentsPosition(ntCall, rawParentNode));
+                else if (typ == ntTypeArgs && TakesArguments(*prev, ntTypeArgs))
+                    prepared.push_back(CreateNodeWithParentsPosition(ntGeneric, rawParentNode));
+            }
+            prev = &node;
+            if (typ != ntAlignmentParam) {
+                node.ReorderAttributesAsCopy();
+                prepared.push_back(std::move(owned));
+            }
+        }
+
+        std::vector<const TSyntaxNode *> view;
+        view.reserve(prepared.size());
+        for (const auto &node : prepared)
+            view.push_back(node.get());
+        const std::vector<std::size_t> order = ReverseNotation(view);
+        std::vector<const TSyntaxNode *> postfix;
+        postfix.reserve(order.size());
+        for (std::size_t i : order)
+            postfix.push_back(view[i]);
+        const PostfixTree tree = BuildPostfixTree(postfix);
+        newRoot.AddChild(AssembleTree(tree, [&](std::size_t i) {
+            std::unique_ptr<TSyntaxNode> node = std::move(prepared[order[i]]);
+            node->ReorderAttributesAsCopy();
+            return node;
+        }));
     } catch (const EParserException &e) {
         throw EParserException(newRoot.Line(), newRoot.Col(), e.Message());
     } catch (const std::exception &e) {

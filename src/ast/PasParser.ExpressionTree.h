@@ -102,6 +102,12 @@ public:
     static void RawNodeListToTree(const TSyntaxNode *rawParentNode, NodeList rawNodeList,
                                   TSyntaxNode &newRoot);
 
+    // The same for raw nodes the caller hands over: they are moved into the tree instead of
+    // copied, with the attribute order copies would have, so the result is the same. On a
+    // failure the nodes are freed and newRoot is left as it was.
+    static void RawNodeListToTree(const TSyntaxNode *rawParentNode, OwnedNodeList rawNodes,
+                                  TSyntaxNode &newRoot);
+
     // Copies of the input with CALL and GENERIC operators inserted before argument brackets
     // and type arguments, without raw CALL and ALIGNMENTPARAM nodes. An inserted operator
     // takes the position of the parent of the node it precedes, or of rawParentNode when that

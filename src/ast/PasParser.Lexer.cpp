@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kIdentHashes = 192;
 constexpr std::size_t kIncludeRoom = 1048576; // spare characters for spliced include text
-constexpr std::size_t kInitialBufferChars = 2097152 / sizeof(char16_t);
+// What a lexer scans before it is given a text: just the end.
+constexpr char16_t kNoText[1] = {0};
 
 struct Keyword {
     int hash;
@@ -356,9 +357,10 @@ const TpsBasePasLex::ProcTable TpsBasePasLex::kProcTable;
 
 TpsBasePasLex::TpsBasePasLex()
 {
-    AllocateBuffer(kInitialBufferChars);
-    FBuffer[0] = 0;
-    FOrigin = FBuffer.get();
+    // No buffer yet: parsers create lexers (and look-ahead lexers) by the dozen, and each
+    // gets its text later.
+    FOrigin = kNoText;
+    FUseSharedOrigin = true;
 }
 
 TpsBasePasLex::~TpsBasePasLex()
@@ -383,7 +385,9 @@ void TpsBasePasLex::SetOrigin(std::u16string_view text)
     const std::size_t len = std::min(text.find(char16_t(0)), text.size());
     ReleaseBuffer();
     FUseSharedOrigin = false;
-    AllocateBuffer(len + kIncludeRoom);
+    // Spare room only serves include text spliced in place, so only a lexer that can read
+    // include files pays for it.
+    AllocateBuffer(len + 1 + (FIncludeHandler != nullptr ? kIncludeRoom : 0));
     std::memcpy(FBuffer.get(), text.data(), len * sizeof(char16_t));
     FBuffer[len] = 0;
     FOrigin = FBuffer.get();

@@ -105,6 +105,23 @@ void TAttributeMap::Insert(TAttributeName key, std::u16string value)
     ++FCount;
 }
 
+void TAttributeMap::Reinsert()
+{
+    if (FCount < 2)
+        return;
+    std::array<TAttributeEntry, AttributeNameCount> entries;
+    std::size_t n = 0;
+    for (unsigned i = 0; i < FCapacity; ++i) {
+        if (FSlots[i].Used) {
+            entries[n++] = std::move(FSlots[i].Item);
+            FSlots[i].Used = false;
+        }
+    }
+    FCount = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        Insert(entries[i].Key, std::move(entries[i].Value));
+}
+
 void TAttributeMap::Grow()
 {
     const std::uint8_t oldCapacity = FCapacity;
@@ -199,6 +216,27 @@ std::unique_ptr<TSyntaxNode> TSyntaxNode::ExtractChild(const TSyntaxNode *node)
     FChildNodes.erase(it);
     extracted->FParentNode = nullptr;
     return extracted;
+}
+
+TSyntaxNode::ChildList TSyntaxNode::ExtractChildren()
+{
+    ChildList children = std::move(FChildNodes);
+    FChildNodes.clear();
+    for (auto &child : children)
+        child->FParentNode = nullptr;
+    return children;
+}
+
+void TSyntaxNode::ReorderAttributesAsCopy()
+{
+    std::vector<TSyntaxNode *> pending{this};
+    while (!pending.empty()) {
+        TSyntaxNode *node = pending.back();
+        pending.pop_back();
+        node->FAttributes.Reinsert();
+        for (auto &child : node->FChildNodes)
+            pending.push_back(child.get());
+    }
 }
 
 void TSyntaxNode::DeleteChild(const TSyntaxNode *node)

@@ -95,6 +95,10 @@ public:
     Iterator begin() const { return {FSlots.get(), FSlots.get() + FCapacity}; }
     Iterator end() const { return {FSlots.get() + FCapacity, FSlots.get() + FCapacity}; }
 
+    // Inserts the entries again, in slot order, into a table of the same capacity: what a copy
+    // of the map does. Colliding keys may change places.
+    void Reinsert();
+
     // The key's hash; H mod capacity is its home slot.
     static std::uint32_t Hash(TAttributeName key);
 
@@ -164,6 +168,11 @@ public:
     // Removes the first occurrence without freeing it and hands it over without a parent;
     // nullptr when the node is not a child.
     std::unique_ptr<TSyntaxNode> ExtractChild(const TSyntaxNode *node);
+    // Removes every child and hands them over without a parent.
+    ChildList ExtractChildren();
+    // Gives the node and every descendant the attribute order a Clone would give them, so
+    // that a node moved instead of copied writes the same XML.
+    void ReorderAttributesAsCopy();
     // The first direct child of the type, or nullptr.
     TSyntaxNode *FindNode(TSyntaxNodeType typ) const;
 

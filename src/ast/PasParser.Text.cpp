@@ -23,15 +23,17 @@ std::size_t DetectByteOrderMark(std::string_view bytes, TextEncoding &encoding)
 
 std::u16string Utf8ToUtf16(std::string_view bytes)
 {
-    std::u16string out;
-    out.reserve(bytes.size());
+    // Sized once for the worst case (one unit per byte) and trimmed at the end: most source
+    // text is ASCII, and growing character by character dominated decoding.
+    std::u16string out(bytes.size(), u'\0');
+    char16_t *o = out.data();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.push_back(b);
+            *o++ = b;
             ++i;
             continue;
         }
@@ -51,7 +53,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
             cp = b & 0x07;
             min = 0x10000;
         } else {
-            out.push_back(0xFFFD);
+            *o++ = 0xFFFD;
             ++i;
             continue;
         }
@@ -59,19 +61,20 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
         for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k)
             cp = (cp << 6) | (p[i + k] & 0x3F);
         if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
+            *o++ = 0xFFFD;
             i += k;
             continue;
         }
         i += len;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

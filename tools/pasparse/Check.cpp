@@ -1,41 +1,39 @@
 #include "Check.h"
 
+#include "PasParser.Builder.h"
 #include "PasParser.Text.h"
 #include "PasParser.Thread.h"
-#include "PasParser.h"
+#include "PasParser.Writer.h"
 
 namespace pasparse {
-namespace {
 
-// Thrown by the message handler so that the parse ends at its first error, as it does in
-// the tree builder.
-struct FirstError {
-    int line;
-    int column;
-    std::u16string message;
-};
-
-} // namespace
-
-CheckResult CheckSource(std::string_view bytes, const std::string &platform)
+CheckResult ParseSource(std::string_view bytes, const std::string &platform, bool keepXml,
+                        bool formatted)
 {
     CheckResult result;
-    pas::RunWithLargeStack([&] {
-        pas::TpsSimplePasPar parser;
-        parser.SetOnMessage([](pas::TMessageEventType type, const std::u16string &msg, int x, int y) {
-            if (type == pas::TMessageEventType::meError)
-                throw FirstError{y, x, msg};
-        });
-        parser.AddDefine(pas::Utf8ToUtf16(platform));
-        parser.InitDefinesDefinedByCompiler();
+    {
+        pas::TPasSyntaxTreeBuilder builder;
+        builder.AddDefine(pas::Utf8ToUtf16(platform));
+        builder.InitDefinesDefinedByCompiler();
         try {
-            parser.Run(u"", bytes);
-        } catch (const FirstError &e) {
-            result = {false, e.line, e.column, pas::Utf16ToUtf8(e.message)};
+            const std::unique_ptr<pas::TSyntaxNode> root = builder.Run(bytes);
+            std::string xml = pas::TSyntaxTreeWriter::ToXMLUtf8(*root, formatted);
+            if (keepXml)
+                result.xml = std::move(xml);
+        } catch (const pas::EParserException &e) {
+            result = {false, e.Line(), e.Col(), pas::Utf16ToUtf8(e.Message()), {}};
         } catch (const pas::ESyntaxError &e) {
-            result = {false, e.PosXY().Y, e.PosXY().X, pas::Utf16ToUtf8(e.Message())};
+            result = {false, e.PosXY().Y, e.PosXY().X, pas::Utf16ToUtf8(e.Message()), {}};
         }
-    });
+    }
+    return result;
+}
+
+CheckResult CheckSource(std::string_view bytes, const std::string &platform, bool keepXml,
+                        bool formatted)
+{
+    CheckResult result;
+    pas::RunWithLargeStack([&] { result = ParseSource(bytes, platform, keepXml, formatted); });
     return result;
 }
 

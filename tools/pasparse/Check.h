@@ -1,6 +1,6 @@
 #pragma once
-// Parses a file's bytes with the plain parser and tells whether it parsed without error,
-// or where and why it stopped.
+// Parses a file's bytes into a syntax tree and tells whether it parsed without error, or
+// where and why it stopped.
 
 #include <string>
 #include <string_view>
@@ -12,11 +12,19 @@ struct CheckResult {
     int line = 0;
     int column = 0;
     std::string message; // UTF-8
+    std::string xml;     // the syntax-tree XML (UTF-8) when asked for and the parse succeeded
 };
 
-// Parses on a thread with a large stack, with the platform symbol and the fixed symbols
-// defined; the first error message ends the parse.
-CheckResult CheckSource(std::string_view bytes, const std::string &platform);
+// Builds the syntax tree on a thread with a large stack, with the platform symbol and the
+// fixed symbols defined, and writes it as XML (formatted unless told otherwise); the first
+// syntax error ends the parse. With keepXml false the XML is written and dropped.
+CheckResult CheckSource(std::string_view bytes, const std::string &platform, bool keepXml = false,
+                        bool formatted = true);
+
+// The same on the calling thread, which must have a large stack; for runs that parse many
+// files on one such thread.
+CheckResult ParseSource(std::string_view bytes, const std::string &platform, bool keepXml = false,
+                        bool formatted = true);
 
 // "OK", or "[line, col] message".
 std::string FormatResult(const CheckResult &result);

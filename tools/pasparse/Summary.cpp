@@ -1,6 +1,7 @@
 #include "Summary.h"
 
 #include "Check.h"
+#include "PasParser.Thread.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -57,7 +58,7 @@ std::string FirstMessage(const std::string &path, const std::string &platform)
     if (!ReadBytes(path, bytes))
         return "cannot read file";
     try {
-        const CheckResult result = CheckSource(bytes, platform);
+        const CheckResult result = ParseSource(bytes, platform);
         return result.ok ? std::string() : result.message;
     } catch (const std::exception &e) {
         return std::string("parse failed: ") + e.what();
@@ -87,7 +88,9 @@ int RunSummary(const SummaryOptions &options, std::ostream &out, std::ostream &e
     std::vector<std::string> firstMessages(files.size());
     Progress progress;
     progress.started = start;
+    // One thread with a large stack parses every file.
     std::thread parser([&] {
+        pas::RunWithLargeStack([&] {
         for (std::size_t i = 0; i < files.size(); ++i) {
             {
                 std::lock_guard lock(progress.mutex);
@@ -97,6 +100,7 @@ int RunSummary(const SummaryOptions &options, std::ostream &out, std::ostream &e
             progress.changed.notify_all();
             firstMessages[i] = FirstMessage(files[i], options.platform);
         }
+        });
         {
             std::lock_guard lock(progress.mutex);
             progress.done = true;

@@ -7,7 +7,11 @@
 //   pasparse --summary --list LISTFILE [--clusters] [--platform NAME] [--watchdog-ms N]
 // parses every file named in LISTFILE and prints "files=N ok=N failed=N ms=N", then with
 // --clusters the most frequent first messages; a parse running past the watchdog (10 s)
-// is named on standard error and ends the run with status 2.
+// is named on standard error and ends the run with status 2;
+//   pasparse --xml [--platform NAME] [--unformatted] FILE
+// prints the syntax-tree XML of FILE, or its first error as "[line, col] message" on
+// standard error with status 1. --check and --summary build the tree (and the summary
+// writes its XML) the same way.
 
 #include "Check.h"
 #include "Summary.h"
@@ -17,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -29,6 +34,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n"
+                 "       pasparse --xml [--platform NAME] [--unformatted] FILE\n"
                  "       pasparse --check [--platform NAME] FILE...\n"
                  "       pasparse --summary --list LISTFILE [--clusters] [--platform NAME]"
                  " [--watchdog-ms N]\n";
@@ -149,14 +155,38 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
     return allOk ? 0 : 1;
 }
 
+int PrintXml(const std::string &file, const std::string &platform, bool formatted)
+{
+    std::string bytes;
+    std::string error;
+    if (!ReadFile(file, bytes, error)) {
+        std::cerr << "pasparse: cannot read " << file << ": " << error << "\n";
+        return 2;
+    }
+    const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform, true, formatted);
+    if (!result.ok) {
+        std::cerr << pasparse::FormatResult(result) << "\n";
+        return 1;
+    }
+    std::cout << result.xml;
+    std::cout.flush();
+    return std::cout ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Each parse allocates and frees a whole tree; keeping freed memory in the process
+    // instead of handing it back to the system after every file saves a third of the time.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     bool tokens = false;
     bool check = false;
     bool summary = false;
+    bool xml = false;
+    bool unformatted = false;
     bool noJunk = false;
     pasparse::SummaryOptions summaryOptions;
     std::string platform = "MSWINDOWS";
@@ -173,6 +203,10 @@ int main(int argc, char **argv)
             platform = args[++i];
         else if (a == "--summary")
             summary = true;
+        else if (a == "--xml")
+            xml = true;
+        else if (a == "--unformatted")
+            unformatted = true;
         else if (a == "--list" && i + 1 < args.size())
             summaryOptions.listFile = args[++i];
         else if (a == "--clusters")
@@ -189,6 +223,14 @@ int main(int argc, char **argv)
         else
             files.push_back(a);
     }
+    if (xml) {
+        if (tokens || check || summary || noJunk || files.size() != 1 || summaryOptions.clusters ||
+            !summaryOptions.listFile.empty())
+            return Usage();
+        return PrintXml(files[0], platform, !unformatted);
+    }
+    if (unformatted)
+        return Usage();
     if (summary) {
         if (tokens || check || noJunk || !files.empty() || summaryOptions.listFile.empty())
             return Usage();
