@@ -5,6 +5,7 @@
 #include "Splitter.h"
 #include "SyntaxStyler.h"
 #include "Theme.h"
+#include "uConst.h"
 #include "uMemoFrame.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
@@ -82,6 +83,10 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     AddHints(this);
     LoadSettings();
     pnlSearchOption->hide();
+    QStringList pascalWords;
+    for (const std::string &word : ci::TConst::PASCAL_CONST())
+        pascalWords << QString::fromStdString(word);
+    PascalStyler().AddAutoCompletionWords(pascalWords);
     if (!arguments.isEmpty())
         OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
 }
@@ -233,6 +238,11 @@ void TfrmMain::UpdateActions()
     if (canUndo)
         FSelectedFrame->FMemoChanged = true;
     actSaveAs->setEnabled(FSelectedFrame->FMemoChanged || FSelectedMemo->Modified());
+}
+
+TSyntaxStyler &TfrmMain::PascalStyler() const
+{
+    return *FStylers.front();
 }
 
 std::vector<TMemoFrame *> TfrmMain::Frames() const

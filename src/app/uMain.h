@@ -149,6 +149,8 @@ public:
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
+    // The first styler, TMSFMXMemoPascalStyler1.
+    TSyntaxStyler &PascalStyler() const;
     TMemoFrame *SelectedFrame() const { return FSelectedFrame; }
     TCodeEditor *SelectedMemo() const { return FSelectedMemo; }
     const QString &ActiveProjectDir() const { return FActiveProjectDir; }

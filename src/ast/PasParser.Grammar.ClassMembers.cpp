@@ -44,29 +44,6 @@ bool IsOperatorWord(TpsSimplePasPar &p)
     return p.GetTokenID() == ptIdentifier && p.GetExID() == ptOperator;
 }
 
-// The hint directives that may follow a field.
-void HintDirectives(TpsSimplePasPar &p)
-{
-    for (;;) {
-        const auto before = p.TokensConsumed();
-        switch (p.GetExID()) {
-        case ptDeprecated:
-            p.DirectiveDeprecated();
-            break;
-        case ptLibrary:
-            p.DirectiveLibrary();
-            break;
-        case ptPlatform:
-            p.DirectivePlatform();
-            break;
-        default:
-            return;
-        }
-        if (p.TokensConsumed() == before)
-            return;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -231,7 +208,7 @@ void TpsSimplePasPar::ClassField()
     FieldNameList();
     Expected(ptColon);
     TypeKind();
-    HintDirectives(*this);
+    Hints();
 }
 
 void TpsSimplePasPar::ClassMethodOrProperty()
@@ -747,7 +724,7 @@ void TpsSimplePasPar::ObjectField()
     IdentifierList();
     Expected(ptColon);
     TypeKind();
-    HintDirectives(*this);
+    Hints();
 }
 
 void TpsSimplePasPar::ObjectMethodHeading()

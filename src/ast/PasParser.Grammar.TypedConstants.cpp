@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,7 +25,7 @@ constexpr TokenSet kGroupStops = {ptBegin, ptCase, ptElse, ptEnd, ptIf, ptNull, 
 constexpr TokenSet kExpressionStops = {
     ptAnd, ptMinus, ptOr, ptPlus, ptShl, ptShr, ptSlash, ptStar, ptXor};
 
-constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 } // namespace
 
@@ -36,36 +38,53 @@ constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 // token is examined a bounded number of times.
 class TpsSimplePasPar::TypedConstantScan {
 public:
-    // The table starts at the lexer's current token.
+    // The table starts at the lexer's current token, an opening bracket.
     explicit TypedConstantScan(const TpsBasePasLex &lexer)
     {
         FLexer.InitFrom(lexer);
         Append(lexer.TokenID(), lexer.TokenPos());
     }
 
-    // Index of the token at the text offset, or kUnknown when the table does not hold it.
-    std::size_t IndexOf(int tokenPos)
+    // Index of the opening bracket at the text offset, or kNotFound when the table does
+    // not hold one there.
+    std::size_t IndexOfBracket(int tokenPos)
     {
-        if (tokenPos < FPositions.front())
-            return kUnknown;
-        while (FPositions.back() < tokenPos && FKinds.back() != ptNull)
+        if (tokenPos < FGroups.front().pos)
+            return kNotFound;
+        while (FLastPos < tokenPos && FKinds.back() != ptNull)
             Extend();
-        const auto it = std::lower_bound(FPositions.begin(), FPositions.end(), tokenPos);
-        if (it == FPositions.end() || *it != tokenPos)
-            return kUnknown;
-        return static_cast<std::size_t>(it - FPositions.begin());
+        const auto it = std::lower_bound(FGroups.begin(), FGroups.end(), tokenPos,
+                                         [](const Group &g, int pos) { return g.pos < pos; });
+        if (it == FGroups.end() || it->pos != tokenPos)
+            return kNotFound;
+        return it->token;
     }
 
     // Kind of the token at which the scan starting at the index stops.
     TptTokenKind ScanStopKind(std::size_t start) { return Kind(ScanStop(start)); }
 
 private:
+    static constexpr std::uint32_t kUnknown = UINT32_MAX;
+
+    // What is known about an opening bracket.
+    struct Group {
+        int pos;
+        std::uint32_t token;
+        std::uint32_t end = kUnknown;      // where the walk over the group ended
+        std::uint32_t scanStop = kUnknown; // where a scan that passed the bracket stopped
+    };
+
     void Append(TptTokenKind kind, int pos)
     {
+        const auto index = static_cast<std::uint32_t>(FKinds.size());
         FKinds.push_back(kind);
-        FPositions.push_back(pos);
-        FGroupEnd.push_back(kUnknown);
-        FScanStop.push_back(kUnknown);
+        FLastPos = pos;
+        if (kind == ptRoundOpen) {
+            FMemo.push_back(static_cast<std::uint32_t>(FGroups.size()));
+            FGroups.push_back({pos, index});
+        } else {
+            FMemo.push_back(kUnknown);
+        }
     }
 
     void Extend()
@@ -82,26 +101,28 @@ private:
         return i < FKinds.size() ? FKinds[i] : ptNull;
     }
 
+    Group &GroupAt(std::size_t bracket) { return FGroups[FMemo[bracket]]; }
+
+    std::uint32_t &ScanStopAt(std::size_t i)
+    {
+        return FKinds[i] == ptRoundOpen ? GroupAt(i).scanStop : FMemo[i];
+    }
+
+    // The next token a scan looks at after the one at the index.
+    std::size_t Step(std::size_t i) { return Kind(i) == ptRoundOpen ? GroupEnd(i) : i + 1; }
+
     std::size_t ScanStop(std::size_t start)
     {
-        std::vector<std::size_t> visited;
         std::size_t i = start;
-        std::size_t stop = kUnknown;
-        for (;;) {
-            const TptTokenKind k = Kind(i);
-            if (i < FScanStop.size() && FScanStop[i] != kUnknown) {
-                stop = FScanStop[i];
-                break;
-            }
-            if (k == ptSemiColon || kScanStops.Contains(k)) {
-                stop = i;
-                break;
-            }
-            visited.push_back(i);
-            i = k == ptRoundOpen ? GroupEnd(i) : i + 1;
-        }
-        for (std::size_t v : visited)
-            FScanStop[v] = stop;
+        while (Kind(i) != ptSemiColon && !kScanStops.Contains(Kind(i)) && ScanStopAt(i) == kUnknown)
+            i = Step(i);
+        const bool known = i < FKinds.size() && !kScanStops.Contains(FKinds[i]) &&
+                           FKinds[i] != ptSemiColon;
+        const std::size_t stop = known ? ScanStopAt(i) : i;
+        // Every token the scan passed stops where it stopped; walking the path again costs
+        // no more than the first walk, the group ends being known now.
+        for (std::size_t j = start; j != i; j = Step(j))
+            ScanStopAt(j) = static_cast<std::uint32_t>(stop);
         return stop;
     }
 
@@ -110,21 +131,21 @@ private:
     // for the scans that will start inside them.
     std::size_t GroupEnd(std::size_t open)
     {
-        if (FGroupEnd[open] != kUnknown)
-            return FGroupEnd[open];
+        if (GroupAt(open).end != kUnknown)
+            return GroupAt(open).end;
         std::vector<std::size_t> opened;
         std::size_t i = open;
         for (;;) {
             const TptTokenKind k = Kind(i);
             if (kGroupStops.Contains(k)) {
                 for (std::size_t o : opened)
-                    FGroupEnd[o] = i;
+                    GroupAt(o).end = static_cast<std::uint32_t>(i);
                 return i;
             }
             if (k == ptRoundOpen) {
                 opened.push_back(i);
             } else if (k == ptRoundClose) {
-                FGroupEnd[opened.back()] = i + 1;
+                GroupAt(opened.back()).end = static_cast<std::uint32_t>(i + 1);
                 opened.pop_back();
                 if (opened.empty())
                     return i + 1;
@@ -134,10 +155,12 @@ private:
     }
 
     TpsBasePasLex FLexer;
-    std::vector<TptTokenKind> FKinds;
-    std::vector<int> FPositions;
-    std::vector<std::size_t> FGroupEnd;
-    std::vector<std::size_t> FScanStop;
+    int FLastPos = 0;
+    // One kind and one word per token, and a little more per bracket: a constant may hold
+    // hundreds of thousands of tokens. Deques grow without moving what they hold.
+    std::deque<TptTokenKind> FKinds;
+    std::deque<std::uint32_t> FMemo; // a bracket's index in FGroups, else the scan stop
+    std::deque<Group> FGroups;
 };
 
 void TpsSimplePasPar::TypedConstant()
@@ -149,9 +172,9 @@ void TpsSimplePasPar::TypedConstant()
     }
     // The outermost bracketed constant owns the token table; the constants nested in it
     // find their bracket in it.
-    std::size_t at = FConstantScan ? FConstantScan->IndexOf(FLexer->TokenPos()) : kUnknown;
+    std::size_t at = FConstantScan ? FConstantScan->IndexOfBracket(FLexer->TokenPos()) : kNotFound;
     std::unique_ptr<TypedConstantScan> own;
-    if (at == kUnknown) {
+    if (at == kNotFound) {
         own = std::make_unique<TypedConstantScan>(*FLexer);
         at = 0;
     }

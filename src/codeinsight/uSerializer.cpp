@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -63,19 +64,36 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t &codeP
     return length;
 }
 
-// Well-formed text is returned unchanged; every malformed byte becomes U+FFFD.
-std::string SanitizeUtf8(std::string text)
+// The length of the well-formed prefix of the text. Runs of ASCII, most of any source or cache
+// file, are passed over eight bytes at once.
+std::size_t WellFormedPrefix(std::string_view text)
 {
     std::size_t i = 0;
     char32_t codePoint;
     while (i < text.size()) {
+        std::uint64_t block;
+        if (text.size() - i >= sizeof block) {
+            std::memcpy(&block, text.data() + i, sizeof block);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                i += sizeof block;
+                continue;
+            }
+        }
         const std::size_t length = Utf8SequenceAt(text, i, codePoint);
         if (length == 0)
             break;
         i += length;
     }
+    return i;
+}
+
+// Well-formed text is returned unchanged; every malformed byte becomes U+FFFD.
+std::string SanitizeUtf8(std::string text)
+{
+    std::size_t i = WellFormedPrefix(text);
     if (i == text.size())
         return text;
+    char32_t codePoint;
     std::string clean(text, 0, i);
     while (i < text.size()) {
         const std::size_t length = Utf8SequenceAt(text, i, codePoint);
@@ -91,8 +109,13 @@ std::string SanitizeUtf8(std::string text)
 }
 
 // CR LF, LF and a lone CR each end a line; every line, the last one included, ends with LF.
-std::string JoinLines(std::string_view text)
+std::string JoinLines(std::string text)
 {
+    if (text.find('\r') == std::string::npos) {
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        return text;
+    }
     std::string joined;
     joined.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -204,9 +227,10 @@ void WriteWhole(std::string_view text, const std::string &fileName)
     const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     if (::fchmod(fd, mode) != 0)
         ThrowWriteError("chmod", fileName, errno);
+    // No fsync: it would cost milliseconds per file when all units are written at close, and
+    // the rename alone already keeps a failed or interrupted write from showing; what a system
+    // crash might cost is a cache file, which is rebuilt from its source.
     WriteAll(fd, text, fileName);
-    if (::fsync(fd) != 0)
-        ThrowWriteError("fsync", fileName, errno);
     temp.Fd() = -1;
     if (::close(fd) != 0)
         ThrowWriteError("close", fileName, errno);
@@ -309,6 +333,11 @@ TDateTime WriteTime(const fs::path &file)
 }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    return WellFormedPrefix(text) == text.size();
+}
 
 TDateTime MinDateTime()
 {

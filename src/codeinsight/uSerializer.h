@@ -29,6 +29,9 @@ enum class TSerializerType : std::uint8_t { stJDO, stJSON };
 using TDateTime = std::chrono::sys_time<std::chrono::microseconds>;
 TDateTime MinDateTime();
 
+// Text that is well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 // The longest unit name that may name a cache file, in UTF-8 bytes; the extension and the
 // temporary suffix still fit in a file name of 255 bytes.
 inline constexpr std::size_t MaxUnitNameLength = 200;

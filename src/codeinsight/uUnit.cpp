@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <random>
 
 namespace ci {
@@ -70,11 +69,18 @@ std::string NewGuidText()
     std::uint64_t low = generator();
     high = (high & ~0xF000ULL) | 0x4000ULL;                     // version 4
     low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56);           // RFC 4122 variant
-    char text[39];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}",
-                  static_cast<unsigned>(high >> 32), static_cast<unsigned>((high >> 16) & 0xFFFF),
-                  static_cast<unsigned>(high & 0xFFFF), static_cast<unsigned>(low >> 48),
-                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
+    // Written by hand: a formatted print per routine shows up when thousands are read at once.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "{00000000-0000-0000-0000-000000000000}";
+    const auto put = [&](std::size_t at, std::uint64_t value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value >>= 4)
+            text[at + static_cast<std::size_t>(i)] = kHex[value & 0xF];
+    };
+    put(1, high >> 32, 8);
+    put(10, (high >> 16) & 0xFFFF, 4);
+    put(15, high & 0xFFFF, 4);
+    put(20, low >> 48, 4);
+    put(25, low & 0xFFFFFFFFFFFFULL, 12);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MemIniFile.h"
 #include "SyntaxStyler.h"
+#include "uConst.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
 #include "uWorkFiles.h"
@@ -71,6 +72,10 @@ TEST_F(MainWindowTest, FirstStart)
     EXPECT_TRUE(w.ParseTimer->isActive());
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
     EXPECT_TRUE(w.ProgressBar1->isHidden());
+    EXPECT_EQ(w.PascalStyler().ComponentName(), "TMSFMXMemoPascalStyler1");
+    const QStringList words = w.PascalStyler().AutoCompletionWords();
+    ASSERT_EQ(words.size(), 118);
+    EXPECT_EQ(words.first().toStdString(), ci::TConst::PASCAL_CONST().front());
 
     // The settings of a first run.
     EXPECT_EQ(w.ThemeIndex(), 2);

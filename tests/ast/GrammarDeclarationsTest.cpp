@@ -220,6 +220,35 @@ TEST(GrammarDeclarations, Attributes)
                             "NamedArgument"));
 }
 
+// Each recursive declaration or type form, nested far past the limit, ends the parse with
+// the nesting error instead of exhausting the stack.
+TEST(GrammarDeclarations, DeepNestingEndsWithAnError)
+{
+    auto repeat = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const int n = 3000;
+    const std::string forms[] = {
+        "var X: " + repeat("array of ", n) + "B;",
+        "const X: T = " + repeat("(", n) + "1" + repeat(")", n) + ";",
+        "type T = " + repeat("record X: ", n) + "Integer" + repeat(" end", n) + ";",
+        "type T = record case Integer of " + repeat("1: (X: record case Integer of ", n) + "1: ()" +
+            repeat(" end)", n) + " end;",
+        "type T = record case Integer of 1: (" + repeat("case B: Byte of 1: (", n) + repeat(")", n) + ") end;",
+        "var X: " + repeat("TList<", n) + "B" + repeat(">", n) + ";",
+        "type T<X: " + repeat("TA<", n) + "B" + repeat(">", n) + "> = class end;",
+        repeat("procedure P; ", n) + repeat("begin end; ", n),
+        "procedure " + repeat("A.", n) + "B; begin end;",
+    };
+    for (const std::string &form : forms) {
+        const std::string outcome = Outcome(form);
+        EXPECT_TRUE(outcome.ends_with("] Nesting too deep")) << form.substr(0, 60) << ": " << outcome;
+    }
+}
+
 // Errors that the declaration rules report only when called where they do not apply (a
 // descendant may call them so); the grammar itself reaches them only through its own
 // choices.

@@ -103,6 +103,18 @@ TEST(StatementTrace, GenericTestDecidesBetweenArgumentsAndComparison)
     EXPECT_FALSE(Traces(Program("if A < B then C"), "TypeArgs"));
 }
 
+TEST(StatementTrace, LookAheadAnswersAreRenewedForEveryText)
+{
+    // The second text puts a comparison where the first had generic arguments, at the same
+    // offset and in the same lexer buffer: a cached answer from the first must not leak.
+    RecordingParser p(true);
+    EXPECT_EQ(FirstError(p, Program("X := A<B>.Create")), "OK");
+    EXPECT_NE(std::find(p.Trace.begin(), p.Trace.end(), ">TypeArgs"), p.Trace.end());
+    p.Trace.clear();
+    EXPECT_EQ(FirstError(p, Program("X := A<B; C := 1")), "OK");
+    EXPECT_EQ(std::find(p.Trace.begin(), p.Trace.end(), ">TypeArgs"), p.Trace.end());
+}
+
 TEST(StatementTrace, AlignmentParametersOnlyInsideBrackets)
 {
     EXPECT_THAT(TraceOf(Program("Write(X:10:2)"), {"AlignmentParameter"}),

@@ -168,30 +168,64 @@ std::string LiteralDecision(const std::u16string &text, int bracketPos)
     return "ArrayConstant";
 }
 
+// Random constants: nested arrays, records and bracketed expressions, now and then with a
+// stray token that upsets the nesting.
+class ConstantMaker {
+public:
+    explicit ConstantMaker(unsigned seed) : FRandom(seed) {}
+
+    std::string Value(int depth)
+    {
+        std::string out;
+        switch (depth > 4 ? 0 : Pick(6)) {
+        case 0:
+            out = Pick(2) ? "1" : "A";
+            break;
+        case 1:
+        case 2:
+            out = "(" + Value(depth + 1);
+            for (int n = Pick(4); n > 0; --n)
+                out += ", " + Value(depth + 1);
+            out += ")";
+            break;
+        case 3:
+        case 4:
+            out = "(F: " + Value(depth + 1);
+            for (int n = Pick(3); n > 0; --n)
+                out += "; G: " + Value(depth + 1);
+            out += ")";
+            break;
+        default:
+            out = "(" + Value(depth + 1) + ")" + (Pick(2) ? " * 2" : " div 2");
+            break;
+        }
+        if (Pick(25) == 0) {
+            static const char *const kStray[] = {" ;", " :", " )", " (", " begin", " ..", " ,"};
+            out += kStray[Pick(std::size(kStray))];
+        }
+        return out;
+    }
+
+private:
+    int Pick(std::size_t n) { return static_cast<int>(FRandom() % n); }
+    std::mt19937 FRandom;
+};
+
 // The parser keeps the scan results of the outermost constant for the constants nested in
 // it; every decision must still be the one the literal walk gives.
 TEST(GrammarTypedConstants, SharedScanDecidesLikeTheLiteralWalk)
 {
-    static const char *const kTokens[] = {"(", "(", "(", ")", ")", ")", ",", ",", ":", ";", "1",
-                                          "A", "B", "+", "*", "div", "..", "[", "]", "'s'", "end",
-                                          "begin", "-", "X:", "(A:", "and"};
-    std::mt19937 rng(20240601);
+    ConstantMaker maker(20240601);
     int decisions = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::string source = "const C: T = (";
-        const int length = 1 + static_cast<int>(rng() % 40);
-        for (int i = 0; i < length; ++i) {
-            source += kTokens[rng() % std::size(kTokens)];
-            source += ' ';
-        }
-        source += rng() % 2 ? "); D = 1;" : ";";
+    for (int round = 0; round < 300; ++round) {
+        const std::string source = "const C: T = " + maker.Value(0) + "; D: T = " + maker.Value(0) + ";";
         const std::u16string text = U(source);
         for (const auto &[pos, choice] : Decide(source)) {
             EXPECT_EQ(choice, LiteralDecision(text, pos)) << source << " at " << pos;
             ++decisions;
         }
     }
-    EXPECT_GT(decisions, 400);
+    EXPECT_GT(decisions, 2000);
 }
 
 // Many nested brackets, each rescanning to the end of the declaration if nothing were kept.

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "uHelper.SyntaxNode.h"
+#include "uParser.h"
 #include "uSerializerJDO.h"
 #include "uUnit.h"
 
@@ -420,6 +421,23 @@ TEST(Reader, Utf16TextGivesTheSameXml)
                                                  "MSWINDOWS");
     });
     EXPECT_EQ(fromUtf16, Xml(source));
+}
+
+TEST(Reader, CutXmlNeverCrashes)
+{
+    const std::string xml = Xml(Unit("uses A;\ntype\n  T = class(TObject)\n  public\n    procedure P(const X: Integer);\n"
+                                     "  end;\nvar V: Integer;",
+                                     "procedure T.P(const X: Integer);\nvar I: Integer;\nbegin\n  I := X;\nend;"));
+    const auto readsOrRefuses = [](std::string_view text) {
+        // A cut inside a position attribute may leave a number unfinished, but no other error
+        // may come out.
+        try {
+            TUnit::LoadFromASTXml(text);
+        } catch (const EReaderError &) {
+        }
+    };
+    for (std::size_t length = 0; length <= xml.size(); length += 7)
+        EXPECT_NO_THROW(readsOrRefuses(std::string_view(xml).substr(0, length))) << "cut at " << length;
 }
 
 // --- with the cache ----------------------------------------------------------------------

@@ -172,8 +172,62 @@ TEST(CacheRead, MissingKeysReadAsEmptyValues)
 
 TEST(CacheRead, UnknownKeysAreIgnored)
 {
-    const auto unit = TSerializerJDO().UnMarshal(R"({"FName":"U","Extra":{"FName":"X"},"FUnitType":0,"More":[1,2]})");
+    const auto unit = TSerializerJDO().UnMarshal(
+        R"({"FName":"U","Extra":{"FName":"X","FSections":[{"a":[[],{}]}]},"FUnitType":0,"More":[1,2.5,null,"s"],)"
+        R"("FSections":[{"FSection":2,"FValue":7,"FMethods":[{"FName":"M","FUnitType":"x","FStatements":{"Z":1}}]}]})");
     EXPECT_EQ(unit->Name(), "U");
+    ASSERT_EQ(unit->Sections().size(), 1u);
+    EXPECT_EQ(unit->Sections()[0]->Section(), TSection::scPublic);
+    EXPECT_EQ(unit->Sections()[0]->Methods()[0]->Name(), "M");
+}
+
+TEST(CacheRead, BlanksBetweenTokensAndEscapes)
+{
+    const TSerializerJDO serializer;
+    const std::string pretty = TJsonObject::parse(kSmallUnitJson).dump(2);
+    EXPECT_EQ(serializer.Marshal(*serializer.UnMarshal("\r\n\t " + pretty + "\n")), kSmallUnitJson);
+    const auto unit = serializer.UnMarshal(R"({"FName":"a\u00e4\u00C4\ud83d\ude00\n\t\/\"\\\b\f\r"})");
+    EXPECT_EQ(unit->Name(), "a\xC3\xA4\xC3\x84\xF0\x9F\x98\x80\n\t/\"\\\b\f\r");
+}
+
+TEST(CacheRead, ObjectFormsReadLikeTheText)
+{
+    const auto unit = SmallUnit();
+    EXPECT_EQ(TUnitHelper::ToJsonText(*TUnitHelper::LoadFromJson(TUnitHelper::SaveToJson(*unit))), kSmallUnitJson);
+
+    const TJsonObject method = TJsonObject::parse(R"({"FKind":"function","FPARAMETERS":[{"FName":"A"}],)"
+                                                  R"("FStatements":{"FEndY":9},"FClasses":[{"FName":"L"}]})");
+    const auto read = TMethodHelper::LoadFromJson(method);
+    EXPECT_EQ(read->Kind(), "function");
+    EXPECT_EQ(read->Name(), "");
+    ASSERT_EQ(read->Parameters().size(), 1u);
+    EXPECT_EQ(read->Parameters()[0].FName, "A");
+    EXPECT_EQ(read->Statements(), (TStatements{{0, 0}, {0, 9}}));
+    EXPECT_EQ(read->Classes()[0]->ParentSection(), nullptr);
+
+    const auto section = TUnitSectionHelper::LoadFromJson(TJsonObject::parse(R"({"FClasses":[{"FName":"T"}]})"));
+    EXPECT_EQ(section->Section(), TSection::scPrivate);
+    EXPECT_EQ(section->Classes()[0]->ParentSection(), section.get());
+
+    TUnitItem item{"old", "old", "old"};
+    TUnitItemHelper::LoadFromJson(item, TJsonObject::parse(R"({"FValue":"1"})"));
+    EXPECT_EQ(item.FName, "");
+    EXPECT_EQ(item.FValue, "1");
+    TParameter parameter{"old", "old", "old"};
+    TParameterHelper::LoadFromJson(parameter, TJsonObject::parse(R"({"FKind":"var"})"));
+    EXPECT_EQ(parameter.FName, "");
+    EXPECT_EQ(parameter.FKind, "var");
+    TStatements statements{{1, 2}, {3, 4}};
+    TStatementsHelper::LoadFromJson(statements, TJsonObject::parse(R"({"FBeginX":5})"));
+    EXPECT_EQ(statements, (TStatements{{5, 0}, {0, 0}}));
+
+    EXPECT_THROW(TUnitHelper::LoadFromJson(TJsonObject::array()), ECacheError);
+    EXPECT_THROW(TMethodHelper::LoadFromJson(TJsonObject::parse(R"({"FClass":"yes"})")), ECacheError);
+    TJsonObject deep = TJsonObject::object();
+    for (int i = 0; i < MaxJsonDepth; ++i)
+        deep = TJsonObject{{"x", std::move(deep)}};
+    ASSERT_TRUE(deep.is_object());
+    EXPECT_THROW(TUnitHelper::LoadFromJson(deep), ECacheError);
 }
 
 TEST(CacheRead, BracketsInsideStringsDoNotCountAsNesting)
@@ -234,7 +288,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"parameter not an object", R"({"FSections":[{"FMethods":[{"FPARAMETERS":["A"]}]}]})"},
         BadText{"arrays nested far too deep", std::string(100000, '[') + std::string(100000, ']')},
         BadText{"objects nested far too deep", std::string(R"({"a":)") + std::string(MaxJsonDepth, '[') + std::string(MaxJsonDepth, ']') + "}"},
-        BadText{"types nested too deep", Nested(MaxJsonDepth / 4 + 1)}));
+        BadText{"types nested too deep", Nested(MaxJsonDepth / 4 + 1)},
+        BadText{"two objects", "{}{}"}, BadText{"trailing comma", R"({"FName":"U",})"},
+        BadText{"missing colon", R"({"FName" "U"})"}, BadText{"key not a string", R"({FName:"U"})"},
+        BadText{"cut literal", R"({"X":tru})"}, BadText{"leading zero", R"({"FUnitType":01})"},
+        BadText{"lone minus", R"({"FUnitType":-})"}, BadText{"bad escape", R"({"FName":"a\x"})"},
+        BadText{"lone high surrogate", R"({"FName":"\ud83d"})"}, BadText{"lone low surrogate", R"({"FName":"\ude00"})"},
+        BadText{"short unicode escape", R"({"FName":"\u12"})"}, BadText{"raw line break in a string", "{\"FName\":\"a\nb\"}"},
+        BadText{"unterminated string", R"({"FName":"abc)"}, BadText{"unclosed array", R"({"FUsesList":["A")"},
+        BadText{"mismatched brackets", R"({"FUsesList":["A"}})"},
+        BadText{"exponent for a kind", R"({"FUnitType":1e0})"}));
+
+TEST(CacheRead, DamagedTextGivesAUnitOrACacheError)
+{
+    // Every cut and every single changed byte of a real cache text.
+    const std::string text = kSmallUnitJson;
+    const TSerializerJDO serializer;
+    const auto readsOrRefuses = [&](const std::string &damaged) {
+        try {
+            serializer.UnMarshal(damaged);
+        } catch (const ECacheError &) {
+        }
+    };
+    for (std::size_t length = 0; length < text.size(); ++length)
+        EXPECT_NO_THROW(readsOrRefuses(text.substr(0, length))) << "cut at " << length;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        for (const char c : {'\0', '"', '\\', '{', '[', ']', '}', ',', ':', '9', '\xFF'}) {
+            std::string damaged = text;
+            damaged[i] = c;
+            EXPECT_NO_THROW(readsOrRefuses(damaged)) << "byte " << i;
+        }
+}
 
 // --- files ---------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "CodeEditor.h"
 
 #include "SyntaxStyler.h"
+#include "Theme.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

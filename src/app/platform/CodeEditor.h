@@ -5,7 +5,6 @@
 
 #include "AlphaColor.h"
 #include "SyntaxStyler.h"
-#include "Theme.h"
 
 #include <QPointer>
 #include <QString>

@@ -108,14 +108,17 @@ QSize TDockLayout::sizeHint() const
 
 QSize TDockLayout::minimumSize() const
 {
+    // Only what the widgets themselves need: a docked widget's own size gives way when the
+    // area shrinks, so that a window with wide panes can still be made smaller.
     int width = 0, height = 0;
     for (const TItem &item : FItems) {
         if (item.Item->isEmpty())
             continue;
+        const QSize minimum = item.Item->minimumSize();
         if (item.Align == TAlign::Left || item.Align == TAlign::Right)
-            width += static_cast<int>(std::lround(item.Size));
+            width += minimum.width();
         else if (item.Align == TAlign::Top || item.Align == TAlign::Bottom)
-            height += static_cast<int>(std::lround(item.Size));
+            height += minimum.height();
     }
     return {width, height};
 }

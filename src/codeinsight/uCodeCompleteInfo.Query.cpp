@@ -1,0 +1,234 @@
+// Completion queries: the walk of a dotted expression through the identifier scope and the type
+// index, the prefix filter and parameter-hint mode.
+
+#include "uCodeCompleteInfo.h"
+
+#include "uConst.h"
+#include "uHelper.Levenshtein.h"
+
+namespace ci {
+namespace {
+
+// The largest number of edits by which a typed prefix of three or more characters may differ
+// from an entry.
+constexpr int kMaxDistance = 2;
+
+std::string_view Trim(std::string_view AText)
+{
+    // Blanks and control characters are the bytes up to 0x20; no byte of a longer UTF-8
+    // sequence is among them.
+    std::size_t first = 0;
+    while (first < AText.size() && static_cast<unsigned char>(AText[first]) <= 0x20)
+        ++first;
+    std::size_t last = AText.size();
+    while (last > first && static_cast<unsigned char>(AText[last - 1]) <= 0x20)
+        --last;
+    return AText.substr(first, last - first);
+}
+
+// Bytes of a UTF-8 sequence from its first byte, and the UTF-16 code units it stands for.
+std::size_t SequenceBytes(unsigned char ALead)
+{
+    if (ALead >= 0xF0 && ALead <= 0xF7)
+        return 4;
+    if (ALead >= 0xE0 && ALead <= 0xEF)
+        return 3;
+    if (ALead >= 0xC0 && ALead <= 0xDF)
+        return 2;
+    return 1;
+}
+
+std::size_t SequenceUnits(unsigned char ALead)
+{
+    return SequenceBytes(ALead) == 4 ? 2 : 1;
+}
+
+std::size_t Utf16Length(std::string_view AText)
+{
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < AText.size(); i += SequenceBytes(static_cast<unsigned char>(AText[i])))
+        units += SequenceUnits(static_cast<unsigned char>(AText[i]));
+    return units;
+}
+
+// The first AUnits UTF-16 code units of the text; a character that would be cut in half is
+// left out whole.
+std::string_view Head(std::string_view AText, std::size_t AUnits)
+{
+    std::size_t i = 0;
+    while (i < AText.size()) {
+        const auto lead = static_cast<unsigned char>(AText[i]);
+        if (SequenceUnits(lead) > AUnits)
+            break;
+        AUnits -= SequenceUnits(lead);
+        i = std::min(AText.size(), i + SequenceBytes(lead));
+    }
+    return AText.substr(0, i);
+}
+
+// S split at every ".": an empty part between two dots stays, none follows a final dot.
+std::vector<std::string_view> SplitParts(std::string_view S)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = S.find('.', start);
+        if (dot == std::string_view::npos) {
+            if (start < S.size())
+                parts.push_back(S.substr(start));
+            return parts;
+        }
+        parts.push_back(S.substr(start, dot - start));
+        start = dot + 1;
+    }
+}
+
+} // namespace
+
+void FilterList(bool AFilter, const TStringList &AList, std::string_view APrefix, TStringList &AResult)
+{
+    if (!AFilter)
+        return;
+    std::string prefix(APrefix);
+    for (char &c : prefix)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const std::size_t length = Utf16Length(prefix);
+    TStringList kept;
+    for (const std::string &entry : AList)
+        if (LevenshteinDistanceCheck(prefix, Head(Trim(entry), length), kMaxDistance))
+            kept.push_back(entry);
+    AResult = std::move(kept);
+}
+
+void TPrevList::SetIsParams(bool Value)
+{
+    if (FIsParams && !Value)
+        FList.clear();
+    FIsParams = Value;
+}
+
+std::unique_ptr<TStringList> TPrevList::GetList() const
+{
+    return std::make_unique<TStringList>(FList);
+}
+
+bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringList> &AValue, bool AOnlyPublic,
+                                    bool AParams)
+{
+    AValue.reset();
+    // Queries read units, indexes and the kept list as one consistent state.
+    std::lock_guard lock(FLock);
+
+    // Parameter mode reduces each routine entry to the text between its brackets.
+    const auto ParamCheck = [this](bool AIsParams, TStringList &AList) {
+        FPrevList.SetIsParams(AIsParams);
+        if (!AIsParams)
+            return;
+        TStringList parameters;
+        for (const std::string &entry : AList) {
+            const std::size_t open = entry.find('(');
+            if (open == std::string::npos)
+                continue;
+            const std::size_t close = entry.find(')', open + 1);
+            parameters.push_back(entry.substr(open + 1, close == std::string::npos ? close : close - open - 1));
+        }
+        AList = std::move(parameters);
+    };
+
+    if (AParams && FPrevList.FIsParams) {
+        std::unique_ptr<TStringList> kept = FPrevList.GetList();
+        if (kept->empty())
+            return false;
+        AValue = std::move(kept);
+        return true;
+    }
+    if (S.empty())
+        return false;
+
+    const bool openEnded = S.back() != '.';
+    std::vector<std::string_view> parts = SplitParts(S);
+    std::string_view prefix;
+    if (openEnded) {
+        prefix = parts.back();
+        parts.pop_back();
+    }
+
+    // The walk: each part is looked up in the scope that the part before it leads to.
+    const TScope *scope = FVariablesTrie.get();
+    std::unique_ptr<TScope> members;
+    bool typeFound = false;
+    bool unitFound = false;
+    bool helperFound = false;
+    const TUnit *type = nullptr;
+    const TUnit *helper = nullptr;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        typeFound = unitFound = helperFound = false;
+        type = helper = nullptr;
+        TVar found;
+        const bool isFound = scope->Find(parts[i], found);
+        if (isFound) {
+            type = FindTypeLocked(found.FValue.FType);
+            // A pointer leads to the type it points to, one step only.
+            if (type != nullptr && type->UnitType() == TUnitType::utPointer)
+                type = FindTypeLocked(type->GetParent());
+            typeFound = type != nullptr;
+            // A type's own entry: its static members.
+            if (!typeFound && found.FValue.FValue == TUnit::S_UNIT_VALUE()) {
+                type = FindTypeLocked(found.FValue.FName);
+                unitFound = type != nullptr;
+            }
+        }
+        const std::string className =
+            (typeFound || unitFound) ? type->GetClassName() : (isFound ? found.FValue.FType : std::string());
+        if (!className.empty()) {
+            const std::string helperKey = className + TConst::GUID_CLASS_HELPER();
+            TVar helperEntry;
+            if (FVariablesTrie->Find(helperKey, helperEntry)) {
+                helper = FindTypeLocked(helperKey);
+                helperFound = helper != nullptr;
+            }
+        }
+        // A type known only through its helper still has the helper's members to walk into.
+        if (!typeFound && !unitFound && !helperFound)
+            break;
+        if (i + 1 == parts.size())
+            break;
+        auto next = std::make_unique<TScope>();
+        if (typeFound || unitFound)
+            next->LoadFromUnit(type, true);
+        if (helperFound)
+            next->LoadFromUnit(helper, true);
+        members = std::move(next);
+        scope = members.get();
+    }
+
+    if (typeFound || unitFound || helperFound) {
+        auto list = std::make_unique<TStringList>();
+        if (typeFound || unitFound)
+            *list = type->ToList(unitFound, AOnlyPublic);
+        if (helperFound) {
+            TStringList helperEntries = helper->ToList(unitFound, AOnlyPublic);
+            list->insert(list->end(), helperEntries.begin(), helperEntries.end());
+        }
+        FilterList(openEnded, *list, prefix, *list);
+        ParamCheck(AParams, *list);
+        FPrevList.FList = *list;
+        if (list->empty())
+            return false;
+        AValue = std::move(list);
+        return true;
+    }
+    if (openEnded && parts.empty()) {
+        auto list = std::make_unique<TStringList>();
+        FVariablesTrie->GetNames(*list);
+        FilterList(true, *list, prefix, *list);
+        if (list->empty())
+            return false;
+        AValue = std::move(list);
+        return true;
+    }
+    return false;
+}
+
+} // namespace ci

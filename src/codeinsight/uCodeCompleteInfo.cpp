@@ -1,0 +1,804 @@
+#include "uCodeCompleteInfo.h"
+
+#include "uHelper.SyntaxNode.h"
+#include "uSerializerJDO.h"
+#include "uSerializerJSON.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <unordered_set>
+
+namespace ci {
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// A full scope rebuild is prepared outside the guard and committed when nothing it read has
+// changed meanwhile; after this many tries it is done under the guard, so that a steady stream
+// of changes cannot keep it from ever landing.
+constexpr int kRebuildAttempts = 3;
+
+constexpr std::string_view kSourcePattern = "*.pas";
+
+std::string Milliseconds(TClock::time_point AStart)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - AStart).count());
+}
+
+// The time of day in the locale's time format.
+std::string TimeOfDay()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, "%X", &local);
+    return std::string(text, length);
+}
+
+std::string ExecutableFolder()
+{
+    std::error_code ec;
+    fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec || folder.empty())
+        folder = fs::current_path(ec);
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+std::string MakePath(const std::string &ABase, std::string_view ASub, const std::string &APlatform)
+{
+    std::string path = ABase + "/";
+    if (!ASub.empty()) {
+        path += ASub;
+        path += "/" + APlatform + "/";
+    }
+    return path;
+}
+
+bool SameUnitName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && StringTrieKey(a) == StringTrieKey(b);
+}
+
+std::unordered_set<std::string> UpperNames(const TStringList &ANames)
+{
+    std::unordered_set<std::string> names;
+    for (const std::string &name : ANames)
+        names.insert(StringTrieKey(name));
+    return names;
+}
+
+// "*" and "?" wildcards, ASCII letters in any case.
+bool MatchesWildcard(std::string_view AName, std::string_view APattern)
+{
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < AName.size()) {
+        if (p < APattern.size() && APattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < APattern.size() && (APattern[p] == '?' || upper(APattern[p]) == upper(AName[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < APattern.size() && APattern[p] == '*')
+        ++p;
+    return p == APattern.size();
+}
+
+// Regular files below the folder that match the pattern, in name order; links to folders are
+// not followed and folders that cannot be listed are passed over.
+std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APattern)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(AFolder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && MatchesWildcard(it->path().filename().string(), APattern))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TStringList SplitLines(std::string_view AText)
+{
+    TStringList lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < AText.size(); ++i) {
+        if (AText[i] != '\n' && AText[i] != '\r')
+            continue;
+        lines.emplace_back(AText.substr(start, i - start));
+        if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < AText.size())
+        lines.emplace_back(AText.substr(start));
+    return lines;
+}
+
+} // namespace
+
+// Counts a call in flight so that destruction waits for it; refused once destruction began.
+class TCodeCompleteInfo::TCall {
+public:
+    explicit TCall(TCodeCompleteInfo &AEngine) : FEngine(AEngine)
+    {
+        std::lock_guard lock(FEngine.FLock);
+        FEntered = !FEngine.FStopping;
+        if (FEntered)
+            ++FEngine.FActiveCalls;
+    }
+    ~TCall()
+    {
+        if (!FEntered)
+            return;
+        // Notified under the lock: once it is released the destructor may free the engine.
+        std::lock_guard lock(FEngine.FLock);
+        --FEngine.FActiveCalls;
+        FEngine.FIdle.notify_all();
+    }
+    TCall(const TCall &) = delete;
+    TCall &operator=(const TCall &) = delete;
+
+    bool Entered() const { return FEntered; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    bool FEntered = false;
+};
+
+TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
+    : FPlatform("MSWINDOWS"), FSvStringTrie(std::make_unique<TTypeIndex>()),
+      FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(ExecutableFolder())
+{
+    FPrevList.SetIsParams(false);
+    SetSerializerType(TSerializerType::stJSON);
+    SetSerializerType(TSerializerType::stJDO);
+    FThread = std::make_unique<TLifeThread<std::string>>(
+        [this](const std::string &AName) { return LoadUsesItem(AName); }, std::move(ABridge));
+}
+
+TCodeCompleteInfo::~TCodeCompleteInfo()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStopping = true;
+    }
+    FThread->Terminate();
+    {
+        std::unique_lock lock(FLock);
+        FIdle.wait(lock, [&] { return FActiveCalls == 0; });
+    }
+    FThread.reset();
+}
+
+// --- parsing -------------------------------------------------------------------------------
+
+bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return false;
+    const std::uint64_t generation = NextGeneration();
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    TClock::time_point start = TClock::now();
+    const std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
+    AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
+    start = TClock::now();
+    const bool result = ParseXml(xml, AIsCurrent, generation);
+    AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
+    return result;
+}
+
+bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return false;
+    const std::uint64_t generation = NextGeneration();
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    TClock::time_point start = TClock::now();
+    const std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
+    AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
+    start = TClock::now();
+    const bool result = ParseXml(xml, AIsCurrent, generation);
+    AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
+    return result;
+}
+
+bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return false;
+    return ParseXml(AXml, AIsCurrent, NextGeneration());
+}
+
+bool TCodeCompleteInfo::ParseXml(std::string_view AXml, bool AIsCurrent, std::uint64_t AGeneration)
+{
+    const TClock::time_point start = TClock::now();
+    std::unique_ptr<TUnit> loaded = TUnit::LoadFromASTXml(AXml);
+    AppendLog("TUnit.LoadFromASTXml Time(mc) : " + Milliseconds(start));
+    if (!loaded)
+        return false;
+    TPreparedUnit prepared = Prepare(std::move(loaded), AGeneration);
+
+    std::string cacheFolder;
+    std::shared_ptr<const TSerializer> serializer;
+    {
+        std::lock_guard lock(FLock);
+        cacheFolder = CacheFolderLocked();
+        serializer = FSerializer;
+    }
+    // The parse is what the editor waits for; a cache file that cannot be written costs only
+    // a later parse of this unit.
+    try {
+        WriteCache(*prepared.unit, AGeneration, cacheFolder, serializer);
+    } catch (const std::exception &error) {
+        AppendLog(std::string("MarshalToFile Error : ") + error.what());
+    }
+
+    if (AIsCurrent) {
+        MakeCurrent(prepared.unit, AGeneration, &prepared);
+        LoadMissUses(*prepared.unit);
+    } else {
+        AddPrepared(prepared);
+    }
+    return true;
+}
+
+TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std::uint64_t AGeneration)
+{
+    TPreparedUnit prepared;
+    prepared.generation = AGeneration;
+    for (const TUnit::TTypePair &pair : AUnit->ToList(true))
+        if (pair.second != nullptr && !pair.first.empty())
+            prepared.pairs.push_back(pair);
+    prepared.publicItems = AUnit->GetVariables(true, false);
+    prepared.unit = std::move(AUnit);
+    return prepared;
+}
+
+void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+                                   const std::shared_ptr<const TSerializer> &ASerializer)
+{
+    const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit.Name());
+    const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+    std::lock_guard lock(file->lock);
+    if (AGeneration < file->generation)
+        return;
+    ASerializer->MarshalToFile(AUnit, fileName);
+    file->generation = AGeneration;
+}
+
+std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
+{
+    std::lock_guard lock(FCacheFilesLock);
+    std::shared_ptr<TCacheFile> &file = FCacheFiles[AFileName];
+    if (!file)
+        file = std::make_shared<TCacheFile>();
+    return file;
+}
+
+// --- the unit list --------------------------------------------------------------------------
+
+int TCodeCompleteInfo::Add(TUnitRef AUnit)
+{
+    TCall call(*this);
+    if (!call.Entered() || !AUnit)
+        return -1;
+    TPreparedUnit prepared = Prepare(std::move(AUnit), NextGeneration());
+    return AddPrepared(prepared);
+}
+
+int TCodeCompleteInfo::AddPrepared(TPreparedUnit &AUnit)
+{
+    std::vector<TUnitRef> released;
+    int index;
+    {
+        std::lock_guard lock(FLock);
+        index = AddLocked(AUnit, released);
+    }
+    LoadMissUses(*AUnit.unit);
+    return index;
+}
+
+int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased)
+{
+    const std::string &name = AUnit.unit->Name();
+    const bool inScope = FCurrentUnit && FCurrentUnit != AUnit.unit && UsesLocked(*FCurrentUnit, name);
+    int index = FindSlotLocked(name);
+    if (index >= 0) {
+        TListedUnit &listed = FUnitList[static_cast<std::size_t>(index)];
+        // A newer parse of this unit is listed already.
+        if (listed.unit == AUnit.unit || listed.generation > AUnit.generation)
+            return index;
+        for (const auto &[key, type] : listed.pairs)
+            FSvStringTrie->Remove(key, type);
+        if (inScope)
+            FVariablesTrie->RemoveUnitItem(listed.unit->GetVariables(true, false), ScopeKindOf(*listed.unit));
+        AReleased.push_back(std::move(listed.unit));
+        listed = {AUnit.unit, AUnit.generation, AUnit.pairs};
+    } else {
+        index = static_cast<int>(FUnitList.size());
+        FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
+        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs});
+    }
+    for (const auto &[key, type] : AUnit.pairs)
+        FSvStringTrie->Add(key, type);
+    if (inScope)
+        FVariablesTrie->AddUnitItem(AUnit.publicItems, ScopeKindOf(*AUnit.unit));
+    ++FScopeVersion;
+    return index;
+}
+
+int TCodeCompleteInfo::FindSlotLocked(std::string_view AName) const
+{
+    const auto it = FUnitSlots.find(StringTrieKey(AName));
+    return it == FUnitSlots.end() ? -1 : static_cast<int>(it->second);
+}
+
+bool TCodeCompleteInfo::FindUnit(std::string_view AName, int &AIndex) const
+{
+    std::lock_guard lock(FLock);
+    AIndex = FindSlotLocked(AName);
+    return AIndex >= 0;
+}
+
+bool TCodeCompleteInfo::FindUnit(const TUnitRef &AUnit, int &AIndex)
+{
+    AIndex = -1;
+    TCall call(*this);
+    if (!call.Entered() || !AUnit)
+        return false;
+    const TPreparedUnit prepared = Prepare(AUnit, NextGeneration());
+    std::vector<TUnitRef> released;
+    std::lock_guard lock(FLock);
+    if (FindSlotLocked(AUnit->Name()) < 0)
+        return false;
+    AIndex = AddLocked(prepared, released);
+    return true;
+}
+
+std::vector<TCodeCompleteInfo::TUnitRef> TCodeCompleteInfo::GetFoundUnits(const std::vector<TUnitRef> &AValues,
+                                                                          const TStringList &AUses)
+{
+    const std::unordered_set<std::string> uses = UpperNames(AUses);
+    std::vector<TUnitRef> found;
+    for (const TUnitRef &unit : AValues)
+        if (unit && uses.contains(StringTrieKey(unit->Name())))
+            found.push_back(unit);
+    return found;
+}
+
+TStringList TCodeCompleteInfo::CreateMissUsesList(const TStringList &AUses) const
+{
+    std::lock_guard lock(FLock);
+    return CreateMissUsesListLocked(AUses);
+}
+
+TStringList TCodeCompleteInfo::CreateMissUsesListLocked(const TStringList &AUses) const
+{
+    TStringList missing;
+    for (const std::string &name : AUses)
+        if (FindSlotLocked(name) < 0)
+            missing.push_back(name);
+    return missing;
+}
+
+void TCodeCompleteInfo::LoadMissUses(const TUnit &AUnit)
+{
+    // Queued after the guard is released: the worker's queue has its own lock.
+    FThread->AddTask(CreateMissUsesList(AUnit.UsesList()));
+}
+
+bool TCodeCompleteInfo::UsesLocked(const TUnit &AUser, std::string_view AName) const
+{
+    return std::any_of(AUser.UsesList().begin(), AUser.UsesList().end(),
+                       [&](const std::string &used) { return SameUnitName(used, AName); });
+}
+
+// --- current unit, routine and scope ---------------------------------------------------------
+
+TCodeCompleteInfo::TScopeInputs TCodeCompleteInfo::ScopeInputsLocked(const TUnitRef &AUnit) const
+{
+    TScopeInputs inputs{AUnit, FCurrentMethod, {}};
+    if (!AUnit)
+        return inputs;
+    const std::unordered_set<std::string> uses = UpperNames(AUnit->UsesList());
+    for (const TListedUnit &listed : FUnitList)
+        if (uses.contains(StringTrieKey(listed.unit->Name())))
+            inputs.used.push_back(listed.unit);
+    return inputs;
+}
+
+std::unique_ptr<TCodeCompleteInfo::TScope> TCodeCompleteInfo::BuildScope(const TScopeInputs &AInputs)
+{
+    auto scope = std::make_unique<TScope>();
+    if (!AInputs.unit)
+        return scope;
+    scope->LoadFromUnit(AInputs.unit.get(), false);
+    scope->LoadFromMethod(AInputs.method.get(), nullptr);
+    for (const TUnitRef &unit : AInputs.used)
+        scope->LoadFromUnit(unit.get(), true);
+    return scope;
+}
+
+int TCodeCompleteInfo::MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso)
+{
+    // Declared before the lock so that what they release is freed after it.
+    std::unique_ptr<TScope> scope;
+    std::vector<TUnitRef> released;
+    for (int attempt = 1;; ++attempt) {
+        std::unique_lock lock(FLock);
+        if (AGeneration > FCurrentGeneration) {
+            if (attempt > kRebuildAttempts) {
+                scope = BuildScope(ScopeInputsLocked(AUnit));
+            } else {
+                const std::uint64_t version = FScopeVersion;
+                const TScopeInputs inputs = ScopeInputsLocked(AUnit);
+                lock.unlock();
+                scope = BuildScope(inputs);
+                lock.lock();
+                if (version != FScopeVersion || AGeneration < FCurrentGeneration)
+                    continue;
+            }
+            released.push_back(std::move(FCurrentUnit));
+            FCurrentUnit = AUnit;
+            FCurrentGeneration = AGeneration;
+            std::swap(FVariablesTrie, scope);
+            ++FScopeVersion;
+        }
+        // One commit with the current unit, so that no query sees the unit current but unlisted.
+        return AAlso != nullptr ? AddLocked(*AAlso, released) : -1;
+    }
+}
+
+void TCodeCompleteInfo::SetCurrentUnit(TUnitRef Value)
+{
+    TCall call(*this);
+    if (call.Entered())
+        MakeCurrent(Value, NextGeneration(), nullptr);
+}
+
+void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
+{
+    TMethodRef old;
+    std::lock_guard lock(FLock);
+    AppendLogLocked("CurrentMethod : " + (Value ? Value->Name() : std::string("nil")));
+    RefreshVariablesLocked(FCurrentMethod.get(), Value.get());
+    old = std::move(FCurrentMethod);
+    FCurrentMethod = std::move(Value);
+    ++FScopeVersion;
+}
+
+void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
+{
+    if (AOld != nullptr)
+        if (const TUnit *type = FindTypeLocked(AOld->GetParent()))
+            FVariablesTrie->RemoveFromMethod(AOld, type);
+    if (ANew != nullptr)
+        if (const TUnit *type = FindTypeLocked(ANew->GetParent()))
+            FVariablesTrie->LoadFromMethod(ANew, type);
+}
+
+TCodeCompleteInfo::TMethodRef TCodeCompleteInfo::FindMethod(const TPoint &APos)
+{
+    const TUnitRef unit = CurrentUnit();
+    if (!unit)
+        return nullptr;
+    // The unit is never changed once built, so the walk needs no guard.
+    const TMethod *found = unit->MethodsDescription(APos);
+    TMethodRef method = found != nullptr ? TMethodRef(unit, found) : nullptr;
+    SetCurrentMethod(method);
+    return method;
+}
+
+const TUnit *TCodeCompleteInfo::FindTypeLocked(std::string_view AKey) const
+{
+    const TUnit *type = nullptr;
+    return FSvStringTrie->Find(AKey, type) ? type : nullptr;
+}
+
+// --- cache files ----------------------------------------------------------------------------
+
+std::string TCodeCompleteInfo::CacheFolderLocked() const
+{
+    return MakePath(FBaseFolder, "Cache", FPlatform);
+}
+
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return -1;
+    const std::uint64_t generation = NextGeneration();
+    std::shared_ptr<const TSerializer> serializer;
+    {
+        std::lock_guard lock(FLock);
+        serializer = FSerializer;
+    }
+    std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
+    if (!unit)
+        return -1;
+    TPreparedUnit prepared = Prepare(std::move(unit), generation);
+    return AddPrepared(prepared);
+}
+
+void TCodeCompleteInfo::LoadUnits()
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return;
+    const TClock::time_point start = TClock::now();
+    std::string folder;
+    std::string pattern;
+    {
+        std::lock_guard lock(FLock);
+        folder = CacheFolderLocked();
+        pattern = FSerializer->SEARCH_PATTERN();
+    }
+    LoadUnits(folder, pattern, TUsesType::utJson);
+    AppendLog("LoadUnits Time(mc) : " + Milliseconds(start));
+}
+
+void TCodeCompleteInfo::LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return;
+    std::error_code ec;
+    fs::create_directories(APath, ec);
+    if (ec || !fs::is_directory(APath, ec) || AUsesType != TUsesType::utJson)
+        return;
+    for (const std::string &file : FindFiles(APath, AFindName)) {
+        try {
+            LoadUnit(file);
+        } catch (const std::exception &) {
+            // One unreadable cache file must not keep the others from loading.
+        }
+    }
+}
+
+void TCodeCompleteInfo::SaveUnits()
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return;
+    const TClock::time_point start = TClock::now();
+    std::vector<TListedUnit> units;
+    std::string folder;
+    std::shared_ptr<const TSerializer> serializer;
+    {
+        std::lock_guard lock(FLock);
+        for (const TListedUnit &listed : FUnitList)
+            units.push_back({listed.unit, listed.generation, {}});
+        folder = CacheFolderLocked();
+        serializer = FSerializer;
+    }
+    for (const TListedUnit &listed : units) {
+        try {
+            WriteCache(*listed.unit, listed.generation, folder, serializer);
+        } catch (const std::exception &error) {
+            AppendLog(std::string("SaveUnits Error : ") + error.what());
+        }
+    }
+    AppendLog("SaveUnits Time(mc) : " + Milliseconds(start));
+}
+
+std::string TCodeCompleteInfo::GetPath(std::string_view ASub) const
+{
+    std::lock_guard lock(FLock);
+    return MakePath(FBaseFolder, ASub, FPlatform);
+}
+
+std::string TCodeCompleteInfo::BaseFolder() const
+{
+    std::lock_guard lock(FLock);
+    return FBaseFolder;
+}
+
+void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
+{
+    if (AFolder.empty())
+        AFolder = ExecutableFolder();
+    else if (AFolder.back() != '/')
+        AFolder += '/';
+    std::lock_guard lock(FLock);
+    FBaseFolder = std::move(AFolder);
+}
+
+// --- the worker's step ----------------------------------------------------------------------
+
+bool TCodeCompleteInfo::LoadUsesItem(const std::string &AName)
+{
+    TCall call(*this);
+    if (!call.Entered())
+        return false;
+    std::string sourceName;
+    try {
+        return LoadUsesItemOrThrow(AName, sourceName);
+    } catch (const std::exception &error) {
+        AppendLog(TimeOfDay() + "FName : " + sourceName + " " + error.what());
+    } catch (...) {
+        AppendLog(TimeOfDay() + "FName : " + sourceName + " unknown error");
+    }
+    return false;
+}
+
+bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName)
+{
+    TStringList paths;
+    std::string platform;
+    std::string cacheFolder;
+    std::string cachePattern;
+    {
+        std::lock_guard lock(FLock);
+        paths = FPathList;
+        platform = FPlatform;
+        cacheFolder = CacheFolderLocked();
+        cachePattern = FSerializer->SEARCH_PATTERN();
+    }
+    TDateTime sourceTime;
+    const bool haveSource = TSerializerUtils::FindFIle(paths, AName, kSourcePattern, ASourceName, sourceTime);
+    std::string cacheName;
+    TDateTime cacheTime;
+    const bool haveCache = TSerializerUtils::FindFIle({cacheFolder}, AName, cachePattern, cacheName, cacheTime);
+    {
+        // A stopping engine loads nothing more; the parse below could take a while.
+        std::lock_guard lock(FLock);
+        if (FStopping)
+            return false;
+    }
+    if (haveSource && sourceTime > cacheTime)
+        return ParseFromFile(ASourceName, false, platform);
+    if (!haveCache)
+        return false;
+    int index;
+    if (FindUnit(AName, index))
+        return true;
+    // A cache file that yields no unit is no load: the source, when there is one, is parsed.
+    try {
+        if (LoadUnit(cacheName) >= 0)
+            return true;
+    } catch (const std::exception &) {
+        if (!haveSource)
+            throw;
+    }
+    if (haveSource)
+        return ParseFromFile(ASourceName, false, platform);
+    throw ECacheError("Cannot read the cache file \"" + cacheName + "\"");
+}
+
+// --- properties and the log -----------------------------------------------------------------
+
+std::vector<TCodeCompleteInfo::TUnitRef> TCodeCompleteInfo::UnitList() const
+{
+    std::lock_guard lock(FLock);
+    std::vector<TUnitRef> units;
+    units.reserve(FUnitList.size());
+    for (const TListedUnit &listed : FUnitList)
+        units.push_back(listed.unit);
+    return units;
+}
+
+TCodeCompleteInfo::TUnitRef TCodeCompleteInfo::CurrentUnit() const
+{
+    std::lock_guard lock(FLock);
+    return FCurrentUnit;
+}
+
+TCodeCompleteInfo::TMethodRef TCodeCompleteInfo::CurrentMethod() const
+{
+    std::lock_guard lock(FLock);
+    return FCurrentMethod;
+}
+
+TStringList TCodeCompleteInfo::PathList() const
+{
+    std::lock_guard lock(FLock);
+    return FPathList;
+}
+
+void TCodeCompleteInfo::SetPathList(TStringList Value)
+{
+    std::lock_guard lock(FLock);
+    FPathList = std::move(Value);
+}
+
+void TCodeCompleteInfo::SetPathListText(std::string_view AText)
+{
+    SetPathList(SplitLines(AText));
+}
+
+TSerializerType TCodeCompleteInfo::SerializerType() const
+{
+    std::lock_guard lock(FLock);
+    return FSerializerType;
+}
+
+void TCodeCompleteInfo::SetSerializerType(TSerializerType Value)
+{
+    std::lock_guard lock(FLock);
+    if (Value == FSerializerType)
+        return;
+    FSerializerType = Value;
+    if (Value == TSerializerType::stJDO)
+        FSerializer = std::make_shared<TSerializerJDO>();
+    else
+        FSerializer = std::make_shared<TSerializerJSON>();
+}
+
+TStringList TCodeCompleteInfo::Log() const
+{
+    std::lock_guard lock(FLock);
+    return TStringList(FLog.begin(), FLog.end());
+}
+
+std::string TCodeCompleteInfo::CurrentPlatform() const
+{
+    std::lock_guard lock(FLock);
+    return FPlatform;
+}
+
+void TCodeCompleteInfo::SetCurrentPlatform(std::string Value)
+{
+    std::lock_guard lock(FLock);
+    FPlatform = std::move(Value);
+}
+
+TPrevList TCodeCompleteInfo::PrevList() const
+{
+    std::lock_guard lock(FLock);
+    return FPrevList;
+}
+
+void TCodeCompleteInfo::SetIsParams(bool Value)
+{
+    std::lock_guard lock(FLock);
+    FPrevList.SetIsParams(Value);
+}
+
+TStringList TCodeCompleteInfo::VariableNames() const
+{
+    std::lock_guard lock(FLock);
+    TStringList names;
+    FVariablesTrie->GetNames(names);
+    return names;
+}
+
+bool TCodeCompleteInfo::FindVariable(std::string_view AName, TVar &AValue) const
+{
+    std::lock_guard lock(FLock);
+    return FVariablesTrie->Find(AName, AValue);
+}
+
+void TCodeCompleteInfo::AppendLogLocked(std::string ALine)
+{
+    FLog.push_back(std::move(ALine));
+    while (FLog.size() > MaxLogLines)
+        FLog.pop_front();
+}
+
+void TCodeCompleteInfo::AppendLog(std::string ALine)
+{
+    std::lock_guard lock(FLock);
+    AppendLogLocked(std::move(ALine));
+}
+
+} // namespace ci

@@ -1,0 +1,230 @@
+#pragma once
+// The code-completion engine: turns Pascal text into units of the unit model, keeps every unit
+// it knows together with the type index and the identifier scope, follows the unit being edited
+// and the routine under the caret, loads used units in the background and answers completion
+// queries.
+//
+// Threads. Live parses (several may overlap), the background worker and the GUI thread's
+// queries share the engine. One mutex guards its state, and it is held only to read that state
+// or to commit results prepared outside it: parsing, XML, JSON and file access never happen
+// under it, and nothing waits for the GUI thread while holding it. Every parse takes a
+// generation number when it starts; a newer parse always wins over an older one that finishes
+// later, for the current unit, the unit list and the cache file alike. Units are shared, so a
+// unit that is replaced stays valid while a query, the current routine or a caller still uses
+// it. Destroying the engine stops the worker and waits for every call in flight.
+
+#include "uHelper.SvStringTrie.h"
+#include "uSerializer.h"
+#include "uThread.h"
+#include "uUnit.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ci {
+
+using TStringList = std::vector<std::string>;
+
+// The entries of the last query that resolved a dotted expression, kept for parameter-hint
+// mode: while the mode is on, they are the parameter lists handed out again.
+struct TPrevList {
+    bool FIsParams = false;
+    TStringList FList;
+
+    // Leaving the mode drops the kept entries.
+    void SetIsParams(bool Value);
+    // A new list holding a copy of the entries; the caller owns it.
+    std::unique_ptr<TStringList> GetList() const;
+};
+
+// What LoadUnits does with the files it finds: only utJson loads them.
+enum class TUsesType : std::uint8_t { utPas, utJson };
+
+// With AFilter, replaces AResult by the entries of AList whose head (the entry trimmed of
+// blanks and control characters, cut to the prefix's length) passes the edit-distance test
+// against the prefix with a maximum of 2. AList and AResult may be the same list.
+void FilterList(bool AFilter, const TStringList &AList, std::string_view APrefix, TStringList &AResult);
+
+class TCodeCompleteInfo {
+public:
+    using TUnitRef = std::shared_ptr<const TUnit>;
+    using TMethodRef = std::shared_ptr<const TMethod>;
+
+    // The log keeps this many of its newest lines.
+    static constexpr std::size_t MaxLogLines = 10000;
+
+    // The bridge reaches the GUI thread for the worker; null runs its calls inline.
+    explicit TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge = nullptr);
+    ~TCodeCompleteInfo();
+    TCodeCompleteInfo(const TCodeCompleteInfo &) = delete;
+    TCodeCompleteInfo &operator=(const TCodeCompleteInfo &) = delete;
+
+    // Parsing. The text (UTF-8) or the file is parsed with APlatform as conditional symbol, or
+    // the current platform when it is empty. True when a unit was built. A syntax error raises
+    // the parser's exception and changes nothing. Call on a thread with a large stack.
+    bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {});
+    bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
+    // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
+    // becomes current when AIsCurrent and is added to the unit list.
+    bool Parse(std::string_view AXml, bool AIsCurrent);
+
+    // The unit list. Unit names match ignoring the case of ASCII letters, as Pascal's do.
+    // Add puts a unit into the list and the type index, or in place of the listed unit of its
+    // name; its index, or -1 for null.
+    int Add(TUnitRef AUnit);
+    bool FindUnit(std::string_view AName, int &AIndex) const;
+    // When a unit of the same name is listed, AUnit takes its place (indexes brought up to
+    // date) and AIndex is its slot.
+    bool FindUnit(const TUnitRef &AUnit, int &AIndex);
+    // The units of AValues, in AValues order, whose name one of AUses names.
+    static std::vector<TUnitRef> GetFoundUnits(const std::vector<TUnitRef> &AValues, const TStringList &AUses);
+    // The names of AUses, in order and with repeats, that name no listed unit.
+    TStringList CreateMissUsesList(const TStringList &AUses) const;
+    // Hands the used units of the unit that are not listed to the worker.
+    void LoadMissUses(const TUnit &AUnit);
+
+    // Cache files. LoadUnit reads one file and adds its unit (the index, or -1 when the file
+    // yields none); a text that is no cache file raises ECacheError.
+    int LoadUnit(const std::string &AFileName);
+    void LoadUnits();
+    void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
+    void SaveUnits();
+    // The base folder (the executable's, unless set), one more "/", and for a non-empty ASub:
+    // ASub, "/", the platform and "/". The cache folder is GetPath("Cache").
+    std::string GetPath(std::string_view ASub) const;
+    std::string BaseFolder() const;
+    void SetBaseFolder(std::string AFolder);
+
+    // The routine whose body holds the position (X = caret column from 0, Y = line from 1)
+    // becomes the current routine; null outside every routine or without a current unit.
+    TMethodRef FindMethod(const TPoint &APos);
+
+    // Completion query (see uCodeCompleteInfo.Query.cpp). True when AValue receives a new list
+    // with at least one entry; otherwise AValue is null.
+    bool TryGetValue(std::string_view S, std::unique_ptr<TStringList> &AValue, bool AOnlyPublic, bool AParams);
+
+    // The worker's step for one used unit: parse its source or read its cache file, whichever
+    // is newer. Never raises: a failure is one log line and False.
+    bool LoadUsesItem(const std::string &AName);
+
+    // Properties; every read is a copy taken under the guard.
+    std::vector<TUnitRef> UnitList() const;
+    TUnitRef CurrentUnit() const;
+    void SetCurrentUnit(TUnitRef Value);
+    TMethodRef CurrentMethod() const;
+    void SetCurrentMethod(TMethodRef Value);
+    TStringList PathList() const;
+    void SetPathList(TStringList Value);
+    // One folder per line.
+    void SetPathListText(std::string_view AText);
+    TSerializerType SerializerType() const;
+    void SetSerializerType(TSerializerType Value);
+    TStringList Log() const;
+    TLifeThread<std::string> &ThreadLoad() { return *FThread; }
+    std::string CurrentPlatform() const;
+    void SetCurrentPlatform(std::string Value);
+    TPrevList PrevList() const;
+    // PrevList.SetIsParams on the engine's kept list.
+    void SetIsParams(bool Value);
+    // The keys of the identifier scope (upper case, in index order) and the first scope entry
+    // under a name: what an undotted query and the walk see.
+    TStringList VariableNames() const;
+    bool FindVariable(std::string_view AName, TVar &AValue) const;
+
+private:
+    using TScope = TSvStringTrieList<TVar>;
+    using TTypeIndex = TSvStringTrieList<const TUnit *>;
+
+    // A unit ready to be committed: what the indexes need is computed before the guard is taken.
+    struct TPreparedUnit {
+        TUnitRef unit;
+        std::uint64_t generation = 0;
+        std::vector<TUnit::TTypePair> pairs;
+        std::vector<TUnitItem> publicItems;
+    };
+    struct TListedUnit {
+        TUnitRef unit;
+        std::uint64_t generation = 0;
+        std::vector<TUnit::TTypePair> pairs;
+    };
+    // What the identifier scope is built from (full rebuild).
+    struct TScopeInputs {
+        TUnitRef unit;
+        TMethodRef method;
+        std::vector<TUnitRef> used;
+    };
+    struct TCacheFile {
+        std::mutex lock;
+        std::uint64_t generation = 0;
+    };
+    class TCall;
+
+    std::uint64_t NextGeneration() { return ++FGeneration; }
+    static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
+    bool ParseXml(std::string_view AXml, bool AIsCurrent, std::uint64_t AGeneration);
+    int AddPrepared(TPreparedUnit &AUnit);
+    // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
+    // unit older than the current one is not made current (AAlso is still added).
+    int MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso);
+    // Writes the unit's cache file unless a newer parse has written it; raises as the
+    // serializer does.
+    void WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+                    const std::shared_ptr<const TSerializer> &ASerializer);
+    std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
+    bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
+
+    // Under the guard (FLock held).
+    int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);
+    int FindSlotLocked(std::string_view AName) const;
+    TStringList CreateMissUsesListLocked(const TStringList &AUses) const;
+    TScopeInputs ScopeInputsLocked(const TUnitRef &AUnit) const;
+    bool UsesLocked(const TUnit &AUser, std::string_view AName) const;
+    void RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew);
+    const TUnit *FindTypeLocked(std::string_view AKey) const;
+    std::string CacheFolderLocked() const;
+    void AppendLogLocked(std::string ALine);
+    void AppendLog(std::string ALine);
+
+    static std::unique_ptr<TScope> BuildScope(const TScopeInputs &AInputs);
+
+    mutable std::mutex FLock;
+    std::condition_variable FIdle;
+    TPrevList FPrevList;
+    std::string FPlatform;
+    std::shared_ptr<const TSerializer> FSerializer;
+    TSerializerType FSerializerType = TSerializerType::stJDO;
+    TStringList FPathList;
+    std::deque<std::string> FLog;
+    std::vector<TListedUnit> FUnitList;
+    // Upper-cased unit name to its slot in FUnitList.
+    std::unordered_map<std::string, std::size_t> FUnitSlots;
+    TUnitRef FCurrentUnit;
+    std::uint64_t FCurrentGeneration = 0;
+    TMethodRef FCurrentMethod;
+    std::unique_ptr<TTypeIndex> FSvStringTrie;
+    std::unique_ptr<TScope> FVariablesTrie;
+    // Changes whenever anything a full scope rebuild reads has changed.
+    std::uint64_t FScopeVersion = 0;
+    std::string FBaseFolder;
+    std::atomic<std::uint64_t> FGeneration{0};
+    // Calls in flight, and whether destruction has begun (no new call enters then).
+    std::size_t FActiveCalls = 0;
+    bool FStopping = false;
+
+    std::mutex FCacheFilesLock;
+    std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
+
+    // Last, so that it is built when everything it uses exists; the destructor ends it first.
+    std::unique_ptr<TLifeThread<std::string>> FThread;
+};
+
+} // namespace ci

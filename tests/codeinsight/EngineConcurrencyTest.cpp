@@ -1,0 +1,154 @@
+// The engine shared by live parses, the worker and the GUI thread's queries: a newer parse wins,
+// queries see whole states, and destruction while work is pending neither hangs nor crashes.
+
+#include "EngineFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace ci;
+using namespace citest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The edited unit in one of its versions: each declares its own variable and class field.
+std::string MainVersion(int version, int declarations = 0)
+{
+    std::string text = "unit Main; interface uses L0; type TMain = class public Field" + std::to_string(version) +
+                       ": Integer; end; var Version" + std::to_string(version) + ": TMain;\n";
+    for (int i = 0; i < declarations; ++i)
+        text += "  Filler" + std::to_string(i) + ": array of record A, B: Integer; C: string; end;\n";
+    return text + "implementation\nprocedure TMain.Run;\nbegin\nend;\nend.\n";
+}
+
+class EngineConcurrency : public EngineFixture {
+protected:
+    // A chain of library units L0 .. L(n-1), each using the next, each with a class and a
+    // variable of it.
+    void WriteLibrary(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "L" + std::to_string(i);
+            std::string text = "unit " + name + "; interface ";
+            if (i + 1 < count)
+                text += "uses L" + std::to_string(i + 1) + "; ";
+            text += "type T" + name + " = class public Value" + name + ": Integer; end; var V" + name + ": T" +
+                    name + "; implementation end.";
+            WriteRtl(name, text);
+        }
+    }
+};
+
+TEST_F(EngineConcurrency, NewerParseWinsOverAnOlderOneThatFinishesLater)
+{
+    WriteLibrary(2);
+    const std::string older = MainVersion(1, 8000);
+    const std::string newer = MainVersion(2);
+    std::thread slow([&] { ParseCurrent(older); });
+    // The older parse has taken its generation and is reading its large syntax tree now.
+    while (LogLines(R"(TSyntaxNode\.Parse Time\(mc\) : [0-9]+)").empty())
+        std::this_thread::yield();
+    ASSERT_TRUE(ParseCurrent(newer));
+    slow.join();
+    ASSERT_TRUE(WaitLoaded());
+
+    ASSERT_NE(engine->CurrentUnit(), nullptr);
+    EXPECT_TRUE(InScope("Version2"));
+    EXPECT_FALSE(InScope("Version1"));
+    EXPECT_EQ(Query("Version2."), (TStringList{"Field2^:  Integer^field"}));
+    int index = -1;
+    ASSERT_TRUE(engine->FindUnit("Main", index));
+    EXPECT_EQ(engine->UnitList()[static_cast<std::size_t>(index)], engine->CurrentUnit());
+    EXPECT_EQ(ReadBytes(CacheFile("Main")), TSerializerJDO().Marshal(*engine->CurrentUnit()));
+}
+
+TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
+{
+    constexpr int kLibrary = 30;
+    constexpr int kParsers = 4;
+    constexpr int kParsesEach = 6;
+    WriteLibrary(kLibrary);
+    std::atomic<int> running{kParsers};
+    std::vector<std::thread> parsers;
+    for (int p = 0; p < kParsers; ++p)
+        parsers.emplace_back([&, p] {
+            for (int i = 0; i < kParsesEach; ++i)
+                EXPECT_TRUE(ParseCurrent(MainVersion(p * kParsesEach + i)));
+            --running;
+        });
+    // The GUI thread meanwhile: caret moves and completion lists.
+    int answered = 0;
+    while (running > 0 || !engine->ThreadLoad().WaitIdle(std::chrono::milliseconds(0))) {
+        engine->FindMethod({1, 5});
+        for (const char *expression : {"VL0.", "L", "Version", "VL0.ValueL0", "TMain."}) {
+            std::unique_ptr<TStringList> list;
+            if (engine->TryGetValue(expression, list, true, false)) {
+                ASSERT_NE(list, nullptr);
+                EXPECT_FALSE(list->empty());
+                ++answered;
+            }
+        }
+    }
+    for (std::thread &parser : parsers)
+        parser.join();
+    ASSERT_TRUE(WaitLoaded());
+
+    // Every unit of the chain is listed once, with Main.
+    EXPECT_EQ(engine->UnitList().size(), static_cast<std::size_t>(kLibrary + 1));
+    EXPECT_EQ(engine->ThreadLoad().SuccessTasks().size(), static_cast<std::size_t>(kLibrary));
+    EXPECT_TRUE(engine->ThreadLoad().FailedTasks().empty());
+    EXPECT_EQ(Query("VL0."), (TStringList{"ValueL0^:  Integer^field"}));
+    // Exactly one version of Main is current, and its scope is whole.
+    int versions = 0;
+    for (int v = 0; v < kParsers * kParsesEach; ++v)
+        versions += InScope("Version" + std::to_string(v)) ? 1 : 0;
+    EXPECT_EQ(versions, 1);
+    EXPECT_GT(answered, 0);
+}
+
+TEST_F(EngineConcurrency, DestroyWhileUnitsAreLoading)
+{
+    WriteLibrary(60);
+    for (int round = 0; round < 5; ++round) {
+        engine = MakeEngine();
+        ASSERT_TRUE(ParseCurrent(MainVersion(round)));
+        EXPECT_TRUE(engine->ThreadLoad().Started());
+        engine.reset();
+    }
+}
+
+TEST_F(EngineConcurrency, DestroyWaitsForAParseInFlight)
+{
+    WriteLibrary(10);
+    const std::string large = MainVersion(1, 8000);
+    bool parsed = false;
+    std::thread parse([&] { parsed = ParseCurrent(large); });
+    // Once the parse has logged its first line it is inside the engine; destruction waits for it.
+    while (LogLines(R"(TSyntaxNode\.Parse Time\(mc\) : [0-9]+)").empty())
+        std::this_thread::yield();
+    engine.reset();
+    parse.join();
+    EXPECT_TRUE(parsed);
+}
+
+TEST_F(EngineConcurrency, DestroyWhileTheWorkerWaitsForAGuiThreadThatNeverAnswers)
+{
+    WriteLibrary(20);
+    auto bridge = std::make_shared<TQueuedGuiBridge>();
+    engine = MakeEngine(bridge);
+    std::atomic<int> gaveUp{0};
+    TLifeThread<std::string> *worker = &engine->ThreadLoad();
+    worker->SetOnExecuteStep([&gaveUp, worker](const std::string &, bool) {
+        if (!worker->Synchronize([] {}))
+            ++gaveUp;
+    });
+    ASSERT_TRUE(ParseCurrent(MainVersion(1)));
+    engine.reset();
+    EXPECT_LE(gaveUp, 1);
+    // Nothing was left for the GUI thread to run.
+    EXPECT_EQ(bridge->ProcessPending(), 0u);
+}
+
+} // namespace
