@@ -124,19 +124,19 @@ TSyntaxNode *TNodeStack::Push(TSyntaxNode *node, bool setPositionAttributes)
 
 TSyntaxNode *TNodeStack::Push(TSyntaxNodeType typ, bool setPositionAttributes)
 {
-    return Push(Peek()->AddChild(typ), setPositionAttributes);
+    return Push(Peek()->AddChild(Make(typ)), setPositionAttributes);
 }
 
 TCompoundSyntaxNode *TNodeStack::PushCompoundSyntaxNode(TSyntaxNodeType typ)
 {
-    TCompoundSyntaxNode *node = Peek()->AddChild(std::make_unique<TCompoundSyntaxNode>(typ));
+    TCompoundSyntaxNode *node = Peek()->AddChild(Make<TCompoundSyntaxNode>(typ));
     Push(node, true);
     return node;
 }
 
 TValuedSyntaxNode *TNodeStack::PushValuedNode(TSyntaxNodeType typ, std::u16string value)
 {
-    TValuedSyntaxNode *node = Peek()->AddChild(std::make_unique<TValuedSyntaxNode>(typ));
+    TValuedSyntaxNode *node = Peek()->AddChild(Make<TValuedSyntaxNode>(typ));
     Push(node, true);
     node->SetValue(std::move(value));
     return node;
@@ -144,7 +144,7 @@ TValuedSyntaxNode *TNodeStack::PushValuedNode(TSyntaxNodeType typ, std::u16strin
 
 TSyntaxNode *TNodeStack::AddChild(TSyntaxNodeType typ, bool setPositionAttributes)
 {
-    TSyntaxNode *node = Peek()->AddChild(typ);
+    TSyntaxNode *node = Peek()->AddChild(Make(typ));
     if (setPositionAttributes)
         SetPosition(*node);
     return node;
@@ -157,7 +157,7 @@ TSyntaxNode *TNodeStack::AddChild(std::unique_ptr<TSyntaxNode> node)
 
 TValuedSyntaxNode *TNodeStack::AddValuedChild(TSyntaxNodeType typ, std::u16string value)
 {
-    TValuedSyntaxNode *node = Peek()->AddChild(std::make_unique<TValuedSyntaxNode>(typ));
+    TValuedSyntaxNode *node = Peek()->AddChild(Make<TValuedSyntaxNode>(typ));
     SetPosition(*node);
     node->SetValue(std::move(value));
     return node;
@@ -199,7 +199,15 @@ std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::Run(std::string_view bytes)
 
 std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::Run(std::u16string_view text)
 {
-    auto root = std::make_unique<TSyntaxNode>(ntUnit);
+    // Closed on every way out: the tree, complete or partial, keeps the memory of its nodes.
+    struct ArenaScope {
+        TNodeStack &Stack;
+        explicit ArenaScope(TNodeStack &stack) : Stack(stack) { Stack.OpenArena(); }
+        ~ArenaScope() { Stack.CloseArena(); }
+        ArenaScope(const ArenaScope &) = delete;
+        ArenaScope &operator=(const ArenaScope &) = delete;
+    } arena(FStack);
+    auto root = FStack.Make(ntUnit);
     FStack.Clear();
     FStack.Push(root.get(), true);
     SetOnMessage([this](TMessageEventType typ, const std::u16string &msg, int x, int y) {
@@ -240,7 +248,7 @@ void TPasSyntaxTreeBuilder::SetCurrentCompoundNodesEndPosition()
 void TPasSyntaxTreeBuilder::BuildExpressionTree(const std::function<void()> &expressionMethod)
 {
     const TTokenPoint position = Lexer().PosXY();
-    auto raw = std::make_unique<TSyntaxNode>(ntExpression);
+    auto raw = FStack.Make(ntExpression);
     {
         FStack.Push(raw.get(), true);
         PopOnExit pop(FStack);
@@ -315,7 +323,7 @@ void TPasSyntaxTreeBuilder::Annotate(TAttributeName key, std::u16string value, F
 template <typename F>
 std::unique_ptr<TSyntaxNode> TPasSyntaxTreeBuilder::Collect(TSyntaxNodeType typ, F &&inherited)
 {
-    auto temp = std::make_unique<TSyntaxNode>(typ);
+    auto temp = FStack.Make(typ);
     FStack.Push(temp.get(), true);
     PopOnExit pop(FStack);
     inherited();

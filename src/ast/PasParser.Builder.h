@@ -2,6 +2,7 @@
 // Turns Pascal source text into a syntax tree: a parser whose rule overrides open, fill and
 // close nodes, so that the nesting of rule calls becomes the nesting of nodes.
 
+#include "PasParser.NodeArena.h"
 #include "PasParser.h"
 #include "PasParser.SyntaxTree.h"
 
@@ -35,11 +36,24 @@ public:
     void Clear() { FStack.clear(); }
     std::size_t Count() const { return FStack.size(); }
 
+    // A new node for the tree under construction: from the arena of the current parse, or
+    // from the heap outside of one.
+    template <typename T = TSyntaxNode> std::unique_ptr<T> Make(TSyntaxNodeType typ)
+    {
+        return FArena ? FArena->Make<T>(typ) : std::make_unique<T>(typ);
+    }
+    // The nodes of one parse come from an arena of its own, so that freeing one tree never
+    // waits for another.
+    void OpenArena() { FArena = std::make_unique<TNodeArena>(); }
+    // The nodes made so far keep their memory; the stack makes no more of them there.
+    void CloseArena() { FArena.reset(); }
+
 private:
     void SetPosition(TSyntaxNode &node) const;
 
     TpsSimplePasPar &FParser;
     std::vector<TSyntaxNode *> FStack;
+    std::unique_ptr<TNodeArena> FArena;
 };
 
 class TPasSyntaxTreeBuilder : public TpsSimplePasPar {

@@ -1,5 +1,6 @@
 #include "PasParser.SyntaxTree.h"
 
+#include "PasParser.NodeArena.h"
 #include "PasParser.PlatformErrors.h"
 #include "PasParser.Text.h"
 
@@ -158,6 +159,16 @@ TSyntaxNode::~TSyntaxNode()
             pending.push_back(std::move(child));
         node->FChildNodes.clear();
     }
+}
+
+void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
+{
+    detail::NodeStore *store = node->FStore;
+    node->~TSyntaxNode();
+    if (store != nullptr)
+        store->Release();
+    else
+        ::operator delete(node);
 }
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::CloneNode() const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -131,6 +132,11 @@ enum class TSyntaxNodeClass : std::uint8_t { Plain, Compound, Valued };
 
 class TCompoundSyntaxNode;
 class TValuedSyntaxNode;
+class TNodeArena;
+
+namespace detail {
+class NodeStore;
+}
 
 class TSyntaxNode {
 public:
@@ -140,6 +146,9 @@ public:
     virtual ~TSyntaxNode();
     TSyntaxNode(const TSyntaxNode &) = delete;
     TSyntaxNode &operator=(const TSyntaxNode &) = delete;
+
+    // Destroys the node and frees its memory: to the heap, or to the arena it was made in.
+    void operator delete(TSyntaxNode *node, std::destroying_delete_t);
 
     // Deep copy of the node's own class. The copy's attributes are inserted afresh in the
     // order the original yields them, so colliding keys may come out in another slot order.
@@ -199,6 +208,8 @@ protected:
     void CopyNodeInto(TSyntaxNode &copy) const;
 
 private:
+    friend class TNodeArena;
+
     void AdoptChild(std::unique_ptr<TSyntaxNode> node);
 
     int FCol = 0;
@@ -206,6 +217,8 @@ private:
     TAttributeMap FAttributes;
     ChildList FChildNodes;
     TSyntaxNode *FParentNode = nullptr;
+    // The arena blocks the node lives in; nullptr for a node of its own on the heap.
+    detail::NodeStore *FStore = nullptr;
     TSyntaxNodeType FTyp;
     TSyntaxNodeClass FClass;
 };
