@@ -225,11 +225,32 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, NodeL
 
 namespace pas {
 
+namespace {
+
+// An operand standing alone is its own tree, whatever the conversion would make of a list.
+bool IsLoneOperand(const TExpressionTools::OwnedNodeList &nodes)
+{
+    if (nodes.size() != 1)
+        return false;
+    const TSyntaxNodeType typ = nodes.front()->Typ();
+    return !TOperators::IsOpName(typ) && !IsRoundOpen(typ) && typ != ntRoundClose &&
+           typ != ntCall && typ != ntAlignmentParam;
+}
+
+} // namespace
+
 void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, OwnedNodeList rawNodes,
                                          TSyntaxNode &newRoot)
 {
+    // Most expressions are a single operand. It goes into the tree directly, with the
+    // attribute order of the two copies the conversion stands for.
+    if (IsLoneOperand(rawNodes)) {
+        rawNodes.front()->ReorderAttributesAsCopy(2);
+        newRoot.AddChild(std::move(rawNodes.front()));
+        return;
+    }
     try {
-        // As PrepareExpr, but moving the nodes; each takes the attribute order of a copy.
+        // As PrepareExpr, but moving the nodes.
         OwnedNodeList prepared;
         prepared.reserve(rawNodes.size() + rawNodes.size() / 2);
         const TSyntaxNode *prev = nullptr;
@@ -245,10 +266,8 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, Owned
                     prepared.push_back(CreateNodeWithParentsPosition(ntGeneric, rawParentNode));
             }
             prev = &node;
-            if (typ != ntAlignmentParam) {
-                node.ReorderAttributesAsCopy();
+            if (typ != ntAlignmentParam)
                 prepared.push_back(std::move(owned));
-            }
         }
 
         std::vector<const TSyntaxNode *> view;
@@ -262,8 +281,9 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, Owned
             postfix.push_back(view[i]);
         const PostfixTree tree = BuildPostfixTree(postfix);
         newRoot.AddChild(AssembleTree(tree, [&](std::size_t i) {
+            // Two copies: one when the list is prepared, one when the tree is built.
             std::unique_ptr<TSyntaxNode> node = std::move(prepared[order[i]]);
-            node->ReorderAttributesAsCopy();
+            node->ReorderAttributesAsCopy(2);
             return node;
         }));
     } catch (const EParserException &e) {

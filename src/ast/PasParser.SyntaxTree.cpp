@@ -249,9 +249,13 @@ TSyntaxNode::ChildList TSyntaxNode::ExtractChildren()
     return children;
 }
 
-void TSyntaxNode::ReorderAttributesAsCopy()
+void TSyntaxNode::ReorderAttributesAsCopy(int copies)
 {
-    FAttributes.Reinsert();
+    auto reorder = [copies](TSyntaxNode &node) {
+        for (int i = 0; i < copies; ++i)
+            node.FAttributes.Reinsert();
+    };
+    reorder(*this);
     if (FChildNodes.empty())
         return;
     std::vector<TSyntaxNode *> pending;
@@ -260,7 +264,7 @@ void TSyntaxNode::ReorderAttributesAsCopy()
     while (!pending.empty()) {
         TSyntaxNode *node = pending.back();
         pending.pop_back();
-        node->FAttributes.Reinsert();
+        reorder(*node);
         for (auto &child : node->FChildNodes)
             pending.push_back(child.get());
     }

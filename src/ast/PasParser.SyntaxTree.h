@@ -194,9 +194,9 @@ public:
     std::unique_ptr<TSyntaxNode> ExtractChild(const TSyntaxNode *node);
     // Removes every child and hands them over without a parent.
     ChildList ExtractChildren();
-    // Gives the node and every descendant the attribute order a Clone would give them, so
-    // that a node moved instead of copied writes the same XML.
-    void ReorderAttributesAsCopy();
+    // Gives the node and every descendant the attribute order that many successive Clones
+    // would give them, so that a node moved instead of copied writes the same XML.
+    void ReorderAttributesAsCopy(int copies = 1);
     // The first direct child of the type, or nullptr.
     TSyntaxNode *FindNode(TSyntaxNodeType typ) const;
 
