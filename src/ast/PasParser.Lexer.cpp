@@ -1190,7 +1190,10 @@ void TpsBasePasLex::ClearDefines()
 
 void TpsBasePasLex::CloneDefinesFrom(const TpsBasePasLex &lexer)
 {
-    ClearDefines();
+    // Look-aheads copy the symbols again and again, mostly the same ones: assigning over the
+    // old list reuses its strings instead of allocating them anew.
+    while (FTopDefineRec)
+        FTopDefineRec = std::move(FTopDefineRec->Next);
     FDefines = lexer.FDefines;
     FDefineStack = lexer.FDefineStack;
     std::unique_ptr<TDefineRec> *tail = &FTopDefineRec;
