@@ -68,6 +68,38 @@ void CopyPosition(TSyntaxNode &to, const TSyntaxNode &from)
     to.SetCol(from.Col());
 }
 
+// The reshaping rules spread the children of a collected node, which is dropped afterwards,
+// over several new nodes. Each part is copied for all but its last use and moved there; a
+// moved part takes the attribute order a copy would have, so the XML does not tell them apart.
+std::unique_ptr<TSyntaxNode> MovedAsCopy(std::unique_ptr<TSyntaxNode> node)
+{
+    node->ReorderAttributesAsCopy();
+    return node;
+}
+
+std::unique_ptr<TSyntaxNode> CopyOrMove(std::unique_ptr<TSyntaxNode> &part, bool lastUse)
+{
+    return lastUse ? MovedAsCopy(std::move(part)) : part->Clone();
+}
+
+// The first part of the type, or nullptr.
+std::unique_ptr<TSyntaxNode> *FindPart(TSyntaxNode::ChildList &parts, TSyntaxNodeType typ)
+{
+    for (auto &part : parts)
+        if (part->Typ() == typ)
+            return &part;
+    return nullptr;
+}
+
+// Index of the last NAME part, or parts.size() when there is none.
+std::size_t LastName(const TSyntaxNode::ChildList &parts)
+{
+    for (std::size_t i = parts.size(); i-- > 0;)
+        if (parts[i]->Typ() == ntName)
+            return i;
+    return parts.size();
+}
+
 } // namespace
 
 #define INHERITED(rule) [this] { TpsSimplePasPar::rule(); }
@@ -354,19 +386,16 @@ void TPasSyntaxTreeBuilder::ClassType()
         PopOnExit pop(FStack);
         TpsSimplePasPar::ClassType();
     }
-    // Members follow their visibility section into its node.
+    // Members follow their visibility section into its node. The children are taken out and
+    // put back in one pass, as extracting them one by one costs quadratic time in big classes.
     TSyntaxNode *visibility = nullptr;
-    std::size_t i = 0;
-    while (i < type->ChildNodes().size()) {
-        const TSyntaxNode *child = type->ChildNodes()[i].get();
-        if (child->HasAttribute(anVisibility)) {
-            visibility = type->ChildNodes()[i].get();
-            ++i;
-        } else if (visibility != nullptr) {
-            visibility->AddChild(type->ExtractChild(child));
-        } else {
-            ++i;
-        }
+    for (auto &child : type->ExtractChildren()) {
+        if (child->HasAttribute(anVisibility))
+            visibility = type->AddChild(std::move(child));
+        else if (visibility != nullptr)
+            visibility->AddChild(std::move(child));
+        else
+            type->AddChild(std::move(child));
     }
 }
 
@@ -616,44 +645,50 @@ void TPasSyntaxTreeBuilder::UnitFile()
 void TPasSyntaxTreeBuilder::ClassField()
 {
     const auto fields = Collect(ntFields, INHERITED(ClassField));
-    const TSyntaxNode *typeNode = fields->FindNode(ntType);
-    const TSyntaxNode *typeArgs = fields->FindNode(ntTypeArgs);
-    for (const auto &child : fields->ChildNodes()) {
-        if (child->Typ() != ntName)
+    TSyntaxNode::ChildList parts = fields->ExtractChildren();
+    std::unique_ptr<TSyntaxNode> *typeNode = FindPart(parts, ntType);
+    std::unique_ptr<TSyntaxNode> *typeArgs = FindPart(parts, ntTypeArgs);
+    const std::size_t lastName = LastName(parts);
+    for (std::size_t i = 0; i <= lastName && i < parts.size(); ++i) {
+        if (parts[i]->Typ() != ntName)
             continue;
+        const bool lastUse = i == lastName;
         TSyntaxNode *field = FStack.Push(ntField, false);
         PopOnExit pop(FStack);
-        CopyPosition(*field, *child);
-        field->AddChild(child->Clone());
+        CopyPosition(*field, *parts[i]);
+        field->AddChild(MovedAsCopy(std::move(parts[i])));
         // A type written as a subrange («F: Mon..Fri») leaves no TYPE node behind.
         if (typeNode != nullptr) {
-            TSyntaxNode *type = field->AddChild(typeNode->Clone());
+            TSyntaxNode *type = field->AddChild(CopyOrMove(*typeNode, lastUse));
             if (typeArgs != nullptr)
-                type->AddChild(typeArgs->Clone());
+                type->AddChild(CopyOrMove(*typeArgs, lastUse));
         }
     }
 }
 
-void TPasSyntaxTreeBuilder::ExpandDeclarations(const TSyntaxNode &collected,
+void TPasSyntaxTreeBuilder::ExpandDeclarations(TSyntaxNode &collected,
                                                TSyntaxNodeType declarationType,
                                                TSyntaxNodeType itemType)
 {
     for (const auto &declaration : collected.ChildNodes()) {
         if (declaration->Typ() != declarationType)
             continue;
-        const TSyntaxNode *typeNode = declaration->FindNode(ntType);
-        const TSyntaxNode *valueNode = declaration->FindNode(ntValue);
-        for (const auto &name : declaration->ChildNodes()) {
-            if (name->Typ() != ntName)
+        TSyntaxNode::ChildList parts = declaration->ExtractChildren();
+        std::unique_ptr<TSyntaxNode> *typeNode = FindPart(parts, ntType);
+        std::unique_ptr<TSyntaxNode> *valueNode = FindPart(parts, ntValue);
+        const std::size_t lastName = LastName(parts);
+        for (std::size_t i = 0; i <= lastName && i < parts.size(); ++i) {
+            if (parts[i]->Typ() != ntName)
                 continue;
+            const bool lastUse = i == lastName;
             TSyntaxNode *item = FStack.Push(itemType, false);
             PopOnExit pop(FStack);
-            CopyPosition(*item, *name);
-            item->AddChild(name->Clone());
+            CopyPosition(*item, *parts[i]);
+            item->AddChild(MovedAsCopy(std::move(parts[i])));
             if (typeNode != nullptr)
-                item->AddChild(typeNode->Clone());
+                item->AddChild(CopyOrMove(*typeNode, lastUse));
             if (valueNode != nullptr)
-                item->AddChild(valueNode->Clone());
+                item->AddChild(CopyOrMove(*valueNode, lastUse));
         }
     }
 }
@@ -681,22 +716,25 @@ void TPasSyntaxTreeBuilder::FormalParameterList()
     for (const auto &group : collected->ChildNodes()) {
         if (group->Typ() != ntParameters)
             continue;
-        const TSyntaxNode *typeNode = group->FindNode(ntType);
         const std::u16string &kind = group->GetAttribute(anKind);
-        const TSyntaxNode *defaultNode = group->FindNode(ntExpression);
-        for (const auto &name : group->ChildNodes()) {
-            if (name->Typ() != ntName)
+        TSyntaxNode::ChildList parts = group->ExtractChildren();
+        std::unique_ptr<TSyntaxNode> *typeNode = FindPart(parts, ntType);
+        std::unique_ptr<TSyntaxNode> *defaultNode = FindPart(parts, ntExpression);
+        const std::size_t lastName = LastName(parts);
+        for (std::size_t i = 0; i <= lastName && i < parts.size(); ++i) {
+            if (parts[i]->Typ() != ntName)
                 continue;
+            const bool lastUse = i == lastName;
             TSyntaxNode *parameter = FStack.Push(ntParameter);
             PopOnExit pop(FStack);
-            CopyPosition(*parameter, *name);
+            CopyPosition(*parameter, *parts[i]);
             if (!kind.empty())
                 parameter->SetAttribute(anKind, kind);
-            parameter->AddChild(name->Clone());
+            parameter->AddChild(MovedAsCopy(std::move(parts[i])));
             if (typeNode != nullptr)
-                parameter->AddChild(typeNode->Clone());
+                parameter->AddChild(CopyOrMove(*typeNode, lastUse));
             if (defaultNode != nullptr)
-                parameter->AddChild(defaultNode->Clone());
+                parameter->AddChild(CopyOrMove(*defaultNode, lastUse));
         }
     }
     FStack.Pop();
@@ -756,9 +794,9 @@ void TPasSyntaxTreeBuilder::TypeId()
     std::u16string innerName;
     if (const TSyntaxNode *first = type->FindNode(ntType)) {
         innerName = first->GetAttribute(anName);
-        for (const auto &grandchild : first->ChildNodes())
-            type->AddChild(grandchild->Clone());
-        type->DeleteChild(first);
+        std::unique_ptr<TSyntaxNode> inner = type->ExtractChild(first);
+        for (auto &grandchild : inner->ExtractChildren())
+            type->AddChild(MovedAsCopy(std::move(grandchild)));
     }
     std::u16string joined;
     const auto &children = type->ChildNodes();

@@ -118,7 +118,7 @@ private:
     template <typename F> void Annotate(TAttributeName key, std::u16string value, F &&inherited);
     // Runs the rule under a detached node of the type and hands the node back.
     template <typename F> std::unique_ptr<TSyntaxNode> Collect(TSyntaxNodeType typ, F &&inherited);
-    void ExpandDeclarations(const TSyntaxNode &collected, TSyntaxNodeType declarationType,
+    void ExpandDeclarations(TSyntaxNode &collected, TSyntaxNodeType declarationType,
                             TSyntaxNodeType itemType);
     std::u16string TokenText() const { return Lexer().Token(); }
 

@@ -67,8 +67,8 @@ int TAttributeMap::Locate(TAttributeName key) const
     const unsigned mask = FCapacity - 1u;
     unsigned slot = Hash(key) & mask;
     // The table is never full, so the probe ends at a free slot.
-    while (FSlots[slot].Used) {
-        if (FSlots[slot].Item.Key == key)
+    while (Used(slot)) {
+        if (EntryInSlot(slot).Key == key)
             return static_cast<int>(slot);
         slot = (slot + 1) & mask;
     }
@@ -78,60 +78,68 @@ int TAttributeMap::Locate(TAttributeName key) const
 const std::u16string *TAttributeMap::Find(TAttributeName key) const
 {
     const int slot = Locate(key);
-    return slot < 0 ? nullptr : &FSlots[static_cast<unsigned>(slot)].Item.Value;
+    return slot < 0 ? nullptr : &EntryInSlot(static_cast<unsigned>(slot)).Value;
 }
 
 void TAttributeMap::Set(TAttributeName key, std::u16string value)
 {
     const int slot = Locate(key);
     if (slot >= 0) {
-        FSlots[static_cast<unsigned>(slot)].Item.Value = std::move(value);
+        EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value = std::move(value);
         return;
     }
     if (FCount >= FCapacity / 2 + FCapacity / 4)
         Grow();
-    Insert(key, std::move(value));
+    if (FCount > FMoreSize)
+        GrowMore();
+    Entry &entry = EntryAt(FCount);
+    entry.Key = key;
+    entry.Value = std::move(value);
+    Link(FCount++);
 }
 
-void TAttributeMap::Insert(TAttributeName key, std::u16string value)
+void TAttributeMap::Link(unsigned entry)
 {
     const unsigned mask = FCapacity - 1u;
-    unsigned slot = Hash(key) & mask;
-    while (FSlots[slot].Used)
+    unsigned slot = Hash(EntryAt(entry).Key) & mask;
+    while (Used(slot))
         slot = (slot + 1) & mask;
-    FSlots[slot].Used = true;
-    FSlots[slot].Item.Key = key;
-    FSlots[slot].Item.Value = std::move(value);
-    ++FCount;
+    Place(slot, entry);
+}
+
+void TAttributeMap::Relink(unsigned capacity)
+{
+    std::array<std::uint8_t, MaxCapacity> order;
+    unsigned n = 0;
+    for (unsigned slot = 0; slot < FCapacity; ++slot)
+        if (Used(slot))
+            order[n++] = static_cast<std::uint8_t>(EntryIndex(slot));
+    FCapacity = static_cast<std::uint8_t>(capacity);
+    FSlots = AllFree;
+    for (unsigned i = 0; i < n; ++i)
+        Link(order[i]);
 }
 
 void TAttributeMap::Reinsert()
 {
-    if (FCount < 2)
-        return;
-    std::array<TAttributeEntry, AttributeNameCount> entries;
-    std::size_t n = 0;
-    for (unsigned i = 0; i < FCapacity; ++i) {
-        if (FSlots[i].Used) {
-            entries[n++] = std::move(FSlots[i].Item);
-            FSlots[i].Used = false;
-        }
-    }
-    FCount = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        Insert(entries[i].Key, std::move(entries[i].Value));
+    if (FCount >= 2)
+        Relink(FCapacity);
 }
 
 void TAttributeMap::Grow()
 {
-    const std::uint8_t oldCapacity = FCapacity;
-    std::unique_ptr<detail::AttributeSlot[]> old = std::move(FSlots);
-    FCapacity = oldCapacity == 0 ? 4 : static_cast<std::uint8_t>(oldCapacity * 2);
-    FSlots = std::make_unique<detail::AttributeSlot[]>(FCapacity);
-    FCount = 0;
-    for (unsigned i = 0; i < oldCapacity; ++i)
-        if (old[i].Used)
-            Insert(old[i].Item.Key, std::move(old[i].Item.Value));
+    Relink(FCapacity == 0 ? 4 : FCapacity * 2u);
+}
+
+void TAttributeMap::GrowMore()
+{
+    // Room for every entry but the first that the table takes before it grows again.
+    const unsigned size = FCapacity / 2u + FCapacity / 4u - 1u;
+    auto more = std::make_unique<Entry[]>(size);
+    for (unsigned i = 0; i < FMoreSize; ++i)
+        more[i] = std::move(FMore[i]);
+    FMore = std::move(more);
+    FMoreSize = static_cast<std::uint8_t>(size);
 }
 
 // --- TSyntaxNode -------------------------------------------------------------------------
@@ -198,6 +206,9 @@ void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
     if (!node)
         throw EAssertionFailed();
     node->FParentNode = this;
+    // Most nodes with children have few; starting at four saves the first reallocations.
+    if (FChildNodes.capacity() == 0)
+        FChildNodes.reserve(4);
     FChildNodes.push_back(std::move(node));
 }
 
@@ -229,7 +240,12 @@ TSyntaxNode::ChildList TSyntaxNode::ExtractChildren()
 
 void TSyntaxNode::ReorderAttributesAsCopy()
 {
-    std::vector<TSyntaxNode *> pending{this};
+    FAttributes.Reinsert();
+    if (FChildNodes.empty())
+        return;
+    std::vector<TSyntaxNode *> pending;
+    for (auto &child : FChildNodes)
+        pending.push_back(child.get());
     while (!pending.empty()) {
         TSyntaxNode *node = pending.back();
         pending.pop_back();

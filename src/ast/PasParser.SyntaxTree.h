@@ -20,16 +20,13 @@ struct TAttributeEntry {
     std::u16string Value;
 };
 
-namespace detail {
-struct AttributeSlot {
-    bool Used = false;
-    TAttributeEntry Item;
-};
-} // namespace detail
-
 // The attributes of one node. It is an open-addressing hash table whose slot order is the order
 // in which the XML writer emits attributes, so its hashing, probing and growth are part of the
 // output format and must not be "improved".
+//
+// The table itself holds only which entry sits in each slot, four bits a slot, so that it fits
+// in the node. The entries stay where they were added: the first in the map, as most nodes have
+// one attribute at most, the others in an array that is replaced when the table grows.
 class TAttributeMap {
 public:
     using Entry = TAttributeEntry;
@@ -44,8 +41,8 @@ public:
         using iterator_category = std::forward_iterator_tag;
 
         Iterator() = default;
-        reference operator*() const { return FSlot->Item; }
-        pointer operator->() const { return &FSlot->Item; }
+        reference operator*() const { return FMap->EntryInSlot(FSlot); }
+        pointer operator->() const { return &FMap->EntryInSlot(FSlot); }
         Iterator &operator++()
         {
             ++FSlot;
@@ -62,23 +59,17 @@ public:
 
     private:
         friend class TAttributeMap;
-        Iterator(const detail::AttributeSlot *slot, const detail::AttributeSlot *end)
-            : FSlot(slot), FEnd(end)
-        {
-            SkipFree();
-        }
+        Iterator(const TAttributeMap *map, unsigned slot) : FMap(map), FSlot(slot) { SkipFree(); }
         void SkipFree()
         {
-            while (FSlot != FEnd && !FSlot->Used)
+            while (FSlot < FMap->FCapacity && !FMap->Used(FSlot))
                 ++FSlot;
         }
-        const detail::AttributeSlot *FSlot = nullptr;
-        const detail::AttributeSlot *FEnd = nullptr;
+        const TAttributeMap *FMap = nullptr;
+        unsigned FSlot = 0;
     };
 
     TAttributeMap() = default;
-    TAttributeMap(TAttributeMap &&) noexcept = default;
-    TAttributeMap &operator=(TAttributeMap &&) noexcept = default;
     TAttributeMap(const TAttributeMap &) = delete;
     TAttributeMap &operator=(const TAttributeMap &) = delete;
 
@@ -92,8 +83,8 @@ public:
     // A present key keeps its slot and gets the new value.
     void Set(TAttributeName key, std::u16string value);
 
-    Iterator begin() const { return {FSlots.get(), FSlots.get() + FCapacity}; }
-    Iterator end() const { return {FSlots.get() + FCapacity, FSlots.get() + FCapacity}; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, FCapacity}; }
 
     // Inserts the entries again, in slot order, into a table of the same capacity: what a copy
     // of the map does. Colliding keys may change places.
@@ -103,13 +94,37 @@ public:
     static std::uint32_t Hash(TAttributeName key);
 
 private:
+    // Every key fits, as the table grows at three quarters and there are 12 keys.
+    static constexpr unsigned MaxCapacity = 16;
+    static constexpr unsigned FreeSlot = 0xF;
+    static constexpr std::uint64_t AllFree = ~std::uint64_t{0};
+
+    unsigned EntryIndex(unsigned slot) const { return (FSlots >> (4 * slot)) & 0xFu; }
+    bool Used(unsigned slot) const { return EntryIndex(slot) != FreeSlot; }
+    void Place(unsigned slot, unsigned entry)
+    {
+        FSlots = (FSlots & ~(std::uint64_t{0xF} << (4 * slot))) |
+                 (std::uint64_t{entry} << (4 * slot));
+    }
+    const Entry &EntryAt(unsigned entry) const { return entry == 0 ? FFirst : FMore[entry - 1]; }
+    Entry &EntryAt(unsigned entry) { return entry == 0 ? FFirst : FMore[entry - 1]; }
+    const Entry &EntryInSlot(unsigned slot) const { return EntryAt(EntryIndex(slot)); }
+
     int Locate(TAttributeName key) const;
     void Grow();
-    void Insert(TAttributeName key, std::u16string value);
+    // Makes room in the array for the entries after the first.
+    void GrowMore();
+    // Puts the entry into the first free slot from its key's home slot on.
+    void Link(unsigned entry);
+    // Lays the entries out again in a table of the capacity, in the current slot order.
+    void Relink(unsigned capacity);
 
-    std::unique_ptr<detail::AttributeSlot[]> FSlots;
+    std::uint64_t FSlots = AllFree;
     std::uint8_t FCapacity = 0;
     std::uint8_t FCount = 0;
+    std::uint8_t FMoreSize = 0;
+    Entry FFirst;
+    std::unique_ptr<Entry[]> FMore;
 };
 
 enum class TSyntaxNodeClass : std::uint8_t { Plain, Compound, Valued };
