@@ -21,7 +21,7 @@ using TClock = std::chrono::steady_clock;
 // of changes cannot keep it from ever landing.
 constexpr int kRebuildAttempts = 3;
 
-constexpr std::string_view kSourcePattern = "*.pas";
+constexpr std::string_view kSourceExtension = "pas";
 
 std::string Milliseconds(TClock::time_point AStart)
 {
@@ -112,6 +112,36 @@ std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APa
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// TSerializerUtils::FindFIle with a shortcut: a file named exactly after the unit at the top of
+// a folder is the one the search would find there first (a name in another case aside), and it
+// takes one look instead of a listing of the folder's whole tree. Loading a library repeats the
+// search for every unit, so the listings would otherwise cost more than reading the cache.
+bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::string_view AExtension,
+                  std::string &AFileName, TDateTime &AWriteTime)
+{
+    const std::string pattern = "*." + std::string(AExtension);
+    for (const std::string &folder : AFolders) {
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec))
+            continue;
+        // The name comes from a uses list: only a plain unit name may become part of a path.
+        if (IsValidUnitName(AName)) {
+            const fs::path direct = fs::path(folder) / (AName + "." + std::string(AExtension));
+            const fs::file_time_type time = fs::last_write_time(direct, ec);
+            if (!ec && fs::is_regular_file(direct, ec)) {
+                AFileName = direct.string();
+                AWriteTime = std::chrono::time_point_cast<std::chrono::microseconds>(fs::file_time_type::clock::to_sys(time));
+                return true;
+            }
+        }
+        if (TSerializerUtils::FindFIle({folder}, AName, pattern, AFileName, AWriteTime))
+            return true;
+    }
+    AFileName.clear();
+    AWriteTime = MinDateTime();
+    return false;
 }
 
 TStringList SplitLines(std::string_view AText)
@@ -646,19 +676,19 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
     TStringList paths;
     std::string platform;
     std::string cacheFolder;
-    std::string cachePattern;
+    std::string cacheExtension;
     {
         std::lock_guard lock(FLock);
         paths = FPathList;
         platform = FPlatform;
         cacheFolder = CacheFolderLocked();
-        cachePattern = FSerializer->SEARCH_PATTERN();
+        cacheExtension = FSerializer->Extension();
     }
     TDateTime sourceTime;
-    const bool haveSource = TSerializerUtils::FindFIle(paths, AName, kSourcePattern, ASourceName, sourceTime);
+    const bool haveSource = FindUnitFile(paths, AName, kSourceExtension, ASourceName, sourceTime);
     std::string cacheName;
     TDateTime cacheTime;
-    const bool haveCache = TSerializerUtils::FindFIle({cacheFolder}, AName, cachePattern, cacheName, cacheTime);
+    const bool haveCache = FindUnitFile({cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
     {
         // A stopping engine loads nothing more; the parse below could take a while.
         std::lock_guard lock(FLock);
