@@ -16,9 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// A full scope rebuild is prepared outside the guard and committed when nothing it read has
-// changed meanwhile; after this many tries it is done under the guard, so that a steady stream
-// of changes cannot keep it from ever landing.
+// A full scope rebuild is prepared outside the guard and committed when nothing it was built
+// from has changed meanwhile; after this many tries it is done under the guard, so that a steady
+// stream of changes cannot keep it from ever landing.
 constexpr int kRebuildAttempts = 3;
 
 constexpr std::string_view kSourceExtension = "pas";
@@ -373,7 +373,6 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         FSvStringTrie->Add(key, type);
     if (inScope)
         FVariablesTrie->AddUnitItem(AUnit.publicItems, ScopeKindOf(*AUnit.unit));
-    ++FScopeVersion;
     return index;
 }
 
@@ -450,10 +449,15 @@ TCodeCompleteInfo::TScopeInputs TCodeCompleteInfo::ScopeInputsLocked(const TUnit
     TScopeInputs inputs{AUnit, FCurrentMethod, {}};
     if (!AUnit)
         return inputs;
-    const std::unordered_set<std::string> uses = UpperNames(AUnit->UsesList());
-    for (const TListedUnit &listed : FUnitList)
-        if (uses.contains(StringTrieKey(listed.unit->Name())))
-            inputs.used.push_back(listed.unit);
+    // The used units in unit-list order, each once.
+    std::vector<std::size_t> slots;
+    for (const std::string &name : AUnit->UsesList())
+        if (const auto it = FUnitSlots.find(StringTrieKey(name)); it != FUnitSlots.end())
+            slots.push_back(it->second);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    for (const std::size_t slot : slots)
+        inputs.used.push_back(FUnitList[slot].unit);
     return inputs;
 }
 
@@ -480,19 +484,18 @@ int TCodeCompleteInfo::MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGenerat
             if (attempt > kRebuildAttempts) {
                 scope = BuildScope(ScopeInputsLocked(AUnit));
             } else {
-                const std::uint64_t version = FScopeVersion;
                 const TScopeInputs inputs = ScopeInputsLocked(AUnit);
                 lock.unlock();
                 scope = BuildScope(inputs);
                 lock.lock();
-                if (version != FScopeVersion || AGeneration < FCurrentGeneration)
+                // Units or the routine changed meanwhile: build again from what is there now.
+                if (!(ScopeInputsLocked(AUnit) == inputs) || AGeneration < FCurrentGeneration)
                     continue;
             }
             released.push_back(std::move(FCurrentUnit));
             FCurrentUnit = AUnit;
             FCurrentGeneration = AGeneration;
             std::swap(FVariablesTrie, scope);
-            ++FScopeVersion;
         }
         // One commit with the current unit, so that no query sees the unit current but unlisted.
         return AAlso != nullptr ? AddLocked(*AAlso, released) : -1;
@@ -514,7 +517,6 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
     RefreshVariablesLocked(FCurrentMethod.get(), Value.get());
     old = std::move(FCurrentMethod);
     FCurrentMethod = std::move(Value);
-    ++FScopeVersion;
 }
 
 void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
