@@ -1420,6 +1420,10 @@ void TpsPasLex::SetLine(const std::u16string &line)
 void TpsPasLex::InitAhead()
 {
     TpsBasePasLex &a = *FAheadLex;
+    // After InitFrom this lexer scans another lexer's text, which its look-ahead has not
+    // been given: it must follow whatever text this lexer scans now.
+    if (a.FOrigin != FOrigin)
+        a.ShareOrigin(FOrigin);
     a.FCommentState = FCommentState;
     // Counters and conditional state are in place before the first token is scanned, so
     // that the look-ahead sees the same active text as this lexer.

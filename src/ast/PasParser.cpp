@@ -218,6 +218,11 @@ void TpsSimplePasPar::InitAhead()
     if (!AheadParse)
         AheadParse = std::make_unique<TpsSimplePasPar>();
     AheadParse->FLexer->InitFrom(*FLexer);
+    // The copy's own token look-ahead (the rules it runs use one too) must read the same
+    // text; copying the lexer state leaves it on no text at all.
+    TpsBasePasLex &copyAhead = AheadParse->FLexer->AheadLex();
+    if (copyAhead.Origin() != FLexer->Origin())
+        copyAhead.SetSharedOrigin(FLexer->Origin());
     AheadParse->FInRound = FInRound;
     AheadParse->FNesting = FNesting;
     if (!FAheadMemo)

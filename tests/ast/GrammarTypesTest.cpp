@@ -249,6 +249,9 @@ TEST(GrammarTypes, GenericsAndConstraints)
             {"type TG<T: IComparable<T>, constructor> = class end;", "OK",
              {"TypeParams", "TypeId", "TypeId", "ConstructorConstraint"}},
             {"type TP<[Attr] K, [Attr] V> = class end;", "OK", {"TypeParams"}},
+            // The type-section look-ahead reads the attribute target with its own token
+            // look-ahead, which must see the same text as the parser's.
+            {"type TP<[type: A] K> = class end;", "OK", {"TypeParams"}},
             {"type TQ<T> = record end; TR = TQ<Integer>;", "OK",
              {"TypeParams", "TypeId", "TypeId"}},
             // The constraint list steps over every comma: an empty constraint is an error.

@@ -278,6 +278,25 @@ TEST(Lexer, LookAheadDoesNotMoveTheLexer)
     EXPECT_EQ(S(lexer.Token()), "a");
 }
 
+// A lexer that continues another one's scan (as the look-ahead parser's does) looks ahead in
+// that shared text too, not in a text of its own.
+TEST(Lexer, LookAheadAfterInitFromScansTheSharedText)
+{
+    TpsPasLex lexer;
+    lexer.SetOrigin(u"a b\nc d");
+    lexer.NextNoJunk();
+    TpsPasLex follower;
+    follower.InitFrom(lexer);
+    follower.NextNoJunk();
+    ASSERT_EQ(S(follower.Token()), "c");
+    follower.InitAhead();
+    EXPECT_EQ(S(follower.AheadToken()), "d");
+    EXPECT_EQ(follower.AheadLex().PosXY(), (TTokenPoint{3, 2}));
+    follower.AheadNext();
+    EXPECT_EQ(follower.AheadTokenID(), ptNull);
+    EXPECT_EQ(S(follower.Token()), "c");
+}
+
 TEST(Lexer, StatusRoundTrip)
 {
     TpsPasLex lexer;
