@@ -1,5 +1,7 @@
 #include "uCodeCompleteInfo.h"
 
+#include "uSerializer.h"
+
 #include "uHelper.SyntaxNode.h"
 #include "uSerializerJDO.h"
 #include "uSerializerJSON.h"
@@ -74,30 +76,6 @@ std::unordered_set<std::string> UpperNames(const TStringList &ANames)
     return names;
 }
 
-// "*" and "?" wildcards, ASCII letters in any case.
-bool MatchesWildcard(std::string_view AName, std::string_view APattern)
-{
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < AName.size()) {
-        if (p < APattern.size() && APattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < APattern.size() && (APattern[p] == '?' || upper(APattern[p]) == upper(AName[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < APattern.size() && APattern[p] == '*')
-        ++p;
-    return p == APattern.size();
-}
-
 // Regular files below the folder that match the pattern, in name order; links to folders are
 // not followed and folders that cannot be listed are passed over.
 std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APattern)
@@ -107,7 +85,7 @@ std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APa
     for (fs::recursive_directory_iterator it(AFolder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
-        if (it->is_regular_file(entryError) && MatchesWildcard(it->path().filename().string(), APattern))
+        if (it->is_regular_file(entryError) && MatchesPattern(it->path().filename().string(), APattern))
             files.push_back(it->path().string());
     }
     std::sort(files.begin(), files.end());
