@@ -3,16 +3,18 @@
 //
 // By default the corpus is every .pas and .pp file under the "rtl" and "packages" folders of
 // Debian's fpc-source package (/usr/share/fpcsrc/VERSION/). QB_CORPUS overrides it with a
-// colon-separated list of folders (searched recursively) or single files.
+// colon-separated list of folders (searched recursively) or single files; a folder that holds
+// both "rtl" and "packages" counts as a Free Pascal source tree and only those two are
+// searched, as bench/compare-passrc.sh does.
 
 #include "PasParser.Text.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -56,10 +58,14 @@ inline SourceFile DecodeSource(std::filesystem::path path, std::string_view byte
 
 inline bool ReadBytes(const std::filesystem::path &path, std::string &bytes)
 {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (ec || !in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -69,6 +75,13 @@ inline bool IsPascalSource(const std::filesystem::path &path)
     return ext == ".pas" || ext == ".pp";
 }
 
+inline bool IsFpcSourceTree(const std::filesystem::path &folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(folder / "rtl", ec) &&
+           std::filesystem::is_directory(folder / "packages", ec);
+}
+
 // The default roots: rtl and packages of every fpc-source version present.
 inline std::vector<std::filesystem::path> DefaultCorpusRoots()
 {
@@ -76,9 +89,10 @@ inline std::vector<std::filesystem::path> DefaultCorpusRoots()
     std::vector<fs::path> roots;
     std::error_code ec;
     for (fs::directory_iterator it("/usr/share/fpcsrc", ec), end; !ec && it != end; it.increment(ec)) {
-        for (const char *sub : {"rtl", "packages"})
-            if (fs::is_directory(it->path() / sub, ec))
-                roots.push_back(it->path() / sub);
+        if (IsFpcSourceTree(it->path())) {
+            roots.push_back(it->path() / "rtl");
+            roots.push_back(it->path() / "packages");
+        }
     }
     std::sort(roots.begin(), roots.end());
     return roots;
@@ -96,8 +110,13 @@ inline std::vector<std::filesystem::path> CorpusRoots(std::string &searched)
     std::string_view list(env);
     while (!list.empty()) {
         const std::size_t colon = std::min(list.find(':'), list.size());
-        if (colon > 0)
-            roots.emplace_back(list.substr(0, colon));
+        const std::filesystem::path root(list.substr(0, colon));
+        if (colon > 0 && IsFpcSourceTree(root)) {
+            roots.push_back(root / "rtl");
+            roots.push_back(root / "packages");
+        } else if (colon > 0) {
+            roots.push_back(root);
+        }
         list.remove_prefix(std::min(colon + 1, list.size()));
     }
     return roots;

@@ -5,10 +5,12 @@
 #include "Splitter.h"
 #include "SyntaxStyler.h"
 #include "Theme.h"
+#include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uMemoFrame.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
+#include "uThread.h"
 #include "uWorkFiles.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QPushButton>
@@ -83,23 +87,46 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     AddHints(this);
     LoadSettings();
     pnlSearchOption->hide();
+    CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
         pascalWords << QString::fromStdString(word);
     PascalStyler().AddAutoCompletionWords(pascalWords);
+    FCodeInfo->SetPathListText(FRTLPath.toStdString());
     if (!arguments.isEmpty())
         OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
+}
+
+void TfrmMain::CreateCodeInfo()
+{
+    // The worker wakes the event loop, which runs whatever it handed over; a wake-up that
+    // arrives after the window is gone finds no window and is dropped.
+    QPointer<TfrmMain> window(this);
+    auto wake = [window] {
+        if (window)
+            QMetaObject::invokeMethod(window.data(), [window] {
+                if (window && window->FCodeInfoBridge)
+                    window->FCodeInfoBridge->ProcessPending();
+            }, Qt::QueuedConnection);
+    };
+    FCodeInfoBridge = std::make_shared<ci::TQueuedGuiBridge>(wake);
+    FCodeInfo = std::make_unique<ci::TCodeCompleteInfo>(FCodeInfoBridge);
 }
 
 void TfrmMain::FormDestroy()
 {
     // Every step runs even when an earlier one failed; background tasks end before anything
-    // they use is freed.
+    // they use is freed, and the engine goes last.
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
+        [this] {
+            if (FCodeInfo)
+                FCodeInfo->SaveUnits();
+        },
+        [this] { FCodeInfo.reset(); },
     });
 }
 

@@ -10,6 +10,11 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <memory>
+
+namespace ci {
+class TCodeCompleteInfo;
+class TQueuedGuiBridge;
+} // namespace ci
 #include <vector>
 
 class QAction;
@@ -164,6 +169,8 @@ public:
     // The pool of the window's background tasks; the window waits for them before it frees
     // what they use.
     QThreadPool &TaskPool() { return FTaskPool; }
+    // The single code-completion engine; it lives as long as the window.
+    ci::TCodeCompleteInfo &CodeInfo() const { return *FCodeInfo; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -181,6 +188,7 @@ private:
     void FormShow();
     void FormCloseQuery(bool &canClose);
     void FormDestroy();
+    void CreateCodeInfo();
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
@@ -192,6 +200,10 @@ private:
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
+    // Calls of the engine's worker that must run on this thread wait here until the event loop
+    // runs them.
+    std::shared_ptr<ci::TQueuedGuiBridge> FCodeInfoBridge;
+    std::unique_ptr<ci::TCodeCompleteInfo> FCodeInfo;
 
     QString FActiveProjectDir;
     bool FAutoSave = false;

@@ -1,5 +1,7 @@
 #include "uCodeCompleteInfo.h"
 
+#include "uSerializer.h"
+
 #include "uHelper.SyntaxNode.h"
 #include "uSerializerJDO.h"
 #include "uSerializerJSON.h"
@@ -16,12 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// A full scope rebuild is prepared outside the guard and committed when nothing it read has
-// changed meanwhile; after this many tries it is done under the guard, so that a steady stream
-// of changes cannot keep it from ever landing.
+// A full scope rebuild is prepared outside the guard and committed when nothing it was built
+// from has changed meanwhile; after this many tries it is done under the guard, so that a steady
+// stream of changes cannot keep it from ever landing.
 constexpr int kRebuildAttempts = 3;
 
-constexpr std::string_view kSourcePattern = "*.pas";
+constexpr std::string_view kSourceExtension = "pas";
 
 std::string Milliseconds(TClock::time_point AStart)
 {
@@ -74,30 +76,6 @@ std::unordered_set<std::string> UpperNames(const TStringList &ANames)
     return names;
 }
 
-// "*" and "?" wildcards, ASCII letters in any case.
-bool MatchesWildcard(std::string_view AName, std::string_view APattern)
-{
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < AName.size()) {
-        if (p < APattern.size() && APattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < APattern.size() && (APattern[p] == '?' || upper(APattern[p]) == upper(AName[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < APattern.size() && APattern[p] == '*')
-        ++p;
-    return p == APattern.size();
-}
-
 // Regular files below the folder that match the pattern, in name order; links to folders are
 // not followed and folders that cannot be listed are passed over.
 std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APattern)
@@ -107,11 +85,41 @@ std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APa
     for (fs::recursive_directory_iterator it(AFolder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
-        if (it->is_regular_file(entryError) && MatchesWildcard(it->path().filename().string(), APattern))
+        if (it->is_regular_file(entryError) && MatchesPattern(it->path().filename().string(), APattern))
             files.push_back(it->path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// TSerializerUtils::FindFIle with a shortcut: a file named exactly after the unit at the top of
+// a folder is the one the search would find there first (a name in another case aside), and it
+// takes one look instead of a listing of the folder's whole tree. Loading a library repeats the
+// search for every unit, so the listings would otherwise cost more than reading the cache.
+bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::string_view AExtension,
+                  std::string &AFileName, TDateTime &AWriteTime)
+{
+    const std::string pattern = "*." + std::string(AExtension);
+    for (const std::string &folder : AFolders) {
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec))
+            continue;
+        // The name comes from a uses list: only a plain unit name may become part of a path.
+        if (IsValidUnitName(AName)) {
+            const fs::path direct = fs::path(folder) / (AName + "." + std::string(AExtension));
+            const fs::file_time_type time = fs::last_write_time(direct, ec);
+            if (!ec && fs::is_regular_file(direct, ec)) {
+                AFileName = direct.string();
+                AWriteTime = std::chrono::time_point_cast<std::chrono::microseconds>(fs::file_time_type::clock::to_sys(time));
+                return true;
+            }
+        }
+        if (TSerializerUtils::FindFIle({folder}, AName, pattern, AFileName, AWriteTime))
+            return true;
+    }
+    AFileName.clear();
+    AWriteTime = MinDateTime();
+    return false;
 }
 
 TStringList SplitLines(std::string_view AText)
@@ -343,7 +351,6 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         FSvStringTrie->Add(key, type);
     if (inScope)
         FVariablesTrie->AddUnitItem(AUnit.publicItems, ScopeKindOf(*AUnit.unit));
-    ++FScopeVersion;
     return index;
 }
 
@@ -420,10 +427,15 @@ TCodeCompleteInfo::TScopeInputs TCodeCompleteInfo::ScopeInputsLocked(const TUnit
     TScopeInputs inputs{AUnit, FCurrentMethod, {}};
     if (!AUnit)
         return inputs;
-    const std::unordered_set<std::string> uses = UpperNames(AUnit->UsesList());
-    for (const TListedUnit &listed : FUnitList)
-        if (uses.contains(StringTrieKey(listed.unit->Name())))
-            inputs.used.push_back(listed.unit);
+    // The used units in unit-list order, each once.
+    std::vector<std::size_t> slots;
+    for (const std::string &name : AUnit->UsesList())
+        if (const auto it = FUnitSlots.find(StringTrieKey(name)); it != FUnitSlots.end())
+            slots.push_back(it->second);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    for (const std::size_t slot : slots)
+        inputs.used.push_back(FUnitList[slot].unit);
     return inputs;
 }
 
@@ -450,19 +462,18 @@ int TCodeCompleteInfo::MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGenerat
             if (attempt > kRebuildAttempts) {
                 scope = BuildScope(ScopeInputsLocked(AUnit));
             } else {
-                const std::uint64_t version = FScopeVersion;
                 const TScopeInputs inputs = ScopeInputsLocked(AUnit);
                 lock.unlock();
                 scope = BuildScope(inputs);
                 lock.lock();
-                if (version != FScopeVersion || AGeneration < FCurrentGeneration)
+                // Units or the routine changed meanwhile: build again from what is there now.
+                if (!(ScopeInputsLocked(AUnit) == inputs) || AGeneration < FCurrentGeneration)
                     continue;
             }
             released.push_back(std::move(FCurrentUnit));
             FCurrentUnit = AUnit;
             FCurrentGeneration = AGeneration;
             std::swap(FVariablesTrie, scope);
-            ++FScopeVersion;
         }
         // One commit with the current unit, so that no query sees the unit current but unlisted.
         return AAlso != nullptr ? AddLocked(*AAlso, released) : -1;
@@ -484,7 +495,6 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
     RefreshVariablesLocked(FCurrentMethod.get(), Value.get());
     old = std::move(FCurrentMethod);
     FCurrentMethod = std::move(Value);
-    ++FScopeVersion;
 }
 
 void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
@@ -646,19 +656,19 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
     TStringList paths;
     std::string platform;
     std::string cacheFolder;
-    std::string cachePattern;
+    std::string cacheExtension;
     {
         std::lock_guard lock(FLock);
         paths = FPathList;
         platform = FPlatform;
         cacheFolder = CacheFolderLocked();
-        cachePattern = FSerializer->SEARCH_PATTERN();
+        cacheExtension = FSerializer->Extension();
     }
     TDateTime sourceTime;
-    const bool haveSource = TSerializerUtils::FindFIle(paths, AName, kSourcePattern, ASourceName, sourceTime);
+    const bool haveSource = FindUnitFile(paths, AName, kSourceExtension, ASourceName, sourceTime);
     std::string cacheName;
     TDateTime cacheTime;
-    const bool haveCache = TSerializerUtils::FindFIle({cacheFolder}, AName, cachePattern, cacheName, cacheTime);
+    const bool haveCache = FindUnitFile({cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
     {
         // A stopping engine loads nothing more; the parse below could take a while.
         std::lock_guard lock(FLock);

@@ -161,6 +161,7 @@ private:
         TUnitRef unit;
         TMethodRef method;
         std::vector<TUnitRef> used;
+        bool operator==(const TScopeInputs &) const = default;
     };
     struct TCacheFile {
         std::mutex lock;
@@ -212,8 +213,6 @@ private:
     TMethodRef FCurrentMethod;
     std::unique_ptr<TTypeIndex> FSvStringTrie;
     std::unique_ptr<TScope> FVariablesTrie;
-    // Changes whenever anything a full scope rebuild reads has changed.
-    std::uint64_t FScopeVersion = 0;
     std::string FBaseFolder;
     std::atomic<std::uint64_t> FGeneration{0};
     // Calls in flight, and whether destruction has begun (no new call enters then).

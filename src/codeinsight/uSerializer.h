@@ -41,6 +41,9 @@ inline constexpr std::size_t MaxUnitNameLength = 200;
 // UTF-8 of bounded length: nothing in it can leave the folder it is put in.
 bool IsValidUnitName(std::string_view name);
 
+// File-name match with "*" and "?" wildcards, ASCII letters in either case.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
 class TSerializer {
 public:
     TSerializer() = default;

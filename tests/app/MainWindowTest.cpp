@@ -2,6 +2,7 @@
 
 #include "MemIniFile.h"
 #include "SyntaxStyler.h"
+#include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
@@ -479,3 +480,11 @@ TEST_F(MainWindowTest, SideBarToggleAndMinimumWidth)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheEngineSearchesTheRtlPathOfTheSettings)
+{
+    WriteSettings("[SearchInFiles]\nRTL=/opt/rtl\n");
+    TfrmMain &w = Start();
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl"}));
+    EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
+}

@@ -1,0 +1,132 @@
+// Drives the pascomplete program as a user does: a library folder, a file, a place and an
+// expression in; entries and exit status out.
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using citest::ReadBytes;
+using citest::TempFolder;
+
+struct RunResult {
+    int exitCode = -1; // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+RunResult RunPascomplete(const TempFolder &folder, std::vector<std::string> args)
+{
+    const std::string outPath = folder / "stdout";
+    const std::string errPath = folder / "stderr";
+    args.insert(args.begin(), QB_PASCOMPLETE);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return {};
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};
+}
+
+class Pascomplete : public ::testing::Test {
+protected:
+    Pascomplete()
+    {
+        folder.Write("rtl/sub/Shapes.pas", "unit Shapes; interface type TShape = class public Width: Integer; "
+                                           "procedure Resize(AWidth, AHeight: Integer); end; "
+                                           "implementation procedure TShape.Resize(AWidth, AHeight: Integer); "
+                                           "begin end; end.\n");
+        folder.Write("src/Helper.pas", "unit Helper; interface var HelperValue: Integer; implementation end.\n");
+        main = folder.Write("src/Main.pas", "unit Main;\ninterface\nuses Shapes, Helper;\n"
+                                            "type TForm = class procedure Paint; end;\n"
+                                            "{$IFDEF IOS} var IosOnly: Integer; {$ENDIF}\n"
+                                            "implementation\nprocedure TForm.Paint;\nvar\n  S: TShape;\n"
+                                            "begin\nend;\nend.\n");
+    }
+
+    RunResult Run(std::vector<std::string> args)
+    {
+        std::vector<std::string> all{"--rtl", folder / "rtl", "--cache", folder / "cache"};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunPascomplete(folder, all);
+    }
+
+    TempFolder folder;
+    std::string main;
+};
+
+TEST_F(Pascomplete, MembersThroughALocalOfTheRoutineAtThePlace)
+{
+    // Line 10 holds the routine's "begin"; its locals and its class's members are in scope.
+    const RunResult members = Run({main, "10", "3", "S."});
+    EXPECT_EQ(members.exitCode, 0) << members.err;
+    EXPECT_EQ(members.out, "Width^:  Integer^field\nResize^( AWidth: Integer; AHeight: Integer);^procedure\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/Cache/MSWINDOWS/Shapes.JDO"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/Cache/MSWINDOWS/Helper.JDO"));
+
+    // Undotted: scope names of the used units too, found in FILE's folder.
+    const RunResult names = Run({main, "10", "3", "Hel"});
+    EXPECT_EQ(names.exitCode, 0) << names.err;
+    EXPECT_EQ(names.out, "HELPERVALUE\n");
+
+    // Outside the routine its locals are gone.
+    const RunResult outside = Run({main, "3", "0", "S."});
+    EXPECT_EQ(outside.exitCode, 1) << outside.out;
+    EXPECT_EQ(outside.out, "");
+}
+
+TEST_F(Pascomplete, ParameterListsAndPlatform)
+{
+    folder.Write("src/Client.pas", "unit Client;\ninterface\nuses Shapes;\nvar\n  Shape: TShape;\nimplementation\nend.\n");
+    const RunResult plain = Run({folder / "src/Client.pas", "1", "0", "Shape.Re"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Resize^( AWidth: Integer; AHeight: Integer);^procedure\n");
+    const RunResult params = Run({folder / "src/Client.pas", "1", "0", "Shape.Re", "--params"});
+    EXPECT_EQ(params.out, " AWidth: Integer; AHeight: Integer\n");
+
+    EXPECT_EQ(Run({main, "1", "0", "IosOn"}).exitCode, 1);
+    const RunResult ios = Run({"--platform", "IOS", main, "1", "0", "IosOn"});
+    EXPECT_EQ(ios.exitCode, 0) << ios.err;
+    EXPECT_EQ(ios.out, "IOSONLY\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/Cache/IOS/Main.JDO"));
+}
+
+TEST_F(Pascomplete, Errors)
+{
+    EXPECT_EQ(RunPascomplete(folder, {}).exitCode, 2);
+    EXPECT_EQ(Run({main, "0", "0", "X"}).exitCode, 2);
+    EXPECT_EQ(Run({main, "1", "x", "X"}).exitCode, 2);
+    const RunResult missing = Run({folder / "none.pas", "1", "0", "X"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+    const std::string broken = folder.Write("src/Broken.pas", "unit Broken; interface var X: ; implementation end.\n");
+    const RunResult syntax = Run({broken, "1", "0", "X"});
+    EXPECT_EQ(syntax.exitCode, 2);
+    EXPECT_NE(syntax.err.find("Broken.pas: [1, "), std::string::npos) << syntax.err;
+}
+
+} // namespace
