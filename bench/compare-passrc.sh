@@ -27,11 +27,24 @@ if [[ ! -x "$work/passrcbench" || "$peer_source" -nt "$work/passrcbench" ]]; the
   fpc -O2 -v0 "$peer_source" -o"$work/passrcbench" -FE"$work" >/dev/null
 fi
 
-ours=$(taskset -c 0 "$build/tools/pasparse/pasparse" --summary --list "$list")
-peer=$(taskset -c 0 "$work/passrcbench" "$list")
-echo "quillborn (parse + tree + XML): $ours"
-echo "fcl-passrc (parse + tree):      $peer"
-ours_ms=${ours##*ms=}
-peer_ms=${peer##*ms=}
-awk -v a="$peer_ms" -v b="$ours_ms" \
-  'BEGIN { if (b > 0) printf "fcl-passrc time / quillborn time = %.2f\n", a / b }'
+# Each parser stops at its first error, so a file one of them rejects costs it less: the
+# second pair of runs takes only the files that both parse.
+ours=$(taskset -c 0 "$build/tools/pasparse/pasparse" --summary --failures --list "$list" 2>"$work/ours-failed.txt")
+peer=$(taskset -c 0 "$work/passrcbench" "$list" -v 2>"$work/peer-failed.txt")
+ratio() {
+  awk -v a="${2##*ms=}" -v b="${1##*ms=}" 'BEGIN { if (b > 0) printf "%.2f", a / b }'
+}
+echo "every file:"
+echo "  quillborn (parse + tree + XML): $ours"
+echo "  fcl-passrc (parse + tree):      $peer"
+echo "  fcl-passrc time / quillborn time = $(ratio "$ours" "$peer")"
+
+common="$work/common.txt"
+cat "$work/ours-failed.txt" "$work/peer-failed.txt" | sed 's/: .*//' | sort -u > "$work/any-failed.txt"
+comm -23 "$list" "$work/any-failed.txt" > "$common"
+ours=$(taskset -c 0 "$build/tools/pasparse/pasparse" --summary --list "$common")
+peer=$(taskset -c 0 "$work/passrcbench" "$common")
+echo "files both parse:"
+echo "  quillborn (parse + tree + XML): $ours"
+echo "  fcl-passrc (parse + tree):      $peer"
+echo "  fcl-passrc time / quillborn time = $(ratio "$ours" "$peer")"

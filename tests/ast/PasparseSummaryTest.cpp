@@ -79,6 +79,18 @@ TEST_F(SummaryRun, CountsFilesAndClustersFirstMessages)
     EXPECT_TRUE(Err.empty());
 }
 
+TEST_F(SummaryRun, FailuresNameEachFailedFileInListOrder)
+{
+    const std::string ok = Write("ok.pas", "unit A; interface implementation end.");
+    const std::string bad = Write("bad.pas", "program P; begin A B end.");
+    const std::string missing = (FDir / "missing.pas").string();
+    ASSERT_EQ(Run("--summary --failures --list " + Write("list.txt", bad + "\n" + ok + "\n" + missing)),
+              0)
+        << Err;
+    EXPECT_EQ(Counts(), "files=3 ok=1 failed=2");
+    EXPECT_EQ(Err, bad + ": 'SemiColon' expected found 'B'\n" + missing + ": cannot read file\n");
+}
+
 TEST_F(SummaryRun, OrdersClustersByCountAndKeepsTwenty)
 {
     std::string list;

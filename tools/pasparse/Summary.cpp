@@ -132,10 +132,13 @@ int RunSummary(const SummaryOptions &options, std::ostream &out, std::ostream &e
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     std::map<std::string, int> counts;
     std::size_t failed = 0;
-    for (const std::string &message : firstMessages) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string &message = firstMessages[i];
         if (!message.empty()) {
             ++failed;
             ++counts[message];
+            if (options.failures)
+                err << files[i] << ": " << message << '\n';
         }
     }
     out << "files=" << files.size() << " ok=" << files.size() - failed << " failed=" << failed

@@ -4,9 +4,11 @@
 //   pasparse --check [--platform NAME] FILE...
 // parses each file and prints "FILE: OK" or "FILE: [line, col] message" for its first
 // error; the exit status is 0 only when every file parsed;
-//   pasparse --summary --list LISTFILE [--clusters] [--platform NAME] [--watchdog-ms N]
+//   pasparse --summary --list LISTFILE [--clusters] [--failures] [--platform NAME]
+//            [--watchdog-ms N]
 // parses every file named in LISTFILE and prints "files=N ok=N failed=N ms=N", then with
-// --clusters the most frequent first messages; a parse running past the watchdog (10 s)
+// --clusters the most frequent first messages; --failures names each file that failed as
+// "FILE: message" on standard error; a parse running past the watchdog (10 s)
 // is named on standard error and ends the run with status 2;
 //   pasparse --xml [--platform NAME] [--unformatted] FILE
 // prints the syntax-tree XML of FILE, or its first error as "[line, col] message" on
@@ -36,7 +38,7 @@ int Usage()
     std::cerr << "usage: pasparse --tokens [--nojunk] [--platform NAME] FILE\n"
                  "       pasparse --xml [--platform NAME] [--unformatted] FILE\n"
                  "       pasparse --check [--platform NAME] FILE...\n"
-                 "       pasparse --summary --list LISTFILE [--clusters] [--platform NAME]"
+                 "       pasparse --summary --list LISTFILE [--clusters] [--failures] [--platform NAME]"
                  " [--watchdog-ms N]\n";
     return 2;
 }
@@ -211,6 +213,8 @@ int main(int argc, char **argv)
             summaryOptions.listFile = args[++i];
         else if (a == "--clusters")
             summaryOptions.clusters = true;
+        else if (a == "--failures")
+            summaryOptions.failures = true;
         else if (a == "--watchdog-ms" && i + 1 < args.size()) {
             char *end = nullptr;
             const long ms = std::strtol(args[++i].c_str(), &end, 10);
@@ -224,7 +228,7 @@ int main(int argc, char **argv)
             files.push_back(a);
     }
     if (xml) {
-        if (tokens || check || summary || noJunk || files.size() != 1 || summaryOptions.clusters ||
+        if (tokens || check || summary || noJunk || files.size() != 1 || summaryOptions.clusters || summaryOptions.failures ||
             !summaryOptions.listFile.empty())
             return Usage();
         return PrintXml(files[0], platform, !unformatted);
@@ -237,7 +241,7 @@ int main(int argc, char **argv)
         summaryOptions.platform = platform;
         return pasparse::RunSummary(summaryOptions, std::cout, std::cerr);
     }
-    if (summaryOptions.clusters || !summaryOptions.listFile.empty())
+    if (summaryOptions.clusters || summaryOptions.failures || !summaryOptions.listFile.empty())
         return Usage();
     if (tokens == check || files.empty() || (check && noJunk))
         return Usage();
