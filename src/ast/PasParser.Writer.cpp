@@ -364,6 +364,15 @@ std::string TSyntaxTreeWriter::ToXMLUtf8(const TSyntaxNode &root, bool formatted
     return DocumentText<char>(root, formatted);
 }
 
+void TSyntaxTreeWriter::WriteXMLUtf8(std::string &out, const TSyntaxNode &root, bool formatted)
+{
+    out.assign(kDeclaration);
+    // Memory that the string already holds is grown into without copies, so measuring the
+    // text first would only walk the tree twice.
+    Sink<char> sink(out, std::min<std::size_t>(out.capacity() - out.size(), 4096));
+    TreeWriter<char, Sink<char>>(sink, formatted).Write(root);
+}
+
 void TSyntaxTreeWriter::NodeToXMLUtf8(std::string &builder, const TSyntaxNode &node, bool formatted)
 {
     AppendTree(builder, node, formatted);

@@ -21,6 +21,9 @@ public:
 
     // The same text as ToXML, encoded as UTF-8 (lone surrogates become U+FFFD).
     static std::string ToXMLUtf8(const TSyntaxNode &root, bool formatted);
+    // The same text in place of out's content, reusing its memory: a caller that writes many
+    // documents one after another keeps one string for them.
+    static void WriteXMLUtf8(std::string &out, const TSyntaxNode &root, bool formatted);
     static void NodeToXMLUtf8(std::string &builder, const TSyntaxNode &node, bool formatted);
 };
 

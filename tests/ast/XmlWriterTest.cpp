@@ -190,6 +190,26 @@ TEST(XmlWriter, Utf8TextEqualsUtf16Text)
               std::string::npos);
 }
 
+// Writing into a string that held a longer document before leaves exactly the new document,
+// whether the text fits the old memory or outgrows it.
+TEST(XmlWriter, WriteIntoReusedStringReplacesItsContent)
+{
+    TSyntaxNode big(ntUnit);
+    for (int i = 0; i < 2000; ++i)
+        big.AddChild(ntIdentifier)->SetAttribute(anName, u"name<" + std::u16string(i % 7, u'\x00e9'));
+    const std::unique_ptr<TSyntaxNode> smallTree = SmallUnit();
+    const TSyntaxNode &small = *smallTree;
+    for (bool formatted : {true, false}) {
+        std::string out = "stale";
+        TSyntaxTreeWriter::WriteXMLUtf8(out, small, formatted);
+        EXPECT_EQ(out, TSyntaxTreeWriter::ToXMLUtf8(small, formatted));
+        TSyntaxTreeWriter::WriteXMLUtf8(out, big, formatted);
+        EXPECT_EQ(out, TSyntaxTreeWriter::ToXMLUtf8(big, formatted));
+        TSyntaxTreeWriter::WriteXMLUtf8(out, small, formatted);
+        EXPECT_EQ(out, TSyntaxTreeWriter::ToXMLUtf8(small, formatted));
+    }
+}
+
 std::size_t Occurrences(const std::string &text, const std::string &part)
 {
     std::size_t count = 0;

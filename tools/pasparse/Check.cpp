@@ -17,9 +17,14 @@ CheckResult ParseSource(std::string_view bytes, const std::string &platform, boo
         builder.InitDefinesDefinedByCompiler();
         try {
             const std::unique_ptr<pas::TSyntaxNode> root = builder.Run(bytes);
-            std::string xml = pas::TSyntaxTreeWriter::ToXMLUtf8(*root, formatted);
-            if (keepXml)
-                result.xml = std::move(xml);
+            if (keepXml) {
+                result.xml = pas::TSyntaxTreeWriter::ToXMLUtf8(*root, formatted);
+            } else {
+                // A run over many files writes each document over the last one's memory
+                // instead of fetching fresh pages for every file.
+                thread_local std::string scratch;
+                pas::TSyntaxTreeWriter::WriteXMLUtf8(scratch, *root, formatted);
+            }
         } catch (const pas::EParserException &e) {
             result = {false, e.Line(), e.Col(), pas::Utf16ToUtf8(e.Message()), {}};
         } catch (const pas::ESyntaxError &e) {
