@@ -119,6 +119,11 @@ void TfrmMain::CreateComponents()
     PluginsPanel->hide();
     dock->AddWidget(PluginsPanel, TAlign::Right, PluginsPanelWidth);
 
+    // The about box lies over the window when shown; it is not part of the docked layout.
+    rectAbout = new QFrame(central);
+    rectAbout->setObjectName(QStringLiteral("rectAbout"));
+    rectAbout->hide();
+
     ZoomLayout = new QWidget(central);
     ZoomLayout->setObjectName(QStringLiteral("ZoomLayout"));
     auto *zoom = new QVBoxLayout(ZoomLayout);

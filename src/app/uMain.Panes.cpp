@@ -8,6 +8,7 @@
 #include "SyntaxStyler.h"
 #include "uMemoFrame.h"
 #include "uWorkFiles.h"
+#include "uCodeCompleteInfo.h"
 
 #include <QFileInfo>
 #include <QLayout>
@@ -64,6 +65,10 @@ void TfrmMain::SetMemoFocus(TMemoFrame *frame)
     lbCRLF->setText(frame->FCRLF);
     const TSyntaxStyler *styler = FSelectedMemo->SyntaxStyles();
     lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+    // Completion in a Pascal pane also finds the units next to its file. The first pane is
+    // made current before the engine exists.
+    if (styler && styler->Description() == QLatin1String("Pascal") && FCodeInfo)
+        FCodeInfo->SetPathListText((FRTLPath + QStringLiteral("\r\n") + frame->lbFilePath->text()).toStdString());
     RequestActionUpdate();
 }
 

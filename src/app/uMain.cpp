@@ -86,6 +86,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FAutoSave = false;
     AddHints(this);
     LoadSettings();
+    rectAbout->hide();
     pnlSearchOption->hide();
     CreateCodeInfo();
     QStringList pascalWords;

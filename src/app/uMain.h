@@ -74,6 +74,7 @@ public:
     TMemoFrame *MemoFrame3 = nullptr;
     QFrame *PluginsPanel = nullptr;
     QListWidget *lvPlugins = nullptr;
+    QFrame *rectAbout = nullptr;
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *txtHexViewProgress = nullptr;

@@ -8,6 +8,11 @@ QString GetFileVersionStr()
     return QStringLiteral(QB_VERSION);
 }
 
+QStringList GetMethodsList(const QString &)
+{
+    return {};
+}
+
 QKeySequence ShortCutToKeySequence(int shortCut)
 {
     const int code = shortCut & 0xFF;

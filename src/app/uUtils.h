@@ -10,6 +10,10 @@
 // The version of the program, as the caption and the about box show it.
 QString GetFileVersionStr();
 
+// The routines of a file for the Goto Code list. No file is looked into, so the list stays
+// empty.
+QStringList GetMethodsList(const QString &fileName);
+
 // A shortcut stored as a number: the key code plus 16384 for Ctrl, 32768 for Alt and 8192 for
 // Shift. Key codes are those of letters, digits and F1 to F12; 0 or any other code gives an
 // empty sequence.

@@ -170,6 +170,18 @@ TEST_F(CodeEditorTest, DropsOpenOnlyLocalFiles)
     };
     EXPECT_FALSE(drop({QUrl("https://example.org/a.pas")}));
     EXPECT_FALSE(drop({}));
+    // Text is refused as well and leaves the editor as it was.
+    Editor.LoadText("kept");
+    QMimeData text;
+    text.setText("dropped ");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Editor.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent textDrop(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Editor.viewport(), &textDrop);
+    EXPECT_FALSE(textDrop.isAccepted());
+    EXPECT_EQ(Editor.Text(), "kept");
+    EXPECT_FALSE(Editor.Modified());
     EXPECT_EQ(dropped.count(), 0);
     EXPECT_TRUE(drop({QUrl("https://example.org/b"), QUrl::fromLocalFile("/tmp/a.pas"), QUrl::fromLocalFile("/tmp/b.pas")}));
     ASSERT_EQ(dropped.count(), 1);

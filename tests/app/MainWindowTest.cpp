@@ -72,6 +72,7 @@ TEST_F(MainWindowTest, FirstStart)
     EXPECT_EQ(w.TreeView1->topLevelItem(1)->text(0), "");
     EXPECT_TRUE(w.ParseTimer->isActive());
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
+    EXPECT_TRUE(w.rectAbout->isHidden());
     EXPECT_TRUE(w.ProgressBar1->isHidden());
     EXPECT_EQ(w.PascalStyler().ComponentName(), "TMSFMXMemoPascalStyler1");
     const QStringList words = w.PascalStyler().AutoCompletionWords();
@@ -487,4 +488,28 @@ TEST_F(MainWindowTest, TheEngineSearchesTheRtlPathOfTheSettings)
     TfrmMain &w = Start();
     EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl"}));
     EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
+}
+
+// A Pascal pane that becomes current adds its file's folder to the search path; a pane of
+// another language leaves the path as it was.
+TEST_F(MainWindowTest, APascalPaneMadeCurrentAddsItsFolderToTheSearchPath)
+{
+    WriteSettings("[SearchInFiles]\nRTL=/opt/rtl\n");
+    QDir(Home.path()).mkpath("src");
+    const QString unit = Home.path() + "/src/u.pas";
+    const QString sql = Home.path() + "/q.sql";
+    for (const QString &file : {unit, sql}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x\n");
+    }
+    TfrmMain &w = Start({unit});
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(sql, w.MemoFrame1, 0, false);
+    w.SetMemoFocus(w.MemoFrame1);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl"}));
+    w.SetMemoFocus(w.MemoFrame2);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
+    w.SetMemoFocus(w.MemoFrame1);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
 }

@@ -502,9 +502,11 @@ void TCodeEditor::mouseReleaseEvent(QMouseEvent *event)
 
 void TCodeEditor::dragEnterEvent(QDragEnterEvent *event)
 {
+    // Only files are taken: dropped or dragged text would change a pane that need not be the
+    // current one, and such a change would go unmarked and unsaved.
     FCanDrop = event->mimeData()->hasUrls();
     if (!FCanDrop) {
-        QsciScintilla::dragEnterEvent(event);
+        event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
@@ -514,7 +516,7 @@ void TCodeEditor::dragEnterEvent(QDragEnterEvent *event)
 void TCodeEditor::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!FCanDrop) {
-        QsciScintilla::dragMoveEvent(event);
+        event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
@@ -524,7 +526,7 @@ void TCodeEditor::dragMoveEvent(QDragMoveEvent *event)
 void TCodeEditor::dropEvent(QDropEvent *event)
 {
     if (!event->mimeData()->hasUrls()) {
-        QsciScintilla::dropEvent(event);
+        event->ignore();
         return;
     }
     FCanDrop = false;
