@@ -57,7 +57,10 @@ int TfrmMain::MemoFrameVisibleCount() const
 
 void TfrmMain::SetMemoFocus(TMemoFrame *frame)
 {
-    if (!frame || frame == FSelectedFrame)
+    if (!frame)
+        return;
+    CheckFileChanged(frame);
+    if (frame == FSelectedFrame)
         return;
     FSelectedFrame = frame;
     FSelectedMemo = frame->TMSFMXMemo1;

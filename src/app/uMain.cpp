@@ -8,6 +8,7 @@
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uMemoFrame.h"
+#include "uMonitoring.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
 #include "uThread.h"
@@ -65,8 +66,10 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
 
     SetMemoFocus(MemoFrame2);
     FNewFileCount = 0;
-    for (TMemoFrame *frame : Frames())
+    for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
+    }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
@@ -88,6 +91,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     LoadSettings();
     rectAbout->hide();
     pnlSearchOption->hide();
+    InitMonitoring();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -123,6 +127,7 @@ void TfrmMain::FormDestroy()
         [this] { FActionUpdate->stop(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
+        [this] { FMonitoring.reset(); },
         [this] {
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
@@ -265,7 +270,8 @@ void TfrmMain::UpdateActions()
     actUndo->setEnabled(canUndo);
     if (canUndo)
         FSelectedFrame->FMemoChanged = true;
-    actSaveAs->setEnabled(FSelectedFrame->FMemoChanged || FSelectedMemo->Modified());
+    actSaveFileUpdate();
+    actSaveAsUpdate();
 }
 
 TSyntaxStyler &TfrmMain::PascalStyler() const

@@ -32,6 +32,7 @@ class TCodeEditor;
 class TDockLayout;
 class TImageList;
 class TMemoFrame;
+class TMonitoring;
 class TPrompter;
 class TSplitter;
 class TSyntaxStyler;
@@ -87,6 +88,7 @@ public:
     TClickableFrame *btnCCPlatform = nullptr;
     QLabel *lblChangeCCPlatform = nullptr;
     QTimer *ParseTimer = nullptr;
+    QTimer *AutosaveTimer = nullptr;
 #define QB_ACTION_MEMBER(name, caption, hint, shortcut) QAction *name = nullptr;
     QB_MAIN_ACTIONS(QB_ACTION_MEMBER)
 #undef QB_ACTION_MEMBER
@@ -137,6 +139,28 @@ public:
     // written.
     bool SaveAs(TMemoFrame *frame = nullptr);
     bool MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex);
+
+    // Saving, reloading, exporting and watching documents.
+    void actSaveFileExecute();
+    void actSaveFileUpdate();
+    void actSaveAsExecute();
+    void actSaveAsUpdate();
+    void actSaveAllExecute();
+    void SaveAll();
+    void actAutoSaveExecute();
+    void AutosaveTimerTimer();
+    void actOnAfterSaveMemoExecute(TMemoFrame *sender);
+    void actExportToHTMLExecute();
+    // Writes the current pane's text as HTML; True when the file was written.
+    bool MemoExportFile(QString fileName, const QString &defaultExt);
+    void actReloadFrameExecute(TMemoFrame *sender);
+    void InitMonitoring();
+    void ChangeFile(const QString &fileName);
+    void SetFileChanged(const QString &fileName);
+    // Asks whether a pane whose file changed on disk is to be reloaded.
+    void CheckFileChanged(TMemoFrame *frame);
+    TMonitoring *Monitoring() const { return FMonitoring.get(); }
+    bool AutoSave() const { return FAutoSave; }
 
     // Commands.
     void actQuitExecute();
@@ -193,12 +217,17 @@ private:
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
+    void SaveDocument(TMemoFrame &frame);
+    bool CanSaveInPlace(const TMemoFrame *frame) const;
+    void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);
+    void WatchSavedAs(const QString &oldName, const QString &newName);
     TDockLayout &PaneDock() const;
     TDockLayout &MainDock() const;
 
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TMonitoring> FMonitoring;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
