@@ -256,6 +256,15 @@ TEST_F(SavingTest, TheWatcherHearsOfFilesReplacedOnDisk)
     }
 }
 
+TEST_F(SavingTest, AnOutsideChangeMarksThePaneThatShowsTheFile)
+{
+    const QString file = MakeFile("outside.txt", "1\n");
+    TfrmMain &w = Start({file});
+    WriteFile(file, "2\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MemoFrame2->FFileChanged; }, 10000));
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+}
+
 TEST_F(SavingTest, PanesRegisterTheirFilesWithTheWatcher)
 {
     const QString a = MakeFile("a.txt", "a\n");
