@@ -177,11 +177,14 @@ void TfrmMain::CreateActions()
     connect(actClosePane, &QAction::triggered, this,
             [this] { actClosePaneExecute(actClosePane->property("Tag").toInt()); });
     connect(actSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
+    BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
     const QAction *built[] = {actQuit,   actToggleFullscreen, actToggleSideBar, actLightTheme,
                               actDarkTheme, actNewFile,       actOpenFile,      actUndo,
-                              actSplitEditor, actClosePane,   actSaveAs};
+                              actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
+                              actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
+                              actGoToCode};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -341,8 +344,10 @@ QWidget *TfrmMain::CreatePaneArea()
     for (QWidget *hidden : {static_cast<QWidget *>(MemoFrame1), static_cast<QWidget *>(Splitter2),
                             static_cast<QWidget *>(Splitter3), static_cast<QWidget *>(MemoFrame3)})
         hidden->hide();
-    for (TMemoFrame *frame : Frames())
+    for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
+        BindGoToPanel(frame);
+    }
     return Layout2;
 }
 
