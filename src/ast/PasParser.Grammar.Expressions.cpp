@@ -239,15 +239,13 @@ void TpsSimplePasPar::AnonymousMethod()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         break;

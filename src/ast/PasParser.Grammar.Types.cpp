@@ -463,15 +463,13 @@ void TpsSimplePasPar::ProceduralType()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         SynError(TpsParseError::InvalidProceduralType);
@@ -489,8 +487,7 @@ void TpsSimplePasPar::ProceduralType()
     };
     while (kProceduralTypeDirectives.Contains(directive())) {
         Progress pass(*this);
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         ProceduralDirective();
         if (!pass.Progressed())
             break;
@@ -512,15 +509,13 @@ void TpsSimplePasPar::AnonymousMethodType()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         break;

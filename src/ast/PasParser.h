@@ -184,6 +184,16 @@ protected:
     void NamedArgumentList();
 
     // Steps shared by several declaration and type rules; not rules of their own.
+    void OptionalFormalParameterList()
+    {
+        if (GetTokenID() == ptRoundOpen)
+            FormalParameterList();
+    }
+    void OptionalSemicolon()
+    {
+        if (GetTokenID() == ptSemiColon)
+            Semicolon();
+    }
     void Hints();
     void SubrangeOrTypeId();
     class TypedConstantScan;
