@@ -300,34 +300,22 @@ void TpsSimplePasPar::OrdinalType()
 
 void TpsSimplePasPar::OrdinalIdentifier()
 {
-    if (kOrdinalIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidOrdinalIdentifier);
+    StepOrError(kOrdinalIdentifiers.Contains(GetExID()), TpsParseError::InvalidOrdinalIdentifier);
 }
 
 void TpsSimplePasPar::RealIdentifier()
 {
-    if (kRealIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidRealIdentifier);
+    StepOrError(kRealIdentifiers.Contains(GetExID()), TpsParseError::InvalidRealIdentifier);
 }
 
 void TpsSimplePasPar::StringIdentifier()
 {
-    if (kStringIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidStringIdentifier);
+    StepOrError(kStringIdentifiers.Contains(GetExID()), TpsParseError::InvalidStringIdentifier);
 }
 
 void TpsSimplePasPar::VariantIdentifier()
 {
-    if (kVariantIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidVariantIdentifier);
+    StepOrError(kVariantIdentifiers.Contains(GetExID()), TpsParseError::InvalidVariantIdentifier);
 }
 
 void TpsSimplePasPar::RealType()

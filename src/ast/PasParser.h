@@ -194,6 +194,14 @@ protected:
         if (GetTokenID() == ptSemiColon)
             Semicolon();
     }
+    // Steps over the current token when it is one the rule wants, else reports the error.
+    void StepOrError(bool wanted, TpsParseError error)
+    {
+        if (wanted)
+            NextToken();
+        else
+            SynError(error);
+    }
     void Hints();
     void SubrangeOrTypeId();
     class TypedConstantScan;
