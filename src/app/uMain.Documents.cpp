@@ -243,7 +243,9 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
         FAddToWorkFiles = false;
         frame->FPredFileName = fileName;
+        AddToHistoryList(fileName);
     } catch (const std::exception &e) {
+        RemoveFromHistoryList(fileName);
         FPrompter.ShowMessage(QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -345,6 +347,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     target->FFileChanged = false;
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
+    AddToHistoryList(name);
     target->FPredFileName = name;
     target->lbFileName->setText(QFileInfo(name).fileName());
     FWorkFiles->AddToWorkList(name, TFileType::ftUnknown, target->Tag());

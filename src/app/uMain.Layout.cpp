@@ -190,13 +190,15 @@ void TfrmMain::CreateActions()
     // Run without a pane of their own, they work on the current one.
     connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
     connect(actOnAfterSaveMemo, &QAction::triggered, this, [this] { actOnAfterSaveMemoExecute(FSelectedFrame); });
+    BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
     const QAction *built[] = {actQuit,   actToggleFullscreen, actToggleSideBar, actLightTheme,
                               actDarkTheme, actNewFile,       actOpenFile,      actUndo,
-                              actSplitEditor, actClosePane,   actSaveAs,        actSaveFile,
-                              actSaveAll,     actAutoSave,    actExportToHTML,  actReloadFrame,
-                              actOnAfterSaveMemo};
+                              actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
+                              actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
+                              actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -356,8 +358,10 @@ QWidget *TfrmMain::CreatePaneArea()
     for (QWidget *hidden : {static_cast<QWidget *>(MemoFrame1), static_cast<QWidget *>(Splitter2),
                             static_cast<QWidget *>(Splitter3), static_cast<QWidget *>(MemoFrame3)})
         hidden->hide();
-    for (TMemoFrame *frame : Frames())
+    for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
+        BindGoToPanel(frame);
+    }
     return Layout2;
 }
 

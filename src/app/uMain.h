@@ -38,6 +38,7 @@ class TSplitter;
 class TSyntaxStyler;
 class TTheme;
 class TWorkFilesTree;
+enum class TGotoKind : unsigned char;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -173,6 +174,34 @@ public:
     void actNewFileExecute();
     void actOpenFileExecute();
     void actUndoExecute();
+
+    // Go-to lists of a pane (the current one when none is given) and the file history.
+    void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
+    // Carries out the choice of the filter field or the list.
+    void GoToListExec(QObject *sender, TMemoFrame *memoFrame = nullptr);
+    void GoToListHide(TMemoFrame *memoFrame = nullptr);
+    // Moves the list selection for Qt::Key_Up and Qt::Key_Down.
+    void GoToListUpDown(int key, TMemoFrame *memoFrame = nullptr);
+    void GoToListFileName(const QString &fileName, TMemoFrame *memoFrame = nullptr);
+    void GoToListLineNumber(int lineNumber, TMemoFrame *memoFrame = nullptr);
+    void GoToListCommand(TMemoFrame *memoFrame = nullptr);
+    void GoToCode(const QString &methodName);
+    void AddToHistoryList(const QString &fileName);
+    void RemoveFromHistoryList(const QString &fileName);
+    void RemoveFromHistoryList(int index);
+    void MoveHistoryBackward();
+    void MoveHistoryForward();
+    void ShowHistoryFile();
+    void actGotoFileExecute();
+    void actGotoLineExecute();
+    void actGotoCommandExecute();
+    void actGoToCodeExecute();
+    void actGoBackExecute();
+    void actGoForwardExecute();
+    void actGoBackUpdate();
+    void actGoForwardUpdate();
+    const QStringList &FileHistoryList() const { return FileHistory; }
+    int CurrHistPos() const { return FCurrHistPos; }
     // The idle-time state of the actions; an editor that can undo marks its pane as changed.
     void UpdateActions();
 
@@ -209,6 +238,9 @@ private:
     QWidget *CreatePaneArea();
     QFrame *CreateStatusBar();
     void BindEditorGlue(TMemoFrame *frame);
+    void BindGoToPanel(TMemoFrame *frame);
+    void BindGoToActions();
+    QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
     void FormCloseQuery(bool &canClose);
@@ -249,4 +281,8 @@ private:
     TAlphaColor FMemoGutterDarkFontColor;
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
+    // The documents shown in the panes, for Back and Forward: the first ten names, compared
+    // ignoring case.
+    QStringList FileHistory;
+    int FCurrHistPos = 0;
 };
