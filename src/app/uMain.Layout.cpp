@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -147,6 +148,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    BindExplorer();
 }
 
 void TfrmMain::CreateActions()
@@ -198,7 +200,8 @@ void TfrmMain::CreateActions()
                               actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
-                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo};
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo, actOpenFolder,
+                              actExplore};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -381,6 +384,14 @@ QFrame *TfrmMain::CreateStatusBar()
     progressText->setContentsMargins(4, 0, 4, 0);
     txtHexViewProgress = NamedLabel(ProgressBar1, "txtHexViewProgress", QString());
     progressText->addWidget(txtHexViewProgress);
+    // From the full bar down to empty and back in three seconds each way, for as long as it runs.
+    fltnmtnPB = new QPropertyAnimation(ProgressBar1, "value", ProgressBar1);
+    fltnmtnPB->setObjectName(QStringLiteral("fltnmtnPB"));
+    fltnmtnPB->setDuration(6000);
+    fltnmtnPB->setKeyValueAt(0, 100);
+    fltnmtnPB->setKeyValueAt(0.5, 0);
+    fltnmtnPB->setKeyValueAt(1, 100);
+    fltnmtnPB->setLoopCount(-1);
     row->addWidget(ProgressBar1);
 
     lblCompile = NamedLabel(bar, "lblCompile", QString());

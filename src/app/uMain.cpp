@@ -7,6 +7,7 @@
 #include "Theme.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uFilesTree.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uPluginUtils.h"
@@ -71,7 +72,13 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
-    FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FFilesTree = std::make_unique<TProtoFilesTree>(TreeView1, FTaskPool, FPrompter);
+    FFilesTree->SetOnBeginEnumDir([this](TProtoFilesTree &) { ProgressAnimenteBegin(nullptr); });
+    FFilesTree->SetOnEndEnumDir([this](TProtoFilesTree &) {
+        HexVWorkEnd(nullptr);
+        ProgressBar1->hide();
+    });
+    FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1, *this);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
@@ -125,6 +132,8 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        // Listings still reading stop early and deliver nothing.
+        [this] { FFilesTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { FMonitoring.reset(); },

@@ -24,9 +24,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPropertyAnimation;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TClickableFrame;
 class TCodeEditor;
 class TDockLayout;
@@ -34,10 +36,13 @@ class TImageList;
 class TMemoFrame;
 class TMonitoring;
 class TPrompter;
+class TProtoFilesTree;
+struct TFileDialogResult;
 class TSplitter;
 class TSyntaxStyler;
 class TTheme;
 class TWorkFilesTree;
+class TWorkItem;
 enum class TGotoKind : unsigned char;
 
 class TfrmMain : public QMainWindow {
@@ -80,6 +85,8 @@ public:
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *txtHexViewProgress = nullptr;
+    // Runs ProgressBar1 to and fro while work of unknown length goes on.
+    QPropertyAnimation *fltnmtnPB = nullptr;
     QLabel *lblCompile = nullptr;
     QLabel *lbCaretPos = nullptr;
     QLabel *lbEncoding = nullptr;
@@ -163,6 +170,21 @@ public:
     TMonitoring *Monitoring() const { return FMonitoring.get(); }
     bool AutoSave() const { return FAutoSave; }
 
+    // The explorer: the folder tree, its commands and clicks, and the status-bar progress
+    // display of long work.
+    void actOpenFolderExecute();
+    void actExploreExecute();
+    void TreeView1Click();
+    void TreeView1DblClick();
+    void TreeViewClick(QTreeWidgetItem *item);
+    void ProgressWorkBegin(QObject *sender, const QString &text, bool animated);
+    void ProgressAnimenteBegin(QObject *sender);
+    void HexVWorkEnd(QObject *sender);
+    TProtoFilesTree &FilesTree() const { return *FFilesTree; }
+    // Writes a working file whose entry is being closed: the pane that shows the document, or
+    // else the parked text. True when it was written or had nothing to write.
+    bool SaveWorkFile(TWorkItem &item);
+
     // Commands.
     void actQuitExecute();
     void actToggleFullscreenExecute();
@@ -207,6 +229,9 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TPrompter &Prompter() const { return FPrompter; }
+    // The next document loaded is added to the working files.
+    bool AddToWorkFilesMark() const { return FAddToWorkFiles; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -240,6 +265,10 @@ private:
     void BindEditorGlue(TMemoFrame *frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindExplorer();
+    // Asks for the name to save a document under, starting from its present name; the default
+    // extension of the chosen filter is added to a name without one.
+    TFileDialogResult AskSaveAsFileName(const QString &documentName);
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
@@ -258,6 +287,7 @@ private:
 
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
+    std::unique_ptr<TProtoFilesTree> FFilesTree;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
     std::unique_ptr<TMonitoring> FMonitoring;
     QTimer *FActionUpdate = nullptr;

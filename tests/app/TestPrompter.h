@@ -31,7 +31,20 @@ public:
     TFileDialogResult OpenFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
     TFileDialogResult SaveFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
 
-    QString SelectDirectory(const QString &, const QString &) override { return {}; }
+    // Folder pickers answer from FolderAnswers (cancelled when it is empty) and are recorded
+    // as "prompt|start folder".
+    std::deque<QString> FolderAnswers;
+    QStringList FolderRequests;
+
+    QString SelectDirectory(const QString &prompt, const QString &startFolder) override
+    {
+        FolderRequests << prompt + QLatin1Char('|') + startFolder;
+        if (FolderAnswers.empty())
+            return {};
+        const QString answer = FolderAnswers.front();
+        FolderAnswers.pop_front();
+        return answer;
+    }
 
 private:
     TFileDialogResult NextFile(const TFileDialogRequest &request)
