@@ -147,18 +147,24 @@ void TProtoFilesTree::AsynchEnumDir(const QString &dirName, QTreeWidgetItem *par
     DoOnBeginEnumDir();
 
     FPool.start([link = FLink, dirName, serial] {
-        auto level = std::make_shared<const TFolderLevel>(ReadFolderLevel(dirName, link->Cancelled));
+        // The items are made here too, under an item that is in no tree, so that a folder of
+        // many entries costs the GUI thread only their attaching.
+        auto made = std::make_shared<TMadeLevel>();
+        const TFolderLevel level = ReadFolderLevel(dirName, link->Cancelled);
+        made->Error = level.Error;
+        if (!link->Cancelled)
+            InternalEnumDir(level, &made->Items, EnumFolderHandler(link));
         const std::lock_guard lock(link->Mutex);
         if (!link->Context)
             return;
         // Runs only while the context exists, and the context lives no longer than the tree.
         TProtoFilesTree *tree = link->Owner;
         QMetaObject::invokeMethod(
-            link->Context, [tree, serial, level] { tree->EndEnumDir(serial, *level); }, Qt::QueuedConnection);
+            link->Context, [tree, serial, made] { tree->EndEnumDir(serial, *made); }, Qt::QueuedConnection);
     });
 }
 
-void TProtoFilesTree::EndEnumDir(quint64 serial, const TFolderLevel &level)
+void TProtoFilesTree::EndEnumDir(quint64 serial, TMadeLevel &made)
 {
     --FRunning;
     const auto pending = FPending.find(serial);
@@ -166,11 +172,8 @@ void TProtoFilesTree::EndEnumDir(quint64 serial, const TFolderLevel &level)
     if (pending != FPending.end())
         FPending.erase(pending);
 
-    // The items are made apart from the tree and attached in one step.
-    QTreeWidgetItem made;
-    InternalEnumDir(level, &made);
-    if (!level.Error.isEmpty())
-        FPrompter.ShowMessage(level.Error);
+    if (!made.Error.isEmpty())
+        FPrompter.ShowMessage(made.Error);
     DoOnEndEnumDir();
 
     // The message box and the end event may have let other events run: the parent is looked up
@@ -178,7 +181,7 @@ void TProtoFilesTree::EndEnumDir(quint64 serial, const TFolderLevel &level)
     QTreeWidgetItem *parent = parentIndex.isValid() ? FTreeView->itemFromIndex(parentIndex) : nullptr;
     if (!parent || parent->data(0, ListingRole).toULongLong() != serial)
         return;
-    parent->addChildren(made.takeChildren());
+    parent->addChildren(made.Items.takeChildren());
     parent->setExpanded(true);
 }
 
@@ -209,14 +212,15 @@ TProtoFilesTree::TFolderLevel TProtoFilesTree::ReadFolderLevel(const QString &di
     return level;
 }
 
-void TProtoFilesTree::InternalEnumDir(const TFolderLevel &level, QTreeWidgetItem *parentItem)
+void TProtoFilesTree::InternalEnumDir(const TFolderLevel &level, QTreeWidgetItem *parentItem,
+                                      const TItemNotifyEvent &enumFolder)
 {
     for (const TEntry &folder : level.Folders) {
         auto *item = new TreeViewItemPath(parentItem);
         item->FPath = folder.Path;
         item->setText(0, folder.Name);
         if (folder.HasEntries)
-            item->CreateFakeItem(EnumFolderHandler());
+            item->CreateFakeItem(enumFolder);
     }
     for (const TEntry &file : level.Files) {
         auto *item = new TreeViewItemPath(parentItem);
@@ -225,10 +229,10 @@ void TProtoFilesTree::InternalEnumDir(const TFolderLevel &level, QTreeWidgetItem
     }
 }
 
-TItemNotifyEvent TProtoFilesTree::EnumFolderHandler() const
+TItemNotifyEvent TProtoFilesTree::EnumFolderHandler(const std::weak_ptr<TLink> &link)
 {
     // The placeholder may outlive this tree inside the tree view.
-    return [link = std::weak_ptr<TLink>(FLink)](QTreeWidgetItem *sender) {
+    return [link](QTreeWidgetItem *sender) {
         if (const std::shared_ptr<TLink> alive = link.lock(); alive && alive->Owner)
             alive->Owner->EnumFolder(sender);
     };

@@ -116,17 +116,24 @@ public:
     // followed) and regular files (also through a link); anything else is left out. Stops early
     // when cancelled. Runs on any thread.
     static TFolderLevel ReadFolderLevel(const QString &dirName, const std::atomic<bool> &cancelled);
-    // Makes the items of a level under the parent: the folders, each with a placeholder when it
-    // has entries, then the files.
-    void InternalEnumDir(const TFolderLevel &level, QTreeWidgetItem *parentItem);
+    // Makes the items of a level under the parent: the folders, each with a placeholder (whose
+    // handler is enumFolder) when it has entries, then the files. Touches no other item, so it
+    // may run on any thread for a parent that is in no tree view.
+    static void InternalEnumDir(const TFolderLevel &level, QTreeWidgetItem *parentItem,
+                                const TItemNotifyEvent &enumFolder);
 
 private:
     struct TLink;
+    // A level's items, made under an item of no tree, and the reading's error.
+    struct TMadeLevel {
+        QTreeWidgetItem Items;
+        QString Error;
+    };
 
     static void InternalEnumFilesList(const QTreeWidgetItem &item, QStringList &files);
-    void EndEnumDir(quint64 serial, const TFolderLevel &level);
+    static TItemNotifyEvent EnumFolderHandler(const std::weak_ptr<TLink> &link);
+    void EndEnumDir(quint64 serial, TMadeLevel &made);
     void FolderExpanded(QTreeWidgetItem *item);
-    TItemNotifyEvent EnumFolderHandler() const;
     void DoOnBeginEnumDir();
     void DoOnEndEnumDir();
 

@@ -139,13 +139,17 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
             frame = MemoFrame2;
     }
     const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
-    const bool loadable = QFileInfo(fileName).isFile() || (item && !item->FStream.isEmpty());
+    const bool onDisk = QFileInfo(fileName).isFile();
+    const bool loadable = onDisk || (item && !item->FStream.isEmpty());
     if (!loadable) {
         if (frame->FPredFileName.isEmpty())
             NewFile(frame);
         return;
     }
-    if (TFileTypeHelper::FileType(fileName) != TFileType::ftScript) {
+    // A text document that exists only as parked text (a new document) comes back as text,
+    // whatever its name says.
+    const bool parkedText = !onDisk && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown);
+    if (!parkedText && TFileTypeHelper::FileType(fileName) != TFileType::ftScript) {
         FPrompter.ShowMessage(QStringLiteral("Error: Open file: \"%1\" has no view in this version").arg(fileName));
         return;
     }
