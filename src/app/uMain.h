@@ -30,6 +30,7 @@ class QTreeWidget;
 class TClickableFrame;
 class TCodeEditor;
 class TDockLayout;
+class TFilesTreeSearch;
 class TImageList;
 class TMemoFrame;
 class TMonitoring;
@@ -57,7 +58,10 @@ public:
     QWidget *TabItem2 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
+    QWidget *SearchLayout = nullptr;
+    QWidget *pnlSearch = nullptr;
     QLineEdit *edFindInFiles = nullptr;
+    QLabel *Label3 = nullptr;
     QFrame *pnlSearchOption = nullptr;
     QLineEdit *edFileNameMask = nullptr;
     QLineEdit *edFoldersInclude = nullptr;
@@ -175,6 +179,16 @@ public:
     void actOpenFileExecute();
     void actUndoExecute();
 
+    // Search in files and the sidebar's pages.
+    void actSearchInFilesExecute();
+    void actSearchRefreshExecute();
+    void actSwitchToSearchExecute();
+    void actClearSearchExecute();
+    void actExpandAllSearchExecute();
+    void actExploreExecute();
+    void ShowSearchOptions(bool AShow);
+    void TreeView2Click();
+
     // Go-to lists of a pane (the current one when none is given) and the file history.
     void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
     // Carries out the choice of the filter field or the list.
@@ -207,6 +221,7 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -240,6 +255,7 @@ private:
     void BindEditorGlue(TMemoFrame *frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindSearch();
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
@@ -259,6 +275,7 @@ private:
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
