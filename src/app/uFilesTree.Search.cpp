@@ -1,6 +1,5 @@
 #include "uFilesTree.Search.h"
 
-#include "TreeViewDetailDelegate.h"
 #include "TreeViewItemData.h"
 #include "uSearchTask.h"
 
@@ -28,7 +27,6 @@ void PostToGui(std::function<void()> call)
 TFilesTreeSearch::TFilesTreeSearch(QTreeWidget *treeView)
     : FTreeView(treeView), FTaskPool(QThreadPool::globalInstance()), FAlive(std::make_shared<char>())
 {
-    FTreeView->setItemDelegate(new TTreeViewDetailDelegate(FTreeView));
 }
 
 TFilesTreeSearch::~TFilesTreeSearch()

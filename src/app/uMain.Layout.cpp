@@ -201,7 +201,7 @@ void TfrmMain::CreateActions()
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
                               actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
                               actSearchInFiles, actSearchRefresh, actSwitchToSearch, actClearSearch,
-                              actExpandAllSearch, actExplore};
+                              actExpandAllSearch};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

@@ -2,6 +2,7 @@
 #include "uMain.h"
 
 #include "Prompter.h"
+#include "TreeViewDetailDelegate.h"
 #include "TreeViewItemData.h"
 #include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
@@ -43,12 +44,12 @@ void TfrmMain::BindSearch()
         {actSwitchToSearch, &TfrmMain::actSwitchToSearchExecute},
         {actClearSearch, &TfrmMain::actClearSearchExecute},
         {actExpandAllSearch, &TfrmMain::actExpandAllSearchExecute},
-        {actExplore, &TfrmMain::actExploreExecute},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     connect(edFindInFiles, &QLineEdit::returnPressed, this, &TfrmMain::actSearchInFilesExecute);
     connect(TreeView2, &QTreeWidget::itemClicked, this, &TfrmMain::TreeView2Click);
+    TreeView2->setItemDelegate(new TTreeViewDetailDelegate(TreeView2));
 
     auto *hook = new TEventHook(this, [this](QObject *watched, QEvent *event) {
         if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
@@ -112,14 +113,6 @@ void TfrmMain::actClearSearchExecute()
 void TfrmMain::actExpandAllSearchExecute()
 {
     FSearchTree->ExpandAll();
-}
-
-void TfrmMain::actExploreExecute()
-{
-    if (TabControl1->isHidden())
-        TabControl1->show();
-    TabControl1->setCurrentWidget(TabItem1);
-    QApplication::processEvents();
 }
 
 void TfrmMain::ShowSearchOptions(bool AShow)

@@ -179,13 +179,12 @@ public:
     void actOpenFileExecute();
     void actUndoExecute();
 
-    // Search in files and the sidebar's pages.
+    // Search in files.
     void actSearchInFilesExecute();
     void actSearchRefreshExecute();
     void actSwitchToSearchExecute();
     void actClearSearchExecute();
     void actExpandAllSearchExecute();
-    void actExploreExecute();
     void ShowSearchOptions(bool AShow);
     void TreeView2Click();
 

@@ -649,7 +649,7 @@ TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHid
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
 }
 
-TEST_F(SearchWindowTest, SwitchToSearchAndExploreShowTheirPages)
+TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
 {
     Project.Make("a.pas", "hit");
     TfrmMain &w = StartIn("a.pas");
@@ -667,11 +667,6 @@ TEST_F(SearchWindowTest, SwitchToSearchAndExploreShowTheirPages)
     w.actSwitchToSearch->trigger();
     EXPECT_EQ(w.edFindInFiles->text(), "hit");
     ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
-
-    w.actToggleSideBar->trigger();
-    w.actExplore->trigger();
-    EXPECT_FALSE(w.TabControl1->isHidden());
-    EXPECT_EQ(w.TabControl1->currentWidget(), w.TabItem1);
     EXPECT_TRUE(Prompter.FileRequests.empty());
 }
 
