@@ -141,6 +141,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreateCodeCompletionComponents();
 }
 
 void TfrmMain::CreateActions()
@@ -181,7 +182,7 @@ void TfrmMain::CreateActions()
     // Commands of the parts that are not built yet stay disabled.
     const QAction *built[] = {actQuit,   actToggleFullscreen, actToggleSideBar, actLightTheme,
                               actDarkTheme, actNewFile,       actOpenFile,      actUndo,
-                              actSplitEditor, actClosePane,   actSaveAs};
+                              actSplitEditor, actClosePane,   actSaveAs,        actChangeCCPlatform};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
@@ -44,6 +45,8 @@ TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *p
     : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
       FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
 {
+    // Live parses recurse deeply on nested text.
+    FTaskPool.setStackSize(static_cast<uint>(pas::ParseStackSize));
     for (const TStylerDef &def : SystemStylerDefs())
         FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
     CreateComponents();
@@ -65,8 +68,10 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
 
     SetMemoFocus(MemoFrame2);
     FNewFileCount = 0;
-    for (TMemoFrame *frame : Frames())
+    for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        BindCodeCompletion(frame);
+    }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
@@ -88,6 +93,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     LoadSettings();
     rectAbout->hide();
     pnlSearchOption->hide();
+    InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -127,6 +133,7 @@ void TfrmMain::FormDestroy()
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
         },
+        [this] { FCodeList.reset(); },
         [this] { FCodeInfo.reset(); },
     });
 }
