@@ -208,7 +208,7 @@ void TfrmMain::ShowParseResult(const TLiveParse &parse)
         if (parse.Number < FShownParse)
             return;
         FShownParse = parse.Number;
-        if (!FSelectedMemo || FSelectedMemo->AutoCompletionShown() || FSelectedMemo->Text().isEmpty())
+        if (!FSelectedMemo || FSelectedMemo->AutoCompletionShown() || FSelectedMemo->length() == 0)
             return;
         lblCompile->setText(parse.Message + QStringLiteral(" Time : ") + QString::number(parse.Milliseconds));
     } catch (...) {

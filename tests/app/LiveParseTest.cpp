@@ -4,6 +4,7 @@
 #include "ClickableFrame.h"
 #include "CompletionListBox.h"
 #include "MainWindowFixture.h"
+#include "SyntaxStyler.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 
@@ -205,6 +206,60 @@ TEST(LiveParsePieces, EngineEntriesAreRewrittenAndShownInThreeParts)
         EXPECT_EQ(parts.Kind, QString::fromUtf8(c.Kind)) << c.Entry;
     }
     EXPECT_EQ(TfrmMain::RewriteEntries({"b", "a", "b"}, "x"), QStringList({"xb", "xa", "xb"}));
+}
+
+// The editor control's popup on its own: what its events change.
+TEST(CompletionPopup, EventsDecideWhetherItOpensWhatItListsAndWhatItInserts)
+{
+    TSyntaxStyler styler(SystemStylerDefs()[0]);
+    styler.AddAutoCompletionWords({"Alpha", "alpine", "Beta"});
+    TCodeEditor editor;
+    editor.SetSyntaxStyles(&styler);
+    editor.SetAutoCompletionStartToken(".");
+    editor.resize(400, 300);
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+
+    QStringList tokens;
+    bool show = false;
+    editor.OnBeforeAutoCompletion = [&](TCodeEditor &, const QString &token, bool &shown) {
+        tokens << token;
+        shown = show;
+    };
+    QTest::keyClicks(&editor, "x.al");
+    EXPECT_FALSE(editor.AutoCompletionShown());
+    EXPECT_EQ(tokens, QStringList({""}));
+    show = true;
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor.AutoCompletionShown());
+    EXPECT_EQ(tokens.last(), "al");
+    // Its own list: the styler's words that begin with the token, whatever their case.
+    QStringList shownItems;
+    for (int i = 0; i < editor.AutoCompletionList()->count(); ++i)
+        shownItems << editor.AutoCompletionList()->ListItem(i)->Text();
+    EXPECT_EQ(shownItems, QStringList({"Alpha", "alpine"}));
+
+    editor.OnGetAutoCompletionList = [](TCodeEditor &, const QString &, QStringList &list) { list = {"one", "two"}; };
+    editor.OnAutoCompletionCustomizeItem = [](TCodeEditor &, TCompletionListItem &item) {
+        item.SetText(item.Text().toUpper());
+    };
+    QStringList inserted;
+    editor.OnInsertAutoCompletionEntry = [&](TCodeEditor &, QString &entry) {
+        inserted << entry;
+        entry += "()";
+    };
+    QTest::keyClicks(&editor, "p");
+    ASSERT_TRUE(editor.AutoCompletionShown());
+    EXPECT_EQ(editor.AutoCompletionList()->ListItem(1)->Text(), "TWO");
+    editor.ChooseAutoCompletionEntry(1);
+    EXPECT_EQ(inserted, QStringList({"TWO"}));
+    EXPECT_EQ(editor.Text(), "x.TWO()");
+    EXPECT_FALSE(editor.AutoCompletionShown());
+    // An empty list opens nothing.
+    editor.OnGetAutoCompletionList = [](TCodeEditor &, const QString &, QStringList &list) { list.clear(); };
+    QTest::keyClicks(&editor, ".");
+    EXPECT_FALSE(editor.AutoCompletionShown());
 }
 
 TEST_F(LiveParseTest, TheExpressionLeftOfTheCaretAndItsToken)
@@ -428,6 +483,13 @@ TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
     EXPECT_EQ(count->StylesData("descript.margins.left").toInt(), qRound(nameWidth));
     EXPECT_LT(count->StylesData("text.width").toDouble(), list->ListItem(1)->StylesData("text.width").toDouble() + 1);
     EXPECT_EQ(list->ListItem(3)->TagString(), "( X: string; Y: string): Integer;");
+    EXPECT_EQ(list->ListItem(3)->StyleLookup(), "menuAutoCompleteListStyle");
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(editor->Line(BodyLine), "  Foo.");
 
     // Typing on asks again with the identifier typed so far.
     Type(w.MemoFrame2, "Co");
@@ -471,6 +533,11 @@ TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)
     Type(w.MemoFrame2, ".");
     ASSERT_TRUE(editor->AutoCompletionShown());
     Type(w.MemoFrame2, " ");
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    // Deleting the start character closes it as well.
+    Type(w.MemoFrame2, ".");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_FALSE(editor->AutoCompletionShown());
 }
 

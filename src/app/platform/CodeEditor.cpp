@@ -551,6 +551,7 @@ void TCodeEditor::ShowAutoCompletion()
         FCompletionList->setObjectName(QStringLiteral("AutoCompletionList"));
         connect(FCompletionList, &TCompletionListBox::ItemChosen, this, &TCodeEditor::ChooseAutoCompletionEntry);
     }
+    FCompletionList->setUpdatesEnabled(false);
     FCompletionList->clear();
     FCompletionList->SetDefaultItemStyle(QString());
     if (OnAutoCompletionCustomizeList)
@@ -561,6 +562,7 @@ void TCodeEditor::ShowAutoCompletion()
             OnAutoCompletionCustomizeItem(*this, *item);
     }
     FCompletionList->setCurrentRow(0);
+    FCompletionList->setUpdatesEnabled(true);
     FCompletionLine = CaretY();
     FCompletionColumn = CaretX() - static_cast<int>(token.size());
     PlaceAutoCompletionList();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -120,14 +119,6 @@ void TCompletionListItem::SetDetail(const QString &value)
 {
     FDetail = value;
     Changed();
-}
-
-void TCompletionListItem::SetStyleLookup(const QString &value)
-{
-    if (value == FStyleLookup)
-        return;
-    FStyleLookup = value;
-    FStyleApplied = false;
 }
 
 void TCompletionListItem::EndUpdate()
@@ -299,14 +290,4 @@ void TCompletionListBox::MoveSelection(int delta)
         return;
     const int current = std::max(0, currentRow());
     setCurrentRow(std::clamp(current + delta, 0, count() - 1));
-}
-
-void TCompletionListBox::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (currentRow() >= 0)
-            emit ItemChosen(currentRow());
-        return;
-    }
-    QListWidget::keyPressEvent(event);
 }

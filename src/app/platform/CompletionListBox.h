@@ -50,7 +50,6 @@ public:
     void SetDetail(const QString &value);
 
     const QString &StyleLookup() const { return FStyleLookup; }
-    void SetStyleLookup(const QString &value);
     // Runs after the style has been applied, with the elements filled from the item.
     std::function<void(TCompletionListItem &)> OnApplyStyleLookup;
 
@@ -61,11 +60,9 @@ public:
     // The next ApplyStyleLookup builds the elements anew from the style.
     void NeedStyleLookup() { FStyleApplied = false; }
     void ApplyStyleLookup();
-    bool StyleApplied() const { return FStyleApplied; }
 
     TStyleElement *FindStyleResource(const QString &name);
     const TStyleElement *FindStyleResource(const QString &name) const;
-    const std::vector<TStyleElement> &Elements() const { return FElements; }
     // A value of an element by path "element.text", "element.visible", "element.width" or
     // "element.margins.left"; an unknown element or property reads as an invalid value and is
     // not written.
@@ -108,9 +105,6 @@ public:
 
 signals:
     void ItemChosen(int row);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString FDefaultItemStyle;
