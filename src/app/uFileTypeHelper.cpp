@@ -79,6 +79,26 @@ QString GetFileLineEndStr(const QString &fileName)
     return {};
 }
 
+bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &encoding)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(3);
+    if (start.size() < 3)
+        return false;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        encoding = QStringLiteral("UTF-8");
+    else if (start.startsWith("\xFE\xFF"))
+        encoding = QStringLiteral("UTF-16 BE");
+    else if (start.startsWith("\xFF\xFE"))
+        encoding = QStringLiteral("UTF-16 LE");
+    else
+        encoding = QStringLiteral("default");
+    lineEnd = GetFileLineEndStr(fileName);
+    return true;
+}
+
 bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error)
 {
     struct TMark {

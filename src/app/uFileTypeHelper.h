@@ -16,6 +16,12 @@ struct TFileTypeHelper {
 // none or cannot be read.
 QString GetFileLineEndStr(const QString &fileName);
 
+// The encoding a file announces by its first three bytes ("UTF-8", "UTF-16 BE" or "UTF-16 LE"
+// by a byte-order mark, otherwise "default") and its line end as GetFileLineEndStr gives it.
+// False, with both left as they were, when the file cannot be read or is shorter than three
+// bytes.
+bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &encoding);
+
 // The encodings a document is read and written in. A byte-order mark names "UTF-8",
 // "UTF-16 LE" or "UTF-16 BE"; text without one is "default", which is UTF-8 without a mark.
 struct TDecodedText {

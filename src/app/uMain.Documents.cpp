@@ -6,6 +6,7 @@
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
+#include "uMonitoring.h"
 #include "uWorkFiles.h"
 
 #include <QDir>
@@ -142,7 +143,12 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
 {
     if (!frame)
         return;
+    // The watcher exists from the end of start-up on.
+    if (FMonitoring)
+        StopWatchUnlessShown(frame->FPredFileName, frame);
     frame->FFileChanged = false;
+    if (FMonitoring)
+        FMonitoring->StartWatch(fileName);
     if (MemoFrameVisibleCount() == 0) {
         MemoFrame2->show();
         SetMemoFocus(MemoFrame2);
@@ -210,12 +216,9 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             editor->SetModified(item->Modified());
             frame->FMemoChanged = item->Modified();
             frame->FFileChanged = item->FFileChanged;
-            QFile file(fileName);
-            TDecodedText onDisk;
-            QString ignored;
-            frame->FEncoding = file.open(QIODevice::ReadOnly) && DecodeDocument(file.readAll(), onDisk, ignored)
-                                   ? onDisk.Encoding
-                                   : QString();
+            // Parked text carries no encoding of its own: the file's is sniffed.
+            QString lineEnd, encoding;
+            frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
         } else {
             editor->LoadText(decoded.Text);
             editor->setReadOnly(false);
@@ -240,7 +243,9 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
         FAddToWorkFiles = false;
         frame->FPredFileName = fileName;
+        AddToHistoryList(fileName);
     } catch (const std::exception &e) {
+        RemoveFromHistoryList(fileName);
         FPrompter.ShowMessage(QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -342,6 +347,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     target->FFileChanged = false;
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
+    AddToHistoryList(name);
     target->FPredFileName = name;
     target->lbFileName->setText(QFileInfo(name).fileName());
     FWorkFiles->AddToWorkList(name, TFileType::ftUnknown, target->Tag());
@@ -391,6 +397,7 @@ bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex
         const QFileInfo saved(fileName);
         frame->lbFileName->setText(saved.fileName());
         frame->lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+        WatchSavedAs(oldName, fileName);
         RequestActionUpdate();
         return true;
     } catch (const std::exception &e) {

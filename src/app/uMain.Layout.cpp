@@ -32,6 +32,7 @@ constexpr int SplitterWidth = 4;
 constexpr int StatusBarHeight = 22;
 constexpr int PluginsPanelWidth = 192;
 constexpr int ParseInterval = 1000;
+constexpr int AutosaveInterval = 60000;
 
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
 {
@@ -137,6 +138,11 @@ void TfrmMain::CreateComponents()
     ParseTimer->setInterval(ParseInterval);
     ParseTimer->start();
 
+    AutosaveTimer = new QTimer(this);
+    AutosaveTimer->setObjectName(QStringLiteral("AutosaveTimer"));
+    AutosaveTimer->setInterval(AutosaveInterval);
+    connect(AutosaveTimer, &QTimer::timeout, this, &TfrmMain::AutosaveTimerTimer);
+
     FActionUpdate = new QTimer(this);
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
@@ -168,6 +174,11 @@ void TfrmMain::CreateActions()
         {actNewFile, &TfrmMain::actNewFileExecute},
         {actOpenFile, &TfrmMain::actOpenFileExecute},
         {actUndo, &TfrmMain::actUndoExecute},
+        {actSaveFile, &TfrmMain::actSaveFileExecute},
+        {actSaveAs, &TfrmMain::actSaveAsExecute},
+        {actSaveAll, &TfrmMain::actSaveAllExecute},
+        {actAutoSave, &TfrmMain::actAutoSaveExecute},
+        {actExportToHTML, &TfrmMain::actExportToHTMLExecute},
     };
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
@@ -177,12 +188,19 @@ void TfrmMain::CreateActions()
             [this] { actSplitEditorExecute(actSplitEditor->property("Tag").toInt()); });
     connect(actClosePane, &QAction::triggered, this,
             [this] { actClosePaneExecute(actClosePane->property("Tag").toInt()); });
-    connect(actSaveAs, &QAction::triggered, this, [this] { SaveAs(); });
+    // Run without a pane of their own, they work on the current one.
+    connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
+    connect(actOnAfterSaveMemo, &QAction::triggered, this, [this] { actOnAfterSaveMemoExecute(FSelectedFrame); });
+    BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
     const QAction *built[] = {actQuit,   actToggleFullscreen, actToggleSideBar, actLightTheme,
                               actDarkTheme, actNewFile,       actOpenFile,      actUndo,
-                              actSplitEditor, actClosePane,   actSaveAs,        actChangeCCPlatform};
+                              actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
+                              actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
+                              actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
+                              actChangeCCPlatform};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -342,8 +360,10 @@ QWidget *TfrmMain::CreatePaneArea()
     for (QWidget *hidden : {static_cast<QWidget *>(MemoFrame1), static_cast<QWidget *>(Splitter2),
                             static_cast<QWidget *>(Splitter3), static_cast<QWidget *>(MemoFrame3)})
         hidden->hide();
-    for (TMemoFrame *frame : Frames())
+    for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
+        BindGoToPanel(frame);
+    }
     return Layout2;
 }
 

@@ -57,7 +57,10 @@ int TfrmMain::MemoFrameVisibleCount() const
 
 void TfrmMain::SetMemoFocus(TMemoFrame *frame)
 {
-    if (!frame || frame == FSelectedFrame)
+    if (!frame)
+        return;
+    CheckFileChanged(frame);
+    if (frame == FSelectedFrame)
         return;
     FSelectedFrame = frame;
     FSelectedMemo = frame->TMSFMXMemo1;
@@ -144,7 +147,7 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     if (!frame->FMemoChanged && editor->LineCount() == 1 && frame->FPredFileName.contains(QLatin1String("Untitled")))
         FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
     frame->hide();
-    frame->pnlGoTo->hide();
+    GoToListHide(frame);
     editor->LoadText(QString());
     frame->FMemoChanged = false;
     frame->FPredFileName.clear();

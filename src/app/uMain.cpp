@@ -9,6 +9,7 @@
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uMemoFrame.h"
+#include "uMonitoring.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
 #include "uThread.h"
@@ -71,6 +72,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
         BindCodeCompletion(frame);
+        frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
@@ -93,6 +95,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     LoadSettings();
     rectAbout->hide();
     pnlSearchOption->hide();
+    InitMonitoring();
     InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
@@ -129,6 +132,7 @@ void TfrmMain::FormDestroy()
         [this] { FActionUpdate->stop(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
+        [this] { FMonitoring.reset(); },
         [this] {
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
@@ -272,7 +276,8 @@ void TfrmMain::UpdateActions()
     actUndo->setEnabled(canUndo);
     if (canUndo)
         FSelectedFrame->FMemoChanged = true;
-    actSaveAs->setEnabled(FSelectedFrame->FMemoChanged || FSelectedMemo->Modified());
+    actSaveFileUpdate();
+    actSaveAsUpdate();
 }
 
 TSyntaxStyler &TfrmMain::PascalStyler() const

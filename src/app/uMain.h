@@ -37,11 +37,13 @@ class TCompletionListItem;
 class TDockLayout;
 class TImageList;
 class TMemoFrame;
+class TMonitoring;
 class TPrompter;
 class TSplitter;
 class TSyntaxStyler;
 class TTheme;
 class TWorkFilesTree;
+enum class TGotoKind : unsigned char;
 struct TMemoKeyEvent;
 struct TStyleElement;
 
@@ -94,6 +96,7 @@ public:
     TClickableFrame *btnCCPlatform = nullptr;
     QLabel *lblChangeCCPlatform = nullptr;
     QTimer *ParseTimer = nullptr;
+    QTimer *AutosaveTimer = nullptr;
     // A hidden editor, the scratch line of the completion expression.
     TCodeEditor *GetTokenMemo = nullptr;
     QMenu *popupCCPlatform = nullptr;
@@ -152,6 +155,27 @@ public:
     bool SaveAs(TMemoFrame *frame = nullptr);
     bool MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex);
 
+    // Saving, reloading, exporting and watching documents.
+    void actSaveFileExecute();
+    void actSaveFileUpdate();
+    void actSaveAsExecute();
+    void actSaveAsUpdate();
+    void actSaveAllExecute();
+    void SaveAll();
+    void actAutoSaveExecute();
+    void AutosaveTimerTimer();
+    void actOnAfterSaveMemoExecute(TMemoFrame *sender);
+    void actExportToHTMLExecute();
+    // Writes the current pane's text as HTML; True when the file was written.
+    bool MemoExportFile(QString fileName, const QString &defaultExt);
+    void actReloadFrameExecute(TMemoFrame *sender);
+    void InitMonitoring();
+    void ChangeFile(const QString &fileName);
+    void SetFileChanged(const QString &fileName);
+    // Asks whether a pane whose file changed on disk is to be reloaded.
+    void CheckFileChanged(TMemoFrame *frame);
+    TMonitoring *Monitoring() const { return FMonitoring.get(); }
+    bool AutoSave() const { return FAutoSave; }
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
     void ParseTimerTimer();
@@ -212,6 +236,34 @@ public:
     void actNewFileExecute();
     void actOpenFileExecute();
     void actUndoExecute();
+
+    // Go-to lists of a pane (the current one when none is given) and the file history.
+    void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
+    // Carries out the choice of the filter field or the list.
+    void GoToListExec(QObject *sender, TMemoFrame *memoFrame = nullptr);
+    void GoToListHide(TMemoFrame *memoFrame = nullptr);
+    // Moves the list selection for Qt::Key_Up and Qt::Key_Down.
+    void GoToListUpDown(int key, TMemoFrame *memoFrame = nullptr);
+    void GoToListFileName(const QString &fileName, TMemoFrame *memoFrame = nullptr);
+    void GoToListLineNumber(int lineNumber, TMemoFrame *memoFrame = nullptr);
+    void GoToListCommand(TMemoFrame *memoFrame = nullptr);
+    void GoToCode(const QString &methodName);
+    void AddToHistoryList(const QString &fileName);
+    void RemoveFromHistoryList(const QString &fileName);
+    void RemoveFromHistoryList(int index);
+    void MoveHistoryBackward();
+    void MoveHistoryForward();
+    void ShowHistoryFile();
+    void actGotoFileExecute();
+    void actGotoLineExecute();
+    void actGotoCommandExecute();
+    void actGoToCodeExecute();
+    void actGoBackExecute();
+    void actGoForwardExecute();
+    void actGoBackUpdate();
+    void actGoForwardUpdate();
+    const QStringList &FileHistoryList() const { return FileHistory; }
+    int CurrHistPos() const { return FCurrHistPos; }
     // The idle-time state of the actions; an editor that can undo marks its pane as changed.
     void UpdateActions();
 
@@ -253,6 +305,9 @@ private:
     void InitLiveParse();
     struct TLiveParse;
     void ShowParseResult(const TLiveParse &parse);
+    void BindGoToPanel(TMemoFrame *frame);
+    void BindGoToActions();
+    QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
     void FormCloseQuery(bool &canClose);
@@ -261,12 +316,17 @@ private:
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
+    void SaveDocument(TMemoFrame &frame);
+    bool CanSaveInPlace(const TMemoFrame *frame) const;
+    void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);
+    void WatchSavedAs(const QString &oldName, const QString &newName);
     TDockLayout &PaneDock() const;
     TDockLayout &MainDock() const;
 
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TMonitoring> FMonitoring;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
@@ -297,4 +357,8 @@ private:
     // Live parses are numbered as they start; a result older than one already shown is dropped.
     std::uint64_t FParseCount = 0;
     std::uint64_t FShownParse = 0;
+    // The documents shown in the panes, for Back and Forward: the first ten names, compared
+    // ignoring case.
+    QStringList FileHistory;
+    int FCurrHistPos = 0;
 };

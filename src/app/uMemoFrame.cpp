@@ -202,6 +202,9 @@ void TMemoFrame::ApplyGoToFilter()
     for (int i = 0; i < ListView1->count(); ++i) {
         QListWidgetItem *item = ListView1->item(i);
         item->setHidden(!filter.isEmpty() && !item->text().toLower().contains(filter));
+        // Return would otherwise carry out an entry the user no longer sees.
+        if (item->isHidden() && item->isSelected())
+            ListView1->clearSelection();
     }
 }
 

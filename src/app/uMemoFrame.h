@@ -63,7 +63,7 @@ public:
     // field; every other kind shows its list over most of the pane.
     void SetGotoKind(TGotoKind kind);
     // Hides the go-to list's items whose text does not contain the trimmed filter text,
-    // ignoring case.
+    // ignoring case; a selected item that gets hidden is deselected.
     void ApplyGoToFilter();
 
 signals:

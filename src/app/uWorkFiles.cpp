@@ -3,8 +3,10 @@
 #include "CodeEditor.h"
 #include "uMemoFrame.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <stdexcept>
 
 namespace {
 
@@ -117,6 +119,27 @@ void TWorkFilesTree::RenameWorkItem(const QString &oldFileName, const QString &n
             item->SetFileName(newFileName);
             return;
         }
+}
+
+void TWorkFilesTree::SetFileChanges(const QString &fileName, bool enabled)
+{
+    if (TWorkItem *item = WorkItemByFileName(fileName))
+        item->FFileChanged = enabled;
+}
+
+void TWorkFilesTree::ReloadStream(const QString &fileName)
+{
+    TWorkItem *item = WorkItemByFileName(fileName);
+    if (!item || !QFileInfo(fileName).isFile())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    TDecodedText decoded;
+    QString error;
+    if (!DecodeDocument(file.readAll(), decoded, error))
+        throw std::runtime_error(error.toStdString());
+    item->FStream = decoded.Text;
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)

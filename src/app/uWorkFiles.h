@@ -57,6 +57,12 @@ public:
     void DeleteFromWorkList(const QString &fileName, int frameTag);
     // Gives the entry with the old name and that pane tag the new name.
     void RenameWorkItem(const QString &oldFileName, const QString &newFileName, int frameTag);
+    // Marks the entry of that name as changed on disk, or not; nothing when none has it.
+    void SetFileChanges(const QString &fileName, bool enabled);
+    // Replaces the entry's text with the file's present text; nothing when no entry has the
+    // name or the file does not exist. Throws std::runtime_error, keeping the old text, when
+    // the file cannot be read or decoded.
+    void ReloadStream(const QString &fileName);
     // Parks the pane's document in its entry; a document without an entry is not parked.
     void MoveToMemoStream(TMemoFrame *frame);
     void ClearWorkList();

@@ -302,12 +302,10 @@ void TpsSimplePasPar::ClassFunctionHeading()
     else
         Expected(ptFunction);
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
     Expected(ptColon);
     ReturnType();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalSemicolon();
     if (MethodDirectives.Contains(GetExID()))
         ClassMethodDirective();
 }
@@ -316,14 +314,11 @@ void TpsSimplePasPar::ClassProcedureHeading()
 {
     Expected(ptProcedure);
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     if (GetExID() == ptDispid) {
         DispIDSpecifier();
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
     }
     if (MethodDirectives.Contains(GetExID()))
         ClassMethodDirective();
@@ -333,10 +328,8 @@ void TpsSimplePasPar::ConstructorHeading()
 {
     Expected(ptConstructor);
     ConstructorName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     ClassMethodDirective();
 }
 
@@ -344,10 +337,8 @@ void TpsSimplePasPar::DestructorHeading()
 {
     Expected(ptDestructor);
     DestructorName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     ClassMethodDirective();
 }
 
@@ -363,8 +354,7 @@ void TpsSimplePasPar::ClassMethodDirective()
             DispIDSpecifier();
         else
             ProceduralDirective();
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         if (!pass.Progressed())
             break;
     }
@@ -751,12 +741,10 @@ void TpsSimplePasPar::ObjectFunctionHeading()
 {
     Expected(ptFunction);
     FunctionMethodName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
     Expected(ptColon);
     ReturnType();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalSemicolon();
     ObjectMethodDirective();
 }
 
@@ -764,10 +752,8 @@ void TpsSimplePasPar::ObjectProcedureHeading()
 {
     Expected(ptProcedure);
     ProcedureMethodName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     ObjectMethodDirective();
 }
 
@@ -775,10 +761,8 @@ void TpsSimplePasPar::ObjectConstructorHeading()
 {
     Expected(ptConstructor);
     ConstructorName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     ObjectMethodDirective();
 }
 
@@ -786,10 +770,8 @@ void TpsSimplePasPar::ObjectDestructorHeading()
 {
     Expected(ptDestructor);
     DestructorName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalFormalParameterList();
+    OptionalSemicolon();
     ObjectMethodDirective();
 }
 
@@ -801,8 +783,7 @@ void TpsSimplePasPar::ObjectMethodDirective()
     while (ObjectDirectives.Contains(GetExID())) {
         Progress pass(*this);
         ProceduralDirective();
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         if (!pass.Progressed())
             break;
     }

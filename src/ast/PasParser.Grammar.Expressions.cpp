@@ -49,10 +49,7 @@ void TpsSimplePasPar::Expression()
 
 void TpsSimplePasPar::RelativeOperator()
 {
-    if (RelativeOperators.Contains(GetTokenID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidRelativeOperator);
+    StepOrError(RelativeOperators.Contains(GetTokenID()), TpsParseError::InvalidRelativeOperator);
 }
 
 void TpsSimplePasPar::AlignmentParameter() { SimpleExpression(); }
@@ -75,10 +72,7 @@ void TpsSimplePasPar::SimpleExpression()
 
 void TpsSimplePasPar::AdditiveOperator()
 {
-    if (AdditiveOperators.Contains(GetTokenID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidAdditiveOperator);
+    StepOrError(AdditiveOperators.Contains(GetTokenID()), TpsParseError::InvalidAdditiveOperator);
 }
 
 void TpsSimplePasPar::AsOp() { Expected(ptAs); }
@@ -97,10 +91,7 @@ void TpsSimplePasPar::Term()
 
 void TpsSimplePasPar::MultiplicativeOperator()
 {
-    if (MultiplicativeOperators.Contains(GetTokenID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidMultiplicativeOperator);
+    StepOrError(MultiplicativeOperators.Contains(GetTokenID()), TpsParseError::InvalidMultiplicativeOperator);
 }
 
 void TpsSimplePasPar::Factor()
@@ -239,15 +230,13 @@ void TpsSimplePasPar::AnonymousMethod()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         break;

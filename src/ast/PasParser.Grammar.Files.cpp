@@ -154,8 +154,7 @@ void TpsSimplePasPar::IncludeFile()
             FLexer->InitAhead();
             if (FLexer->AheadTokenID() == ptColon || FLexer->AheadTokenID() == ptEqual) {
                 ConstantDeclaration();
-                if (GetTokenID() == ptSemiColon)
-                    Semicolon();
+                OptionalSemicolon();
             } else {
                 NextToken();
             }

@@ -49,8 +49,7 @@ void TpsSimplePasPar::ProcedureProcedureName()
 {
     MethodKind();
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
     FunctionProcedureBlock();
 }
 
@@ -61,8 +60,7 @@ void TpsSimplePasPar::FunctionMethodDeclaration()
     else
         MethodKind();
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
     if (GetTokenID() == ptSemiColon) {
         FunctionProcedureBlock();
     } else {
@@ -108,8 +106,7 @@ void TpsSimplePasPar::FunctionProcedureBlock()
 {
     // External and forward routines have their body elsewhere.
     bool hasBody = true;
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalSemicolon();
     while (kBlockDirectives.Contains(GetExID())) {
         Progress pass(*this);
         switch (GetExID()) {
@@ -125,8 +122,7 @@ void TpsSimplePasPar::FunctionProcedureBlock()
             ProceduralDirective();
             break;
         }
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         if (!pass.Progressed())
             break;
     }
@@ -158,8 +154,7 @@ void TpsSimplePasPar::ExportedHeading()
         SynError(TpsParseError::InvalidExportedHeading);
         break;
     }
-    if (GetTokenID() == ptSemiColon)
-        Semicolon();
+    OptionalSemicolon();
     while (kHeadingDirectives.Contains(GetExID())) {
         Progress pass(*this);
         switch (GetExID()) {
@@ -173,8 +168,7 @@ void TpsSimplePasPar::ExportedHeading()
             ProceduralDirective();
             break;
         }
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         if (!pass.Progressed())
             break;
     }
@@ -184,8 +178,7 @@ void TpsSimplePasPar::FunctionHeading()
 {
     Expected(ptFunction);
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
     if (GetTokenID() == ptColon) {
         Expected(ptColon);
         ReturnType();
@@ -196,8 +189,7 @@ void TpsSimplePasPar::ProcedureHeading()
 {
     Expected(ptProcedure);
     FunctionProcedureName();
-    if (GetTokenID() == ptRoundOpen)
-        FormalParameterList();
+    OptionalFormalParameterList();
 }
 
 } // namespace pas

@@ -300,34 +300,22 @@ void TpsSimplePasPar::OrdinalType()
 
 void TpsSimplePasPar::OrdinalIdentifier()
 {
-    if (kOrdinalIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidOrdinalIdentifier);
+    StepOrError(kOrdinalIdentifiers.Contains(GetExID()), TpsParseError::InvalidOrdinalIdentifier);
 }
 
 void TpsSimplePasPar::RealIdentifier()
 {
-    if (kRealIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidRealIdentifier);
+    StepOrError(kRealIdentifiers.Contains(GetExID()), TpsParseError::InvalidRealIdentifier);
 }
 
 void TpsSimplePasPar::StringIdentifier()
 {
-    if (kStringIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidStringIdentifier);
+    StepOrError(kStringIdentifiers.Contains(GetExID()), TpsParseError::InvalidStringIdentifier);
 }
 
 void TpsSimplePasPar::VariantIdentifier()
 {
-    if (kVariantIdentifiers.Contains(GetExID()))
-        NextToken();
-    else
-        SynError(TpsParseError::InvalidVariantIdentifier);
+    StepOrError(kVariantIdentifiers.Contains(GetExID()), TpsParseError::InvalidVariantIdentifier);
 }
 
 void TpsSimplePasPar::RealType()
@@ -463,15 +451,13 @@ void TpsSimplePasPar::ProceduralType()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         SynError(TpsParseError::InvalidProceduralType);
@@ -489,8 +475,7 @@ void TpsSimplePasPar::ProceduralType()
     };
     while (kProceduralTypeDirectives.Contains(directive())) {
         Progress pass(*this);
-        if (GetTokenID() == ptSemiColon)
-            Semicolon();
+        OptionalSemicolon();
         ProceduralDirective();
         if (!pass.Progressed())
             break;
@@ -512,15 +497,13 @@ void TpsSimplePasPar::AnonymousMethodType()
     switch (GetTokenID()) {
     case ptFunction:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         Expected(ptColon);
         ReturnType();
         break;
     case ptProcedure:
         NextToken();
-        if (GetTokenID() == ptRoundOpen)
-            FormalParameterList();
+        OptionalFormalParameterList();
         break;
     default:
         break;

@@ -937,38 +937,18 @@ void TpsBasePasLex::SlashProc()
     FTokenID = ptSlash;
 }
 
-void TpsBasePasLex::AddressOpProc()
+void TpsBasePasLex::PairOrSingle(char16_t second, TptTokenKind pair, TptTokenKind single)
 {
-    if (FOrigin[Run + 1] == '@') {
-        Run += 2;
-        FTokenID = ptDoubleAddressOp;
-    } else {
-        ++Run;
-        FTokenID = ptAddressOp;
-    }
+    const bool paired = FOrigin[Run + 1] == second;
+    Run += paired ? 2 : 1;
+    FTokenID = paired ? pair : single;
 }
 
-void TpsBasePasLex::ColonProc()
-{
-    if (FOrigin[Run + 1] == '=') {
-        Run += 2;
-        FTokenID = ptAssign;
-    } else {
-        ++Run;
-        FTokenID = ptColon;
-    }
-}
+void TpsBasePasLex::AddressOpProc() { PairOrSingle('@', ptDoubleAddressOp, ptAddressOp); }
 
-void TpsBasePasLex::GreaterProc()
-{
-    if (FOrigin[Run + 1] == '=') {
-        Run += 2;
-        FTokenID = ptGreaterEqual;
-    } else {
-        ++Run;
-        FTokenID = ptGreater;
-    }
-}
+void TpsBasePasLex::ColonProc() { PairOrSingle('=', ptAssign, ptColon); }
+
+void TpsBasePasLex::GreaterProc() { PairOrSingle('=', ptGreaterEqual, ptGreater); }
 
 void TpsBasePasLex::LowerProc()
 {

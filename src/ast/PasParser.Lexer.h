@@ -133,6 +133,9 @@ protected:
     struct ProcTable;
     static const ProcTable kProcTable;
 
+    // Steps over a two-character operator when the next character is second, else over the
+    // one-character operator.
+    void PairOrSingle(char16_t second, TptTokenKind pair, TptTokenKind single);
     // Scanning procedures, one per kind of token start.
     void AddressOpProc();
     void AmpersandOpProc();

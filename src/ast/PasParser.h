@@ -184,6 +184,24 @@ protected:
     void NamedArgumentList();
 
     // Steps shared by several declaration and type rules; not rules of their own.
+    void OptionalFormalParameterList()
+    {
+        if (GetTokenID() == ptRoundOpen)
+            FormalParameterList();
+    }
+    void OptionalSemicolon()
+    {
+        if (GetTokenID() == ptSemiColon)
+            Semicolon();
+    }
+    // Steps over the current token when it is one the rule wants, else reports the error.
+    void StepOrError(bool wanted, TpsParseError error)
+    {
+        if (wanted)
+            NextToken();
+        else
+            SynError(error);
+    }
     void Hints();
     void SubrangeOrTypeId();
     class TypedConstantScan;

@@ -259,6 +259,8 @@ TEST_F(PanesTest, GoToPanelKeysAndFilter)
     EXPECT_EQ(upDown.count(), 1);
     QTest::keyClick(f->edGoToFilter, Qt::Key_Escape);
     EXPECT_EQ(hide.count(), 1);
+    // The main window has closed the panel; a click into the editor closes an open one.
+    f->pnlGoTo->show();
     QTest::mousePress(f->TMSFMXMemo1->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
     EXPECT_EQ(hide.count(), 2);
 

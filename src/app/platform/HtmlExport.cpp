@@ -1,0 +1,97 @@
+#include "HtmlExport.h"
+
+#include "CodeEditor.h"
+
+#include <QByteArray>
+#include <set>
+
+namespace {
+
+// Scintilla gives colours as 0xBBGGRR.
+QString CssColor(long bgr)
+{
+    const auto value = static_cast<unsigned long>(bgr);
+    const unsigned r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF;
+    return QStringLiteral("#%1%2%3")
+        .arg(r, 2, 16, QLatin1Char('0'))
+        .arg(g, 2, 16, QLatin1Char('0'))
+        .arg(b, 2, 16, QLatin1Char('0'));
+}
+
+// Escaped for a preformatted block; every line end becomes a line feed.
+QString EscapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\r':
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString StyleRule(const TCodeEditor &editor, int style)
+{
+    QString rule = QStringLiteral(".s%1 { color: %2; background: %3;")
+                       .arg(style)
+                       .arg(CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style)),
+                            CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style)));
+    if (editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, style))
+        rule += QLatin1String(" font-weight: bold;");
+    if (editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, style))
+        rule += QLatin1String(" font-style: italic;");
+    return rule + QLatin1String(" }\n");
+}
+
+} // namespace
+
+QString ExportToHtml(const TCodeEditor &editor, const QString &title)
+{
+    // Scintilla styles lazily, only what has been shown; the whole text is styled first.
+    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QByteArray bytes(length + 1, '\0');
+    editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                         static_cast<void *>(bytes.data()));
+    bytes.truncate(length);
+
+    std::set<int> used;
+    QString body;
+    long start = 0;
+    while (start < length) {
+        const int style = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start));
+        long end = start + 1;
+        while (end < length && editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, end) == style)
+            ++end;
+        used.insert(style);
+        body += QStringLiteral("<span class=\"s%1\">").arg(style);
+        body += EscapeText(QString::fromUtf8(bytes.constData() + start, end - start));
+        body += QLatin1String("</span>");
+        start = end;
+    }
+
+    const int base = QsciScintillaBase::STYLE_DEFAULT;
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                                  "<style>\nbody { color: %2; background: %3; }\n"
+                                  "pre { font-family: 'Courier New', monospace; }\n")
+                       .arg(title.toHtmlEscaped(),
+                            CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, base)),
+                            CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, base)));
+    for (int style : used)
+        html += StyleRule(editor, style);
+    html += QLatin1String("</style>\n</head>\n<body>\n<pre>");
+    html += body;
+    html += QLatin1String("</pre>\n</body>\n</html>\n");
+    return html;
+}
