@@ -176,6 +176,7 @@ public:
     void CheckFileChanged(TMemoFrame *frame);
     TMonitoring *Monitoring() const { return FMonitoring.get(); }
     bool AutoSave() const { return FAutoSave; }
+
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
     void ParseTimerTimer();
@@ -357,6 +358,7 @@ private:
     // Live parses are numbered as they start; a result older than one already shown is dropped.
     std::uint64_t FParseCount = 0;
     std::uint64_t FShownParse = 0;
+
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.
     QStringList FileHistory;
