@@ -147,6 +147,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreateCodeCompletionComponents();
     BindSearch();
 }
 
@@ -200,8 +201,8 @@ void TfrmMain::CreateActions()
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
                               actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
-                              actSearchInFiles, actSearchRefresh, actSwitchToSearch, actClearSearch,
-                              actExpandAllSearch};
+                              actChangeCCPlatform, actSearchInFiles, actSearchRefresh, actSwitchToSearch,
+                              actClearSearch, actExpandAllSearch};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
