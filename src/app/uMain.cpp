@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
@@ -8,6 +9,7 @@
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uFilesTree.h"
+#include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uPluginUtils.h"
@@ -46,6 +48,8 @@ TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *p
     : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
       FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
 {
+    // Live parses recurse deeply on nested text.
+    FTaskPool.setStackSize(static_cast<uint>(pas::ParseStackSize));
     for (const TStylerDef &def : SystemStylerDefs())
         FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
     CreateComponents();
@@ -69,6 +73,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FNewFileCount = 0;
     for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        BindCodeCompletion(frame);
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
@@ -79,6 +84,9 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         ProgressBar1->hide();
     });
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1, *this);
+    FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
+    FSearchTree->SetTaskPool(&FTaskPool);
+    FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
@@ -99,6 +107,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     rectAbout->hide();
     pnlSearchOption->hide();
     InitMonitoring();
+    InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -132,6 +141,7 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        [this] { FSearchTree.reset(); },
         // Listings still reading stop early and deliver nothing.
         [this] { FFilesTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
@@ -141,6 +151,7 @@ void TfrmMain::FormDestroy()
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
         },
+        [this] { FCodeList.reset(); },
         [this] { FCodeInfo.reset(); },
     });
 }
