@@ -190,6 +190,10 @@ void TfrmMain::CreateActions()
     // Run without a pane of their own, they work on the current one.
     connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
     connect(actOnAfterSaveMemo, &QAction::triggered, this, [this] { actOnAfterSaveMemoExecute(FSelectedFrame); });
+    connect(actOpenZipFile, &QAction::triggered, this, [this] {
+        if (FSelectedFrame && !FSelectedFrame->treeZipView->isHidden())
+            actOpenZipFileExecute(FSelectedFrame->treeZipView);
+    });
     BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
@@ -198,7 +202,7 @@ void TfrmMain::CreateActions()
                               actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
-                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo};
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo, actOpenZipFile};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -361,6 +365,7 @@ QWidget *TfrmMain::CreatePaneArea()
     for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
         BindGoToPanel(frame);
+        BindViews(frame);
     }
     return Layout2;
 }

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "ImageViewer.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
@@ -8,6 +9,7 @@
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
@@ -23,9 +25,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -73,6 +75,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
+    CreateHexViewer();
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
     FActiveProjectDir = userFolder;
@@ -125,6 +128,8 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        // A conversion still running is stopped rather than waited for.
+        [this] { FHexViewer.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { FMonitoring.reset(); },
