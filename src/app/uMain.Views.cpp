@@ -27,7 +27,6 @@ namespace {
 
 // Above this size the user is asked before a file is converted.
 constexpr quint64 HexQuestionSize = 20971520;
-constexpr int ProgressAnimationMs = 3000;
 
 bool SameFileName(const QString &a, const QString &b)
 {
@@ -97,15 +96,6 @@ void TfrmMain::CreateHexViewer()
         HexVProgress(sender, bytesCount, percent);
     };
     FHexViewer->OnComposeEnd = [this](QObject *sender) { HexVWorkEnd(sender); };
-
-    fltnmtnPB = new QPropertyAnimation(ProgressBar1, "value", this);
-    fltnmtnPB->setObjectName(QStringLiteral("fltnmtnPB"));
-    // From 100 down to 0 and back up, over and over.
-    fltnmtnPB->setDuration(2 * ProgressAnimationMs);
-    fltnmtnPB->setKeyValueAt(0, 100);
-    fltnmtnPB->setKeyValueAt(0.5, 0);
-    fltnmtnPB->setKeyValueAt(1, 100);
-    fltnmtnPB->setLoopCount(-1);
 }
 
 void TfrmMain::BindViews(TMemoFrame *frame)
@@ -195,8 +185,9 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
 {
     ProgressBar1->hide();
     txtHexViewProgress->clear();
-    // Another document reached the pane while the text was made: that one stays.
-    if (frame->FPredFileName != shownBefore)
+    // Another document reached the pane while the text was made, or the pane was closed:
+    // the pane stays as it is now.
+    if (frame->FPredFileName != shownBefore || frame->isHidden())
         return;
     if (!done) {
         FHexViewer->ClearLines();

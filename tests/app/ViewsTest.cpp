@@ -582,6 +582,25 @@ TEST_F(ViewsTest, ADocumentLoadedDuringTheConversionKeepsThePane)
     EXPECT_TRUE(Prompter.Messages.isEmpty());
 }
 
+TEST_F(ViewsTest, APaneClosedDuringTheConversionStaysClosed)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"data.bin", Counting(64)}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w.actOpenZipFileExecute(tree);
+    ASSERT_TRUE(w.Loading());
+    ASSERT_TRUE(w.MemoFrame1->isVisible());
+    w.actClosePaneExecute(1);
+    WaitForHexView(w);
+    EXPECT_TRUE(w.MemoFrame1->isHidden());
+    EXPECT_EQ(w.SelectedFrame(), w.MemoFrame2);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "");
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, archive);
+}
+
 TEST_F(ViewsTest, OpeningTheShownBinaryFileAgainChangesNothing)
 {
     const QString file = MakeFile("data.bin", Counting(17));
