@@ -149,6 +149,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreateCodeCompletionComponents();
 }
 
 void TfrmMain::CreateActions()
@@ -204,7 +205,8 @@ void TfrmMain::CreateActions()
                               actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
-                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo, actOpenZipFile};
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
+                              actChangeCCPlatform, actOpenZipFile};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

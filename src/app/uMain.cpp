@@ -2,6 +2,7 @@
 
 #include "CodeEditor.h"
 #include "ImageViewer.h"
+#include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
@@ -47,6 +48,8 @@ TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *p
     : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
       FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
 {
+    // Live parses recurse deeply on nested text.
+    FTaskPool.setStackSize(static_cast<uint>(pas::ParseStackSize));
     for (const TStylerDef &def : SystemStylerDefs())
         FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
     CreateComponents();
@@ -70,6 +73,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FNewFileCount = 0;
     for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        BindCodeCompletion(frame);
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
@@ -95,6 +99,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     rectAbout->hide();
     pnlSearchOption->hide();
     InitMonitoring();
+    InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -137,6 +142,7 @@ void TfrmMain::FormDestroy()
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
         },
+        [this] { FCodeList.reset(); },
         [this] { FCodeInfo.reset(); },
     });
 }
