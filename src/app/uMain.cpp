@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMemoHexView.h"
 #include "uMonitoring.h"
@@ -78,6 +79,9 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
+    FSearchTree->SetTaskPool(&FTaskPool);
+    FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     CreateHexViewer();
     EmptyButtonsText();
@@ -135,6 +139,7 @@ void TfrmMain::FormDestroy()
         [this] { FActionUpdate->stop(); },
         // A conversion still running is stopped rather than waited for.
         [this] { FHexViewer.reset(); },
+        [this] { FSearchTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { FMonitoring.reset(); },

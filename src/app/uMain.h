@@ -37,6 +37,7 @@ class TCodeEditor;
 class TCompletionListBox;
 class TCompletionListItem;
 class TDockLayout;
+class TFilesTreeSearch;
 class THexViewer;
 class TImageList;
 class TMemoFrame;
@@ -67,7 +68,10 @@ public:
     QWidget *TabItem2 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
+    QWidget *SearchLayout = nullptr;
+    QWidget *pnlSearch = nullptr;
     QLineEdit *edFindInFiles = nullptr;
+    QLabel *Label3 = nullptr;
     QFrame *pnlSearchOption = nullptr;
     QLineEdit *edFileNameMask = nullptr;
     QLineEdit *edFoldersInclude = nullptr;
@@ -243,6 +247,15 @@ public:
     void actOpenFileExecute();
     void actUndoExecute();
 
+    // Search in files.
+    void actSearchInFilesExecute();
+    void actSearchRefreshExecute();
+    void actSwitchToSearchExecute();
+    void actClearSearchExecute();
+    void actExpandAllSearchExecute();
+    void ShowSearchOptions(bool AShow);
+    void TreeView2Click();
+
     // The hexadecimal, image and archive views of a pane.
     // Shows a file as hexadecimal text; the text is composed on the task pool while the status
     // bar shows the progress, and replaces the pane's document when it is ready.
@@ -302,6 +315,7 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -340,6 +354,7 @@ private:
     void ShowParseResult(const TLiveParse &parse);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindSearch();
     void BindViews(TMemoFrame *frame);
     void CreateHexViewer();
     void HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore, bool addToWorkFiles,
@@ -364,6 +379,7 @@ private:
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     std::unique_ptr<THexViewer> FHexViewer;
     std::unique_ptr<QTemporaryDir> FExtractFolder;

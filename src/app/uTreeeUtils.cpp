@@ -12,6 +12,11 @@ std::unique_ptr<TTreeUtils> TTreeUtils::GetTreeUtils(const QStringList &files, T
     return std::unique_ptr<TTreeUtils>(new TTreeUtils(files, std::move(dirFunc), std::move(fileProc)));
 }
 
+bool TTreeUtils::Stopped() const
+{
+    return FCancel || !FDirFunc || !FFileProc;
+}
+
 void TTreeUtils::BuildTreeFromFiles(QTreeWidgetItem *parent, const QStringList &files)
 {
     FFiles = files;
@@ -21,34 +26,37 @@ void TTreeUtils::BuildTreeFromFiles(QTreeWidgetItem *parent, const QStringList &
 void TTreeUtils::BuildTreeFromFiles(QTreeWidgetItem *parent)
 {
     FCancel = false;
-    QHash<QString, QTreeWidgetItem *> folders;
-    for (int index = 0; index < FFiles.size() && !Stopped(); ++index) {
+    QHash<QString, QTreeWidgetItem *> nodes;
+    // The alternative path delimiter of this platform is "/" itself, so folder parts need no
+    // rewriting before they are split.
+    const QChar delimiter = QLatin1Char('/');
+    for (qsizetype index = 0; index < FFiles.size(); ++index) {
+        if (Stopped())
+            return;
         const QString &path = FFiles[index];
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const qsizetype slash = path.lastIndexOf(delimiter);
         const QString fileName = path.mid(slash + 1);
         const QString folder = slash < 0 ? QString() : path.left(slash);
         QTreeWidgetItem *current = parent;
-        // Empty components (a leading "/" or a doubled one) only add their delimiter to the
-        // key, so that the keys of an absolute folder are full paths.
-        QString key;
-        qsizetype start = 0;
-        while (current && start <= folder.size() && !folder.isEmpty() && !Stopped()) {
-            qsizetype end = folder.indexOf(QLatin1Char('/'), start);
-            if (end < 0)
-                end = folder.size();
-            const QString component = folder.mid(start, end - start);
-            if (start > 0)
-                key += QLatin1Char('/');
-            key += component;
-            start = end + 1;
-            if (component.isEmpty())
-                continue;
-            auto found = folders.constFind(key);
-            if (found == folders.constEnd())
-                found = folders.insert(key, FDirFunc(component, key, current));
-            current = found.value();
+        if (!folder.isEmpty()) {
+            const QStringList components = folder.split(delimiter);
+            QString key;
+            for (qsizetype i = 0; i < components.size(); ++i) {
+                if (Stopped())
+                    return;
+                const QString &component = components[i];
+                key = i == 0 ? component : key + delimiter + component;
+                // An empty component (the start of an absolute path) names no folder; it only
+                // gives the keys after it their delimiter.
+                if (component.isEmpty())
+                    continue;
+                auto found = nodes.constFind(key);
+                if (found == nodes.constEnd())
+                    found = nodes.insert(key, FDirFunc(component, key, current));
+                current = found.value();
+            }
         }
-        if (current && !fileName.isEmpty() && !Stopped())
-            FFileProc(fileName, path, index, current);
+        if (!fileName.isEmpty())
+            FFileProc(fileName, path, static_cast<int>(index), current);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Builds a tree of folder nodes and file items from a flat list of paths: each folder gets
-// one node however many paths pass through it, and each file goes under the node of its
-// folder. What a node is, and what a file item holds, is left to the two callbacks.
+// Turns a flat list of file paths into folder nodes and file items: each folder of a path is
+// handed once to a folder function, which makes (or chooses) the node that the folder's
+// content goes under; each file is handed to a file procedure with the node of its folder.
+// The builder makes no item itself, so the callers choose the items and the thread they are
+// made on. Nodes are tree items; a tree's invisible root item stands for the tree itself.
 
 #include <QString>
 #include <QStringList>
@@ -13,20 +15,23 @@ class QTreeWidgetItem;
 
 class TTreeUtils {
 public:
-    // (folder name, folder key, parent node): the node under which the folder's content goes;
-    // none ends the path. The key is the folder path up to and including the folder.
-    using TDirFunc = std::function<QTreeWidgetItem *(const QString &name, const QString &key, QTreeWidgetItem *parent)>;
+    // (folder name, folder key, parent node): the node under which the folder's content goes.
+    // The key is the folder path up to and including the folder.
+    using TDirFunc = std::function<QTreeWidgetItem *(const QString &, const QString &, QTreeWidgetItem *)>;
     // (file name, full path, index in the list, parent node).
-    using TFileProc = std::function<void(const QString &name, const QString &fullPath, int index, QTreeWidgetItem *parent)>;
+    using TFileProc = std::function<void(const QString &, const QString &, int, QTreeWidgetItem *)>;
 
     static std::unique_ptr<TTreeUtils> GetTreeUtils(const QStringList &files, TDirFunc dirFunc, TFileProc fileProc);
 
-    // Builds under the parent (a tree's invisible root item for top-level nodes).
+    // Stores the list, then builds from it.
     void BuildTreeFromFiles(QTreeWidgetItem *parent, const QStringList &files);
+    // Walks the stored list in order; stops at once, also between the folders of one path, as
+    // soon as Stopped answers True.
     void BuildTreeFromFiles(QTreeWidgetItem *parent);
-    // Asks a running build to stop; safe from any thread.
+    // True once a stop was asked for, or when either callback is missing.
+    bool Stopped() const;
+    // Asks a build running on another thread to stop; the next build clears the request.
     void Cancel() { FCancel = true; }
-    bool Stopped() const { return FCancel || !FDirFunc || !FFileProc; }
 
 private:
     TTreeUtils(const QStringList &files, TDirFunc dirFunc, TFileProc fileProc);

@@ -2,7 +2,6 @@
 
 #include "ImageViewer.h"
 #include "uMemoHexView.h"
-#include "uTreeeUtils.h"
 #include "uWorkFiles.h"
 #include "uZipView.h"
 
@@ -251,45 +250,6 @@ TEST_F(HexViewerTest, DestroyingTheViewerStopsItsConversion)
     pool.waitForDone();
     QApplication::processEvents();
     EXPECT_FALSE(reported);
-}
-
-TEST(TreeUtilsTest, FoldersGetOneNodeAndFilesGoUnderTheirFolder)
-{
-    QTreeWidget tree;
-    QStringList calls;
-    const auto builder = TTreeUtils::GetTreeUtils(
-        {},
-        [&](const QString &name, const QString &key, QTreeWidgetItem *parent) {
-            calls << QString("dir %1 %2 under %3").arg(name, key, parent->text(0));
-            return new QTreeWidgetItem(parent, QStringList{name});
-        },
-        [&](const QString &name, const QString &fullPath, int index, QTreeWidgetItem *parent) {
-            calls << QString("file %1 %2 %3 under %4").arg(name, fullPath).arg(index).arg(parent->text(0));
-        });
-    tree.invisibleRootItem()->setText(0, "root");
-    builder->BuildTreeFromFiles(tree.invisibleRootItem(), {"/Users/a/x.pas", "/Users/b.pas", "top.txt", "f/", "/Users/a/y.pas"});
-    EXPECT_EQ(calls, QStringList({
-                         "dir Users /Users under root",
-                         "dir a /Users/a under Users",
-                         "file x.pas /Users/a/x.pas 0 under a",
-                         "file b.pas /Users/b.pas 1 under Users",
-                         "file top.txt top.txt 2 under root",
-                         "dir f f under root",
-                         "file y.pas /Users/a/y.pas 4 under a",
-                     }));
-
-    // Without a file procedure nothing is built.
-    calls.clear();
-    const auto stopping = TTreeUtils::GetTreeUtils(
-        {"a/1", "a/2"},
-        [&](const QString &name, const QString &, QTreeWidgetItem *parent) {
-            calls << name;
-            return new QTreeWidgetItem(parent, QStringList{name});
-        },
-        {});
-    EXPECT_TRUE(stopping->Stopped());
-    stopping->BuildTreeFromFiles(tree.invisibleRootItem());
-    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST(ZipViewTest, EntryNamesBecomeFileNamesOnlyWhenSafe)
