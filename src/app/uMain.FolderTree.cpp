@@ -1,9 +1,10 @@
-// The explorer: opening a folder, clicks on the explorer tree, and the status-bar progress
-// display of long work (folder listings and the hexadecimal view).
+// The explorer: opening a folder, clicks on the explorer tree, and the progress display of a
+// folder listing.
 #include "uMain.h"
 
 #include "Prompter.h"
 #include "uFilesTree.h"
+#include "uMemoHexView.h"
 #include "uWorkFiles.h"
 
 #include <QAction>
@@ -97,26 +98,15 @@ void TfrmMain::TreeViewClick(QTreeWidgetItem *item)
     TryOpenFormUnit(path);
 }
 
-void TfrmMain::ProgressWorkBegin(QObject *, const QString &text, bool animated)
-{
-    fltnmtnPB->stop();
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    // The animation starts as the bar is shown.
-    if (animated)
-        fltnmtnPB->start();
-    txtHexViewProgress->setText(text);
-    QApplication::processEvents();
-}
-
 void TfrmMain::ProgressAnimenteBegin(QObject *sender)
 {
     ProgressBar1->setValue(0);
     ProgressWorkBegin(sender, QStringLiteral("Prepearing files data..."), true);
 }
 
-void TfrmMain::HexVWorkEnd(QObject *)
+void TfrmMain::HideProgressWhenIdle()
 {
-    fltnmtnPB->stop();
-    QApplication::processEvents();
+    if ((FFilesTree && FFilesTree->Busy()) || (FHexViewer && FHexViewer->Busy()))
+        return;
+    ProgressBar1->hide();
 }

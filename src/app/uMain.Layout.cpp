@@ -34,6 +34,7 @@ constexpr int StatusBarHeight = 22;
 constexpr int PluginsPanelWidth = 192;
 constexpr int ParseInterval = 1000;
 constexpr int AutosaveInterval = 60000;
+constexpr int ProgressAnimationMs = 3000;
 
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
 {
@@ -194,6 +195,10 @@ void TfrmMain::CreateActions()
     // Run without a pane of their own, they work on the current one.
     connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
     connect(actOnAfterSaveMemo, &QAction::triggered, this, [this] { actOnAfterSaveMemoExecute(FSelectedFrame); });
+    connect(actOpenZipFile, &QAction::triggered, this, [this] {
+        if (FSelectedFrame && !FSelectedFrame->treeZipView->isHidden())
+            actOpenZipFileExecute(FSelectedFrame->treeZipView);
+    });
     BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
@@ -204,7 +209,7 @@ void TfrmMain::CreateActions()
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
                               actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
                               actChangeCCPlatform, actSearchInFiles, actSearchRefresh, actSwitchToSearch,
-                              actClearSearch, actExpandAllSearch, actOpenFolder, actExplore};
+                              actClearSearch, actExpandAllSearch, actOpenZipFile, actOpenFolder, actExplore};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -383,6 +388,7 @@ QWidget *TfrmMain::CreatePaneArea()
     for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
         BindGoToPanel(frame);
+        BindViews(frame);
     }
     return Layout2;
 }
@@ -403,15 +409,15 @@ QFrame *TfrmMain::CreateStatusBar()
     progressText->setContentsMargins(4, 0, 4, 0);
     txtHexViewProgress = NamedLabel(ProgressBar1, "txtHexViewProgress", QString());
     progressText->addWidget(txtHexViewProgress);
-    // From the full bar down to empty and back in three seconds each way, for as long as it runs.
-    fltnmtnPB = new QPropertyAnimation(ProgressBar1, "value", ProgressBar1);
+    row->addWidget(ProgressBar1);
+    // From 100 down to 0 and back up in 3 seconds each way, over and over.
+    fltnmtnPB = new QPropertyAnimation(ProgressBar1, "value", this);
     fltnmtnPB->setObjectName(QStringLiteral("fltnmtnPB"));
-    fltnmtnPB->setDuration(6000);
+    fltnmtnPB->setDuration(2 * ProgressAnimationMs);
     fltnmtnPB->setKeyValueAt(0, 100);
     fltnmtnPB->setKeyValueAt(0.5, 0);
     fltnmtnPB->setKeyValueAt(1, 100);
     fltnmtnPB->setLoopCount(-1);
-    row->addWidget(ProgressBar1);
 
     lblCompile = NamedLabel(bar, "lblCompile", QString());
     row->addWidget(lblCompile, 1);

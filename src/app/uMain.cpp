@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "ImageViewer.h"
 #include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
@@ -11,6 +12,7 @@
 #include "uFilesTree.h"
 #include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
@@ -26,9 +28,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -81,13 +83,14 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FFilesTree->SetOnBeginEnumDir([this](TProtoFilesTree &) { ProgressAnimenteBegin(nullptr); });
     FFilesTree->SetOnEndEnumDir([this](TProtoFilesTree &) {
         HexVWorkEnd(nullptr);
-        ProgressBar1->hide();
+        HideProgressWhenIdle();
     });
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1, *this);
     FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
     FSearchTree->SetTaskPool(&FTaskPool);
     FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
+    CreateHexViewer();
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
     FActiveProjectDir = userFolder;
@@ -141,6 +144,8 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        // A conversion still running is stopped rather than waited for.
+        [this] { FHexViewer.reset(); },
         [this] { FSearchTree.reset(); },
         // Listings still reading stop early and deliver nothing.
         [this] { FFilesTree.reset(); },
