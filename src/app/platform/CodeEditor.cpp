@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
+#include <stdexcept>
 
 namespace {
 
@@ -171,6 +172,45 @@ void TCodeEditor::SetCaret(int x, int y)
 void TCodeEditor::ClearSelection()
 {
     SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+}
+
+namespace {
+
+void RefuseReadOnly(const TCodeEditor &editor)
+{
+    if (editor.isReadOnly())
+        throw std::runtime_error("The text is read-only");
+}
+
+} // namespace
+
+void TCodeEditor::Undo()
+{
+    RefuseReadOnly(*this);
+    undo();
+}
+
+void TCodeEditor::Redo()
+{
+    RefuseReadOnly(*this);
+    redo();
+}
+
+void TCodeEditor::CutToClipboard()
+{
+    RefuseReadOnly(*this);
+    cut();
+}
+
+void TCodeEditor::CopyToClipboard()
+{
+    copy();
+}
+
+void TCodeEditor::PasteFromClipboard()
+{
+    RefuseReadOnly(*this);
+    paste();
 }
 
 QString TCodeEditor::WordAtPosition(long position) const
