@@ -147,6 +147,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreateCodeCompletionComponents();
 }
 
 void TfrmMain::CreateActions()
@@ -204,7 +205,7 @@ void TfrmMain::CreateActions()
                               actXML,       actHTML,          actJava,          actCSharp,
                               actJS,        actVB,            actCSS,           actSQL,
                               actPlain,     actZoomIn,        actZoomOut,       actHelp,
-                              actShowAbout};
+                              actShowAbout, actChangeCCPlatform};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

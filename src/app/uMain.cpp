@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
@@ -45,6 +46,8 @@ TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *p
     : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
       FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
 {
+    // Live parses recurse deeply on nested text.
+    FTaskPool.setStackSize(static_cast<uint>(pas::ParseStackSize));
     for (const TStylerDef &def : SystemStylerDefs())
         FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
     CreateComponents();
@@ -68,6 +71,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FNewFileCount = 0;
     for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        BindCodeCompletion(frame);
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
@@ -92,6 +96,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     rectAbout->hide();
     pnlSearchOption->hide();
     InitMonitoring();
+    InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -132,6 +137,7 @@ void TfrmMain::FormDestroy()
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
         },
+        [this] { FCodeList.reset(); },
         [this] { FCodeInfo.reset(); },
     });
 }

@@ -542,6 +542,28 @@ TEST_F(CommandsTest, SyntaxMenu)
     w.SyntaxSelectPopup->hide();
 }
 
+// The syntax chosen decides whether the pane's text is parsed for completion.
+TEST_F(CommandsTest, PascalSyntaxStartsTheLiveParseAndPlainTextStopsIt)
+{
+    const QString file = MakeFile("p.txt", "unit p;\ninterface\nimplementation\nend.\n");
+    TfrmMain &w = Start({file});
+    w.ParseTimer->stop();
+    w.ParseTimerTimer();
+    EXPECT_EQ(w.CodeListText(), "");
+
+    w.actPAS->trigger();
+    w.ParseTimerTimer();
+    EXPECT_EQ(w.CodeListText(), w.MemoFrame2->TMSFMXMemo1->LinesText());
+    EXPECT_TRUE(w.CodeListText().startsWith("unit p;"));
+
+    w.PlainSynMI->trigger();
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->SyntaxStyles(), nullptr);
+    w.ParseTimerTimer();
+    EXPECT_EQ(w.CodeListText(), "");
+    w.TaskPool().waitForDone();
+    Idle();
+}
+
 TEST_F(CommandsTest, ZoomScalesThePanes)
 {
     TfrmMain &w = Start();
