@@ -20,7 +20,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,7 +58,7 @@ const QLatin1String Credits("Quillborn: a source-code editor with Pascal code co
 // to the object. The hook belongs to the object it watches.
 class TEventHook : public QObject {
 public:
-    TEventHook(QObject *watched, QEvent::Type type, std::function<void(QEvent &)> routine)
+    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> routine)
         : QObject(watched), FType(type), FRoutine(std::move(routine))
     {
         watched->installEventFilter(this);
@@ -69,13 +68,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == parent() && event->type() == FType)
-            FRoutine(*event);
+            FRoutine();
         return false;
     }
 
 private:
     QEvent::Type FType;
-    std::function<void(QEvent &)> FRoutine;
+    std::function<void()> FRoutine;
 };
 
 // Runs one edit command on an editor; a failure becomes a message with the command's prefix.
@@ -284,22 +283,9 @@ QFrame *TfrmMain::CreateAboutBox(QWidget *parent)
     layout->addWidget(memoCredits, 1);
 
     connect(btnCloseAbout, &QPushButton::clicked, this, &TfrmMain::btnCloseAboutClick);
-    new TEventHook(parent, QEvent::Resize, [box, parent](QEvent &) { CenterIn(*box, *parent); });
+    new TEventHook(parent, QEvent::Resize, [box, parent] { CenterIn(*box, *parent); });
     box->hide();
     return box;
-}
-
-void TfrmMain::BindSearchOptionsLabel()
-{
-    auto *label = TabItem2->findChild<QLabel *>(QStringLiteral("Label3"));
-    if (!label)
-        return;
-    label->setCursor(Qt::PointingHandCursor);
-    new TEventHook(label, QEvent::MouseButtonRelease, [this, label](QEvent &event) {
-        const auto &mouse = static_cast<QMouseEvent &>(event);
-        if (mouse.button() == Qt::LeftButton && label->rect().contains(mouse.position().toPoint()))
-            Label3Click();
-    });
 }
 
 void TfrmMain::BindFindBar(TMemoFrame *frame)
@@ -323,7 +309,7 @@ void TfrmMain::BindFindBar(TMemoFrame *frame)
             actFindText->trigger();
     });
     // A find bar searches the current pane, so typing in a pane's bar makes that pane current.
-    new TEventHook(field, QEvent::FocusIn, [this, frame](QEvent &) { SetMemoFocus(frame); });
+    new TEventHook(field, QEvent::FocusIn, [this, frame] { SetMemoFocus(frame); });
 }
 
 void TfrmMain::actUndoExecute()
@@ -662,16 +648,4 @@ void TfrmMain::btnCloseAboutClick()
 {
     AboutLogo->setPixmap(QPixmap());
     rectAbout->hide();
-}
-
-void TfrmMain::Label3Click()
-{
-    ShowSearchOptions(pnlSearchOption->isHidden());
-}
-
-void TfrmMain::ShowSearchOptions(bool show)
-{
-    if (show)
-        ApplyZoomScale(pnlSearchOption);
-    pnlSearchOption->setVisible(show);
 }

@@ -8,6 +8,7 @@
 #include "Theme.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uPluginUtils.h"
@@ -76,6 +77,9 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
+    FSearchTree->SetTaskPool(&FTaskPool);
+    FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
@@ -130,6 +134,7 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        [this] { FSearchTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { FMonitoring.reset(); },

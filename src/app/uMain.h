@@ -39,6 +39,7 @@ class TCodeEditor;
 class TCompletionListBox;
 class TCompletionListItem;
 class TDockLayout;
+class TFilesTreeSearch;
 class TImageList;
 class TMemoFindAndReplaceDialog;
 class TMemoFrame;
@@ -69,7 +70,10 @@ public:
     QWidget *TabItem2 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
+    QWidget *SearchLayout = nullptr;
+    QWidget *pnlSearch = nullptr;
     QLineEdit *edFindInFiles = nullptr;
+    QLabel *Label3 = nullptr;
     QFrame *pnlSearchOption = nullptr;
     QLineEdit *edFileNameMask = nullptr;
     QLineEdit *edFoldersInclude = nullptr;
@@ -310,12 +314,19 @@ public:
     void actShowAboutExecute();
     void ShowAbout();
     void btnCloseAboutClick();
-    void Label3Click();
-    void ShowSearchOptions(bool show);
     // Opens a web page in the default browser; False when it could not be opened. Tests put
     // their own in its place.
     using TUrlOpener = std::function<bool(const QUrl &)>;
     void SetUrlOpener(TUrlOpener opener) { FOpenUrl = std::move(opener); }
+
+    // Search in files.
+    void actSearchInFilesExecute();
+    void actSearchRefreshExecute();
+    void actSwitchToSearchExecute();
+    void actClearSearchExecute();
+    void actExpandAllSearchExecute();
+    void ShowSearchOptions(bool AShow);
+    void TreeView2Click();
 
     // Go-to lists of a pane (the current one when none is given) and the file history.
     void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
@@ -349,6 +360,7 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -383,7 +395,6 @@ private:
     void CreateCommandComponents();
     void CreateSyntaxSelectPopup();
     QFrame *CreateAboutBox(QWidget *parent);
-    void BindSearchOptionsLabel();
     void BindFindBar(TMemoFrame *frame);
     void SetSyntax(const char *stylerComponent, const QString &statusText);
     void SetZoomScale(double scale);
@@ -395,6 +406,7 @@ private:
     void ShowParseResult(const TLiveParse &parse);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindSearch();
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
@@ -414,6 +426,7 @@ private:
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;

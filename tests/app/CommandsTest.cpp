@@ -571,6 +571,7 @@ TEST_F(CommandsTest, ZoomScalesThePanes)
     QLabel *name = w.MemoFrame2->lbFileName;
     const double nameSize = name->font().pointSizeF();
     const double logoSize = w.BGLogo->font().pointSizeF();
+    const double optionSize = w.edFileNameMask->font().pointSizeF();
     EXPECT_DOUBLE_EQ(w.ZoomScale(), 1.0);
 
     for (int i = 0; i < 5; ++i)
@@ -579,6 +580,10 @@ TEST_F(CommandsTest, ZoomScalesThePanes)
     EXPECT_EQ(e->SendScintilla(Sci::SCI_GETZOOM), 10);
     EXPECT_DOUBLE_EQ(name->font().pointSizeF(), nameSize * 2);
     EXPECT_DOUBLE_EQ(w.BGLogo->font().pointSizeF(), logoSize * 2);
+    // The search options take the scale when they are shown.
+    EXPECT_DOUBLE_EQ(w.edFileNameMask->font().pointSizeF(), optionSize);
+    w.ShowSearchOptions(true);
+    EXPECT_DOUBLE_EQ(w.edFileNameMask->font().pointSizeF(), optionSize * 2);
     // The current pane's name is drawn bold at the zoomed size.
     w.ShowFileName(w.MemoFrame2->FPredFileName);
     w.actZoomIn->trigger();
@@ -688,18 +693,6 @@ TEST_F(CommandsTest, AboutBox)
     QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(GetFileVersionStr(), QStringLiteral(QB_VERSION));
     QCoreApplication::setApplicationVersion(oldVersion);
-}
-
-TEST_F(CommandsTest, TheSearchTabsDotsShowAndHideItsOptions)
-{
-    TfrmMain &w = Start();
-    auto *dots = w.TabItem2->findChild<QLabel *>("Label3");
-    ASSERT_NE(dots, nullptr);
-    EXPECT_TRUE(w.pnlSearchOption->isHidden());
-    QTest::mouseClick(dots, Qt::LeftButton);
-    EXPECT_FALSE(w.pnlSearchOption->isHidden());
-    QTest::mouseClick(dots, Qt::LeftButton);
-    EXPECT_TRUE(w.pnlSearchOption->isHidden());
 }
 
 } // namespace
