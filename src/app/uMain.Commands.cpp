@@ -233,7 +233,8 @@ void TfrmMain::CreateSyntaxSelectPopup()
     SyntaxSelectPopup = new QMenu(this);
     SyntaxSelectPopup->setObjectName(QStringLiteral("SyntaxSelectPopup"));
     for (const TSyntaxMenuItem &entry : SyntaxMenuItems) {
-        QAction *item = entry.Action ? this->*entry.Action : new QAction(QString::fromUtf8(entry.Text), this);
+        QAction *item =
+            entry.Action ? this->*entry.Action : new QAction(QString::fromUtf8(entry.Text), SyntaxSelectPopup);
         if (!entry.Action) {
             item->setObjectName(QLatin1String(entry.Name));
             connect(item, &QAction::triggered, this, entry.Handler);
