@@ -111,9 +111,10 @@ struct TProtoFilesTree::TLink {
 };
 
 TProtoFilesTree::TProtoFilesTree(QTreeWidget *treeView, QThreadPool &pool, TPrompter &prompter)
-    : FTreeView(treeView), FPool(pool), FPrompter(prompter), FContext(std::make_unique<QObject>()),
-      FLink(std::make_shared<TLink>())
+    : TFilesTreeSearch(treeView), FTreeView(treeView), FPool(pool), FPrompter(prompter),
+      FContext(std::make_unique<QObject>()), FLink(std::make_shared<TLink>())
 {
+    SetTaskPool(&pool);
     FLink->Context = FContext.get();
     FLink->Owner = this;
     QObject::connect(FTreeView, &QTreeWidget::itemExpanded, FContext.get(),

@@ -4,6 +4,8 @@
 // Each level is read from disk on the window's thread pool and attached on the GUI thread in
 // one step.
 
+#include "uFilesTree.Search.h"
+
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
@@ -71,7 +73,8 @@ public:
 // The text of a folder item's placeholder child.
 QString FakeItemText();
 
-class TProtoFilesTree {
+// The listing part is here; the search part (search in files, on the results tree) is its base.
+class TProtoFilesTree : public TFilesTreeSearch {
 public:
     // One entry of a folder level as read from disk.
     struct TEntry {

@@ -4,7 +4,7 @@
 #include "Prompter.h"
 #include "TreeViewDetailDelegate.h"
 #include "TreeViewItemData.h"
-#include "uFilesTree.Search.h"
+#include "uFilesTree.h"
 #include "uMemoFrame.h"
 
 #include <QAction>

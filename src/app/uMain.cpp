@@ -10,7 +10,6 @@
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uFilesTree.h"
-#include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMemoHexView.h"
 #include "uMonitoring.h"
@@ -86,8 +85,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         HideProgressWhenIdle();
     });
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1, *this);
-    FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
-    FSearchTree->SetTaskPool(&FTaskPool);
+    FSearchTree = std::make_unique<TProtoFilesTree>(TreeView2, FTaskPool, FPrompter);
     FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     CreateHexViewer();

@@ -42,7 +42,6 @@ class TCodeEditor;
 class TCompletionListBox;
 class TCompletionListItem;
 class TDockLayout;
-class TFilesTreeSearch;
 class THexViewer;
 class TImageList;
 class TMemoFindAndReplaceDialog;
@@ -415,7 +414,7 @@ public:
     TPrompter &Prompter() const { return FPrompter; }
     // The next document loaded is added to the working files.
     bool AddToWorkFilesMark() const { return FAddToWorkFiles; }
-    TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
+    TProtoFilesTree &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -491,7 +490,7 @@ private:
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TProtoFilesTree> FFilesTree;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
-    std::unique_ptr<TFilesTreeSearch> FSearchTree;
+    std::unique_ptr<TProtoFilesTree> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     std::unique_ptr<THexViewer> FHexViewer;
     std::unique_ptr<QTemporaryDir> FExtractFolder;

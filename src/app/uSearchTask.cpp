@@ -2,6 +2,7 @@
 
 #include "TreeViewItemData.h"
 #include "uFileTypeHelper.h"
+#include "uFilesTree.h"
 #include "uTreeeUtils.h"
 
 #include <QDirIterator>
@@ -183,9 +184,7 @@ void TSearchTask::CreateTreeUtils()
         // Only folders below the searched one get a node; files right in it are top-level.
         if (!key.contains(FDirName))
             return FResultRoot.get();
-        auto *node = new QTreeWidgetItem(parent);
-        node->setText(0, name);
-        return node;
+        return TreeViewItemPath::CreateDir(parent, name);
     };
     auto fileProc = [this](const QString &name, const QString &path, int index, QTreeWidgetItem *parent) {
         if (FSearchCancel)

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "TreeViewItemData.h"
-#include "uFilesTree.Search.h"
+#include "uFilesTree.h"
 #include "uSearchOptions.h"
 #include "uSearchTask.h"
 #include "uTreeeUtils.h"
@@ -350,6 +350,15 @@ TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
                                                  "sub\n  b.pas [1]\n    #0 hit\n"
                                                  "  deeper\n    c.pas [1]\n      #0 hit\n");
     EXPECT_EQ(Progress, std::vector<int>({33, 66, 100}));
+    // Folder nodes are the folder tree's items, with neither a path nor a file.
+    for (int i = 0; i < task->ResultRoot().childCount(); ++i) {
+        const QTreeWidgetItem *node = task->ResultRoot().child(i);
+        if (node->text(0) != "sub")
+            continue;
+        ASSERT_EQ(node->type(), TreeViewItemPath::Type);
+        EXPECT_TRUE(static_cast<const TreeViewItemPath *>(node)->FPath.isEmpty());
+        EXPECT_TRUE(ItemTagString(*node).isEmpty());
+    }
 }
 
 TEST_F(SearchTaskTest, MasksAndFoldersNarrowTheSearch)
