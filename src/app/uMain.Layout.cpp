@@ -147,6 +147,7 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreatePluginComponents();
 }
 
 void TfrmMain::CreateActions()
@@ -198,7 +199,9 @@ void TfrmMain::CreateActions()
                               actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
-                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo};
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo, actOptions,
+                              actTogglePluginBar, actAddPlugin, actEditPlugin, actRemovePlugin,
+                              actLoadPlugin, actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

@@ -9,6 +9,8 @@
 #include "uConst.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
+#include "uOptions.h"
+#include "uPlugin.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
 #include "uThread.h"
@@ -91,6 +93,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     LoadSettings();
     rectAbout->hide();
     pnlSearchOption->hide();
+    InitPlugins();
     InitMonitoring();
     CreateCodeInfo();
     QStringList pascalWords;
@@ -98,6 +101,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         pascalWords << QString::fromStdString(word);
     PascalStyler().AddAutoCompletionWords(pascalWords);
     FCodeInfo->SetPathListText(FRTLPath.toStdString());
+    FrameOptions->FormCreate(FrameOptions);
     if (!arguments.isEmpty())
         OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
 }
@@ -127,6 +131,7 @@ void TfrmMain::FormDestroy()
         [this] { FActionUpdate->stop(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
+        [this] { ReleasePlugins(); },
         [this] { FMonitoring.reset(); },
         [this] {
             if (FCodeInfo)

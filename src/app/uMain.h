@@ -23,6 +23,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMenuBar;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
@@ -33,6 +35,8 @@ class TDockLayout;
 class TImageList;
 class TMemoFrame;
 class TMonitoring;
+class TOptionsFrame;
+class TPlugins;
 class TPrompter;
 class TSplitter;
 class TSyntaxStyler;
@@ -76,6 +80,8 @@ public:
     TMemoFrame *MemoFrame3 = nullptr;
     QFrame *PluginsPanel = nullptr;
     QListWidget *lvPlugins = nullptr;
+    QMenuBar *PluginsMenuBar = nullptr;
+    TOptionsFrame *FrameOptions = nullptr;
     QFrame *rectAbout = nullptr;
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
@@ -205,6 +211,35 @@ public:
     // The idle-time state of the actions; an editor that can undo marks its pane as changed.
     void UpdateActions();
 
+    // The options overlay.
+    void actOptionsExecute();
+    void FrameOptionsButton1Click();
+    void FrameOptionsButton2Click();
+    void CloseOptionsFrame();
+    // Takes the overlay's values into the settings and the panes when apply is True; hides it.
+    void SaveOptionsFrame(bool apply);
+
+    // The plugin list, its panel and the script runner.
+    void PluginLoadListView();
+    void PluginChange();
+    void ShowPluginsPanel(bool show);
+    void actTogglePluginBarExecute();
+    void lvPluginsChange(QListWidget *sender);
+    void lvPluginsItemClick(QListWidget *sender, QListWidgetItem *item);
+    void lvPluginsDblClick();
+    void PluginAdd();
+    void PluginEdit();
+    void PluginRemove();
+    void PluginLoad();
+    void PluginSave();
+    void PluginOpen();
+    void actAddPluginExecute() { PluginAdd(); }
+    void actEditPluginExecute() { PluginEdit(); }
+    void actRemovePluginExecute() { PluginRemove(); }
+    void actLoadPluginExecute() { PluginLoad(); }
+    void actSavePluginExecute() { PluginSave(); }
+    TPlugins &Plugins() const { return *FPlugins; }
+
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
@@ -246,6 +281,9 @@ private:
     void FormCloseQuery(bool &canClose);
     void FormDestroy();
     void CreateCodeInfo();
+    void CreatePluginComponents();
+    void InitPlugins();
+    void ReleasePlugins();
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
@@ -260,6 +298,7 @@ private:
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
     std::unique_ptr<TMonitoring> FMonitoring;
+    std::unique_ptr<TPlugins> FPlugins;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
