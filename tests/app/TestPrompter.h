@@ -31,7 +31,19 @@ public:
     TFileDialogResult OpenFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
     TFileDialogResult SaveFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
 
-    QString SelectDirectory(const QString &, const QString &) override { return {}; }
+    // Folder pickers answer from DirectoryAnswers; none left is a cancel.
+    std::deque<QString> DirectoryAnswers;
+    QStringList DirectoryPrompts;
+
+    QString SelectDirectory(const QString &prompt, const QString &) override
+    {
+        DirectoryPrompts << prompt;
+        if (DirectoryAnswers.empty())
+            return {};
+        const QString answer = DirectoryAnswers.front();
+        DirectoryAnswers.pop_front();
+        return answer;
+    }
 
 private:
     TFileDialogResult NextFile(const TFileDialogRequest &request)

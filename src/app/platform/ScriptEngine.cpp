@@ -249,11 +249,13 @@ private:
         return object;
     }
 
-    TExpression CompileExpression(const TSyntaxNode &node)
+    // An operand the language lacks is reported where its expression begins (the node of a
+    // literal stands after it).
+    TExpression CompileExpression(const TSyntaxNode &node, const TSyntaxNode *expression = nullptr)
     {
         switch (node.Typ()) {
         case pas::ntExpression:
-            return CompileExpression(OnlyChild(node));
+            return CompileExpression(OnlyChild(node), &node);
         case pas::ntIdentifier: {
             const QString name = FromU16(node.GetAttribute(pas::anName));
             if (const TVariable *variable = FindVariable(name))
@@ -278,7 +280,7 @@ private:
                     }};
         }
         default:
-            Fail(node, QStringLiteral("Not supported: %1").arg(NodeName(node)));
+            Fail(expression ? *expression : node, QStringLiteral("Not supported: %1").arg(NodeName(node)));
         }
     }
 
