@@ -147,6 +147,8 @@ void TfrmMain::CreateComponents()
     FActionUpdate->setSingleShot(true);
     FActionUpdate->setInterval(0);
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    CreateCodeCompletionComponents();
+    BindSearch();
     CreatePluginComponents();
 }
 
@@ -199,9 +201,10 @@ void TfrmMain::CreateActions()
                               actSplitEditor, actClosePane,   actSaveAs,        actGoBack,
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
-                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo, actOptions,
-                              actTogglePluginBar, actAddPlugin, actEditPlugin, actRemovePlugin,
-                              actLoadPlugin, actSavePlugin};
+                              actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
+                              actChangeCCPlatform, actSearchInFiles, actSearchRefresh, actSwitchToSearch,
+                              actClearSearch, actExpandAllSearch, actOptions, actTogglePluginBar,
+                              actAddPlugin, actEditPlugin, actRemovePlugin, actLoadPlugin, actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -284,33 +287,49 @@ QWidget *TfrmMain::CreateSidebar()
 
     TabItem2 = new QWidget(TabControl1);
     TabItem2->setObjectName(QStringLiteral("TabItem2"));
-    auto *searchPage = new QVBoxLayout(TabItem2);
+    auto *page = new QVBoxLayout(TabItem2);
+    page->setContentsMargins(0, 0, 0, 0);
+    SearchLayout = new QWidget(TabItem2);
+    SearchLayout->setObjectName(QStringLiteral("SearchLayout"));
+    page->addWidget(SearchLayout);
+    auto *searchPage = new QVBoxLayout(SearchLayout);
     searchPage->setContentsMargins(0, 0, 0, 0);
     searchPage->setSpacing(4);
-    searchPage->addWidget(NamedLabel(TabItem2, "lbSearch", QStringLiteral("SEARCH")));
+    pnlSearch = new QWidget(SearchLayout);
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    auto *searchTop = new QVBoxLayout(pnlSearch);
+    searchTop->setContentsMargins(0, 0, 0, 0);
+    searchTop->setSpacing(4);
+    searchTop->addWidget(NamedLabel(pnlSearch, "lbSearch", QStringLiteral("SEARCH")));
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(6, 0, 6, 0);
-    edFindInFiles = NamedEdit(TabItem2, "edFindInFiles");
+    edFindInFiles = NamedEdit(pnlSearch, "edFindInFiles");
     searchRow->addWidget(edFindInFiles, 1);
-    searchRow->addWidget(ActionButton(TabItem2, "btnSearchInFiles", actSearchInFiles, 16, 16));
-    searchPage->addLayout(searchRow);
+    searchRow->addWidget(ActionButton(pnlSearch, "btnSearchInFiles", actSearchInFiles, 16, 16));
+    searchTop->addLayout(searchRow);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 0, 6, 0);
-    buttons->addWidget(NamedLabel(TabItem2, "Label3", QStringLiteral("...")));
+    Label3 = NamedLabel(pnlSearch, "Label3", QStringLiteral("..."));
+    Label3->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(Label3);
     buttons->addStretch(1);
-    buttons->addWidget(ActionButton(TabItem2, "btnClearSearch", actClearSearch, 13, 16));
-    buttons->addWidget(ActionButton(TabItem2, "btnSearchRefresh", actSearchRefresh, 14, 16));
-    buttons->addWidget(ActionButton(TabItem2, "btnExpandAllSearch", actExpandAllSearch, 15, 16));
-    searchPage->addLayout(buttons);
-    SearchProgressBar = new QProgressBar(TabItem2);
+    buttons->addWidget(ActionButton(pnlSearch, "btnClearSearch", actClearSearch, 13, 16));
+    buttons->addWidget(ActionButton(pnlSearch, "btnSearchRefresh", actSearchRefresh, 14, 16));
+    buttons->addWidget(ActionButton(pnlSearch, "btnExpandAllSearch", actExpandAllSearch, 15, 16));
+    searchTop->addLayout(buttons);
+    SearchProgressBar = new QProgressBar(pnlSearch);
     SearchProgressBar->setObjectName(QStringLiteral("SearchProgressBar"));
     SearchProgressBar->hide();
-    searchPage->addWidget(SearchProgressBar);
+    searchTop->addWidget(SearchProgressBar);
+    searchPage->addWidget(pnlSearch);
 
-    pnlSearchOption = new QFrame(TabItem2);
+    // The options lie over the results while shown, so they are placed by hand, not laid out.
+    pnlSearchOption = new QFrame(SearchLayout);
     pnlSearchOption->setObjectName(QStringLiteral("pnlSearchOption"));
+    pnlSearchOption->setFrameShape(QFrame::StyledPanel);
+    pnlSearchOption->setAutoFillBackground(true);
     auto *options = new QFormLayout(pnlSearchOption);
-    options->setContentsMargins(6, 0, 6, 0);
+    options->setContentsMargins(6, 4, 6, 4);
     edFileNameMask = NamedEdit(pnlSearchOption, "edFileNameMask");
     edFoldersInclude = NamedEdit(pnlSearchOption, "edFoldersInclude");
     edFoldersExclude = NamedEdit(pnlSearchOption, "edFoldersExclude");
@@ -322,12 +341,12 @@ QWidget *TfrmMain::CreateSidebar()
     options->addRow(QStringLiteral("Folders to exclude"), edFoldersExclude);
     options->addRow(QStringLiteral("Path to the RTL"), edPathToRtl);
     options->addRow(chkCaseSensitive);
-    searchPage->addWidget(pnlSearchOption);
 
-    TreeView2 = new QTreeWidget(TabItem2);
+    TreeView2 = new QTreeWidget(SearchLayout);
     TreeView2->setObjectName(QStringLiteral("TreeView2"));
     TreeView2->setHeaderHidden(true);
     searchPage->addWidget(TreeView2, 1);
+    pnlSearchOption->raise();
     TabControl1->addWidget(TabItem2);
     return TabControl1;
 }

@@ -1,12 +1,14 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
 #include "SyntaxStyler.h"
 #include "Theme.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uOptions.h"
@@ -47,6 +49,8 @@ TfrmMain::TfrmMain(TPrompter &prompter, const QStringList &arguments, QWidget *p
     : QMainWindow(parent), FPrompter(prompter), FMemoGutterLightFontColor(TAlphaColors::Black),
       FMemoGutterDarkFontColor(TAlphaColors::DarkGray)
 {
+    // Live parses recurse deeply on nested text.
+    FTaskPool.setStackSize(static_cast<uint>(pas::ParseStackSize));
     for (const TStylerDef &def : SystemStylerDefs())
         FStylers.push_back(std::make_unique<TSyntaxStyler>(def));
     CreateComponents();
@@ -70,10 +74,14 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FNewFileCount = 0;
     for (TMemoFrame *frame : Frames()) {
         frame->pnlGoTo->hide();
+        BindCodeCompletion(frame);
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
     FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
+    FSearchTree->SetTaskPool(&FTaskPool);
+    FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
@@ -95,6 +103,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     pnlSearchOption->hide();
     InitPlugins();
     InitMonitoring();
+    InitLiveParse();
     CreateCodeInfo();
     QStringList pascalWords;
     for (const std::string &word : ci::TConst::PASCAL_CONST())
@@ -129,6 +138,7 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        [this] { FSearchTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { ReleasePlugins(); },
@@ -137,6 +147,7 @@ void TfrmMain::FormDestroy()
             if (FCodeInfo)
                 FCodeInfo->SaveUnits();
         },
+        [this] { FCodeList.reset(); },
         [this] { FCodeInfo.reset(); },
     });
 }

@@ -7,8 +7,10 @@
 #include "uMemoSettings.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QStringList>
 #include <QThreadPool>
+#include <cstdint>
 #include <memory>
 
 namespace ci {
@@ -24,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QStackedWidget;
@@ -31,7 +34,10 @@ class QTimer;
 class QTreeWidget;
 class TClickableFrame;
 class TCodeEditor;
+class TCompletionListBox;
+class TCompletionListItem;
 class TDockLayout;
+class TFilesTreeSearch;
 class TImageList;
 class TMemoFrame;
 class TMonitoring;
@@ -43,6 +49,8 @@ class TSyntaxStyler;
 class TTheme;
 class TWorkFilesTree;
 enum class TGotoKind : unsigned char;
+struct TMemoKeyEvent;
+struct TStyleElement;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -61,7 +69,10 @@ public:
     QWidget *TabItem2 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
     QTreeWidget *TreeView2 = nullptr;
+    QWidget *SearchLayout = nullptr;
+    QWidget *pnlSearch = nullptr;
     QLineEdit *edFindInFiles = nullptr;
+    QLabel *Label3 = nullptr;
     QFrame *pnlSearchOption = nullptr;
     QLineEdit *edFileNameMask = nullptr;
     QLineEdit *edFoldersInclude = nullptr;
@@ -96,6 +107,13 @@ public:
     QLabel *lblChangeCCPlatform = nullptr;
     QTimer *ParseTimer = nullptr;
     QTimer *AutosaveTimer = nullptr;
+    // A hidden editor, the scratch line of the completion expression.
+    TCodeEditor *GetTokenMemo = nullptr;
+    QMenu *popupCCPlatform = nullptr;
+    QAction *WindowsMI = nullptr;
+    QAction *AndroidMI = nullptr;
+    QAction *MacosMI = nullptr;
+    QAction *IOSMI = nullptr;
 #define QB_ACTION_MEMBER(name, caption, hint, shortcut) QAction *name = nullptr;
     QB_MAIN_ACTIONS(QB_ACTION_MEMBER)
 #undef QB_ACTION_MEMBER
@@ -169,6 +187,55 @@ public:
     TMonitoring *Monitoring() const { return FMonitoring.get(); }
     bool AutoSave() const { return FAutoSave; }
 
+    // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
+    // come here; except where noted they act only while the syntax label reads "Pascal".
+    void ParseTimerTimer();
+    void ChangeCode(const QString &text);
+    void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
+    void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
+    void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);
+    static void AutoCompleteListApplyStyleLookup(TCompletionListItem &item);
+    static void GetWIdthText(TStyleElement &text);
+    void InsertAutoCompletionEntry(TCodeEditor &sender, QString &entry);
+    void BeforeAutoCompletion(TCodeEditor &sender, const QString &token, bool &show);
+    void MemoKeyDown(TCodeEditor &sender, TMemoKeyEvent &event);
+    void CursorChange(TCodeEditor &sender);
+    void SetOpenParam(bool value);
+    bool OpenParam() const { return FOpenParam; }
+    void actChangeCCPlatformExecute();
+    void ChangeCodeCompletionPlatform(QObject *sender);
+    void WindowsMIClick();
+    void AndroidMIClick();
+    void MacosMIClick();
+    void IOSMIClick();
+    // The completion expression left of a caret (column and line from 0) of an editor; FToken
+    // becomes its identifier tail.
+    QString FindFullToken(const TCodeEditor &editor, int x, int y);
+    // The positions (from 0) of every occurrence of a character in the text from a position on.
+    static void FillList(const QString &text, QChar c, qsizetype from, QList<qsizetype> &list);
+    // The line left of the caret with every closed bracket group, "?" and the surrounding
+    // blanks removed.
+    static QString RemoveBracketGroups(const QString &line, int x);
+    // The expression of a prepared line (see FindFullToken); FToken becomes its identifier tail.
+    QString GetToken(const QString &text);
+    // The engine's entries as the completion list holds them: blanks as "~", "string.string"
+    // as "string", each behind the token.
+    static QStringList RewriteEntries(const QStringList &entries, const QString &token);
+    // An entry of the completion list split into what its item shows: name (the token
+    // removed), detail and kind.
+    struct TEntryParts {
+        QString Text;
+        QString Detail;
+        QString Kind;
+    };
+    static TEntryParts SplitEntry(const QString &entry, const QString &token);
+    const QString &Token() const { return FToken; }
+    bool Lock() const { return FLock; }
+    QPoint BktPos() const { return FBktPos; }
+    // The text handed to the last parse: its lines, each followed by a line feed.
+    QString CodeListText() const;
+    bool HasCodeList() const { return FCodeList != nullptr; }
+
     // Commands.
     void actQuitExecute();
     void actToggleFullscreenExecute();
@@ -180,6 +247,15 @@ public:
     void actNewFileExecute();
     void actOpenFileExecute();
     void actUndoExecute();
+
+    // Search in files.
+    void actSearchInFilesExecute();
+    void actSearchRefreshExecute();
+    void actSwitchToSearchExecute();
+    void actClearSearchExecute();
+    void actExpandAllSearchExecute();
+    void ShowSearchOptions(bool AShow);
+    void TreeView2Click();
 
     // Go-to lists of a pane (the current one when none is given) and the file history.
     void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
@@ -242,6 +318,7 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
     TSyntaxStyler &PascalStyler() const;
@@ -273,8 +350,14 @@ private:
     QWidget *CreatePaneArea();
     QFrame *CreateStatusBar();
     void BindEditorGlue(TMemoFrame *frame);
+    void CreateCodeCompletionComponents();
+    void BindCodeCompletion(TMemoFrame *frame);
+    void InitLiveParse();
+    struct TLiveParse;
+    void ShowParseResult(const TLiveParse &parse);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindSearch();
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
@@ -297,6 +380,7 @@ private:
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
+    std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     std::unique_ptr<TPlugins> FPlugins;
     QTimer *FActionUpdate = nullptr;
@@ -320,6 +404,16 @@ private:
     TAlphaColor FMemoGutterDarkFontColor;
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
+
+    std::unique_ptr<QStringList> FCodeList;
+    QString FToken;
+    bool FOpenParam = false;
+    bool FLock = false;
+    QPoint FBktPos{-1, -1};
+    // Live parses are numbered as they start; a result older than one already shown is dropped.
+    std::uint64_t FParseCount = 0;
+    std::uint64_t FShownParse = 0;
+
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.
     QStringList FileHistory;

@@ -79,6 +79,9 @@ void TMemoFrame::CreateComponents()
     TMSFMXMemo1 = new TCodeEditor(this);
     TMSFMXMemo1->setObjectName(QStringLiteral("TMSFMXMemo1"));
     TMSFMXMemo1->setProperty("Tag", FTag);
+    TMSFMXMemo1->SetAutoCompletionStartToken(QStringLiteral(".,("));
+    TMSFMXMemo1->SetAutoCompletionPopupWidth(400);
+    TMSFMXMemo1->SetAutoCompletionCaseSensitive(false);
     layout->addWidget(TMSFMXMemo1, 1);
 
     ImageViewer1 = new QScrollArea(this);

@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 
+#include "CompletionListBox.h"
 #include "SyntaxStyler.h"
 #include "Theme.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
 
@@ -20,6 +22,42 @@ constexpr int HighlightIndicator = 8;
 constexpr int HighlightTextIndicator = 9;
 constexpr int IndicatorMarginWidth = 14;
 constexpr TAlphaColor SeparatorColor = TAlphaColors::DarkGray;
+constexpr int CompletionRows = 10;
+
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool IsWordBoundary(QChar c)
+{
+    return IsBlank(c) || QStringView(u"'\",;").contains(c);
+}
+
+bool IsTokenBoundary(QChar c)
+{
+    return IsBlank(c) || QStringView(u"()[],.:;\"'=").contains(c);
+}
+
+bool IsIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The run around a column of characters that are no boundary; empty at a boundary or outside
+// the line.
+QString RunAt(const QString &line, int x, bool (*boundary)(QChar))
+{
+    if (x < 0 || x >= line.size() || boundary(line[x]))
+        return {};
+    int start = x;
+    while (start > 0 && !boundary(line[start - 1]))
+        --start;
+    int end = x + 1;
+    while (end < line.size() && !boundary(line[end]))
+        ++end;
+    return line.mid(start, end - start);
+}
 
 } // namespace
 
@@ -84,6 +122,7 @@ void TCodeEditor::LoadText(const QString &text)
     SendScintilla(SCI_GOTOPOS, 0);
     setReadOnly(readOnly);
     FForcedModified = false;
+    HideAutoCompletion();
 }
 
 int TCodeEditor::LineCount() const
@@ -198,6 +237,23 @@ QString TCodeEditor::WordAtPoint(const QPoint &point) const
 QString TCodeEditor::FullWordAtCursor() const
 {
     return WordAtPosition(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+QString TCodeEditor::WordAtXY(int x, int y) const
+{
+    if (y < 0 || y >= LineCount())
+        return {};
+    const QString line = Line(y);
+    if (x >= 0 && x < line.size() && IsWordBoundary(line[x]))
+        --x;
+    return RunAt(line, x, IsWordBoundary);
+}
+
+QString TCodeEditor::TokenAtXY(int x, int y) const
+{
+    if (y < 0 || y >= LineCount())
+        return {};
+    return RunAt(Line(y), x, IsTokenBoundary);
 }
 
 bool TCodeEditor::FindText(const QString &text, const TFindOptions &options)
@@ -457,11 +513,169 @@ bool TCodeEditor::SmartTab()
     return false;
 }
 
+QString TCodeEditor::AutoCompletionToken() const
+{
+    const QString line = Line(CaretY());
+    const int end = std::min(CaretX(), static_cast<int>(line.size()));
+    int start = end;
+    while (start > 0 && IsIdentifierChar(line[start - 1]))
+        --start;
+    return line.mid(start, end - start);
+}
+
+void TCodeEditor::ShowAutoCompletion()
+{
+    const QString token = AutoCompletionToken();
+    bool show = true;
+    if (OnBeforeAutoCompletion)
+        OnBeforeAutoCompletion(*this, token, show);
+    if (!show) {
+        HideAutoCompletion();
+        return;
+    }
+    QStringList list;
+    if (FStyler) {
+        const Qt::CaseSensitivity cs = FCompletionCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (const QString &word : FStyler->AutoCompletionWords())
+            if (word.startsWith(token, cs))
+                list << word;
+    }
+    if (OnGetAutoCompletionList)
+        OnGetAutoCompletionList(*this, token, list);
+    if (list.isEmpty()) {
+        HideAutoCompletion();
+        return;
+    }
+    if (!FCompletionList) {
+        FCompletionList = new TCompletionListBox(this);
+        FCompletionList->setObjectName(QStringLiteral("AutoCompletionList"));
+        connect(FCompletionList, &TCompletionListBox::ItemChosen, this, &TCodeEditor::ChooseAutoCompletionEntry);
+    }
+    FCompletionList->setUpdatesEnabled(false);
+    FCompletionList->clear();
+    FCompletionList->SetDefaultItemStyle(QString());
+    if (OnAutoCompletionCustomizeList)
+        OnAutoCompletionCustomizeList(*this, *FCompletionList);
+    for (const QString &entry : list) {
+        TCompletionListItem *item = FCompletionList->AddItem(entry);
+        if (OnAutoCompletionCustomizeItem)
+            OnAutoCompletionCustomizeItem(*this, *item);
+    }
+    FCompletionList->setCurrentRow(0);
+    FCompletionList->setUpdatesEnabled(true);
+    FCompletionLine = CaretY();
+    FCompletionColumn = CaretX() - static_cast<int>(token.size());
+    PlaceAutoCompletionList();
+    FCompletionList->show();
+    FCompletionList->raise();
+}
+
+void TCodeEditor::PlaceAutoCompletionList()
+{
+    const long position = PositionOf(FCompletionColumn, FCompletionLine);
+    const int x = static_cast<int>(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, position));
+    const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, position));
+    const int lineHeight = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, FCompletionLine));
+    const int rows = std::min(FCompletionList->count(), CompletionRows);
+    const int height = rows * FCompletionList->ItemHeight() + 2 * FCompletionList->frameWidth();
+    QPoint topLeft = viewport()->mapToGlobal(QPoint(x, y + lineHeight));
+    // Kept on the screen: above the line when there is no room below it.
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (topLeft.y() + height > area.bottom() && topLeft.y() - lineHeight - height >= area.top())
+            topLeft.ry() -= lineHeight + height;
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() - FPopupWidth)));
+    }
+    FCompletionList->setGeometry(QRect(topLeft, QSize(FPopupWidth, height)));
+}
+
+void TCodeEditor::HideAutoCompletion()
+{
+    if (FCompletionList)
+        FCompletionList->hide();
+}
+
+bool TCodeEditor::AutoCompletionShown() const
+{
+    return FCompletionList && FCompletionList->isVisible();
+}
+
+void TCodeEditor::ChooseAutoCompletionEntry(int row)
+{
+    const TCompletionListItem *item = FCompletionList ? FCompletionList->ListItem(row) : nullptr;
+    HideAutoCompletion();
+    if (!item)
+        return;
+    QString entry = item->Text();
+    if (OnInsertAutoCompletionEntry)
+        OnInsertAutoCompletionEntry(*this, entry);
+    if (entry.isEmpty() || isReadOnly())
+        return;
+    const long end = SendScintilla(SCI_GETCURRENTPOS);
+    const long start = end - AutoCompletionToken().toUtf8().size();
+    SendScintilla(SCI_SETSEL, start, end);
+    replaceSelectedText(entry);
+}
+
+bool TCodeEditor::AutoCompletionKey(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ControlModifier) {
+        if (!isReadOnly())
+            ShowAutoCompletion();
+        return true;
+    }
+    if (!AutoCompletionShown())
+        return false;
+    const int page = std::max(1, std::min(FCompletionList->count(), CompletionRows) - 1);
+    switch (event->key()) {
+    case Qt::Key_Up: FCompletionList->MoveSelection(-1); return true;
+    case Qt::Key_Down: FCompletionList->MoveSelection(1); return true;
+    case Qt::Key_PageUp: FCompletionList->MoveSelection(-page); return true;
+    case Qt::Key_PageDown: FCompletionList->MoveSelection(page); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab: ChooseAutoCompletionEntry(FCompletionList->currentRow()); return true;
+    case Qt::Key_Escape: HideAutoCompletion(); return true;
+    default: return false;
+    }
+}
+
+void TCodeEditor::AfterAutoCompletionKey(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && FStartToken.contains(text[0]) && !isReadOnly()) {
+        ShowAutoCompletion();
+        return;
+    }
+    if (!AutoCompletionShown())
+        return;
+    const bool word = !text.isEmpty() && std::all_of(text.begin(), text.end(), IsIdentifierChar);
+    if (word || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (CaretY() != FCompletionLine || CaretX() < FCompletionColumn)
+            HideAutoCompletion();
+        else
+            ShowAutoCompletion();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock: return;
+    default: HideAutoCompletion();
+    }
+}
+
 void TCodeEditor::keyPressEvent(QKeyEvent *event)
 {
     TMemoKeyEvent key{event->key(), event->text(), event->modifiers(), false};
     emit KeyDown(key);
     if (key.Handled) {
+        event->accept();
+        return;
+    }
+    if (AutoCompletionKey(event)) {
         event->accept();
         return;
     }
@@ -474,6 +688,7 @@ void TCodeEditor::keyPressEvent(QKeyEvent *event)
         && !isReadOnly() && !hasSelectedText() && SmartTab())
         return;
     QsciScintilla::keyPressEvent(event);
+    AfterAutoCompletionKey(event);
 }
 
 void TCodeEditor::keyReleaseEvent(QKeyEvent *event)
@@ -488,9 +703,16 @@ void TCodeEditor::focusInEvent(QFocusEvent *event)
     emit Entered();
 }
 
+void TCodeEditor::focusOutEvent(QFocusEvent *event)
+{
+    HideAutoCompletion();
+    QsciScintilla::focusOutEvent(event);
+}
+
 void TCodeEditor::mousePressEvent(QMouseEvent *event)
 {
     emit MouseDown();
+    HideAutoCompletion();
     QsciScintilla::mousePressEvent(event);
 }
 

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
+#include <functional>
 
 class QMimeData;
+class TCompletionListBox;
+class TCompletionListItem;
 
 
 // A key press before the editor sees it; a handler that sets Handled keeps it from the editor.
@@ -114,6 +117,43 @@ public:
     TSyntaxStyler *SyntaxStyles() const { return FStyler; }
     void SetSyntaxStyles(TSyntaxStyler *styler);
 
+    // Text pieces of a line at a column (both from 0), as completion reads them. The word: the
+    // run around the column of characters other than blanks, quotes, commas and semicolons;
+    // at such a character the word ending just before it. The token: the run around the
+    // column of characters other than blanks, quotes, brackets and , . : ; =; empty at such a
+    // character.
+    QString WordAtXY(int x, int y) const;
+    QString TokenAtXY(int x, int y) const;
+
+    // Auto-completion. Typing one of the start characters, or Ctrl+Space, opens the completion
+    // popup below the caret; typing on in the word asks for the list again, and anything else
+    // closes it. The list starts as the styler's words that begin with the identifier left of
+    // the caret (the token); the events below may change it. Return, Tab or a click inserts
+    // the chosen entry in place of the token.
+    const QString &AutoCompletionStartToken() const { return FStartToken; }
+    void SetAutoCompletionStartToken(const QString &value) { FStartToken = value; }
+    int AutoCompletionPopupWidth() const { return FPopupWidth; }
+    void SetAutoCompletionPopupWidth(int value) { FPopupWidth = value; }
+    bool AutoCompletionCaseSensitive() const { return FCompletionCaseSensitive; }
+    void SetAutoCompletionCaseSensitive(bool value) { FCompletionCaseSensitive = value; }
+    void ShowAutoCompletion();
+    void HideAutoCompletion();
+    bool AutoCompletionShown() const;
+    // The popup's list; null until the popup first opens.
+    TCompletionListBox *AutoCompletionList() const { return FCompletionList; }
+    // Inserts the entry of a row of the popup and closes it.
+    void ChooseAutoCompletionEntry(int row);
+
+    // May keep the popup from opening (show := False).
+    std::function<void(TCodeEditor &sender, const QString &token, bool &show)> OnBeforeAutoCompletion;
+    // Changes the list the popup shows; an empty list opens no popup.
+    std::function<void(TCodeEditor &sender, const QString &token, QStringList &list)> OnGetAutoCompletionList;
+    // Run on the popup's list before its items are made, and on each item once it is made.
+    std::function<void(TCodeEditor &sender, TCompletionListBox &list)> OnAutoCompletionCustomizeList;
+    std::function<void(TCodeEditor &sender, TCompletionListItem &item)> OnAutoCompletionCustomizeItem;
+    // Changes what a chosen entry inserts; the empty text inserts nothing.
+    std::function<void(TCodeEditor &sender, QString &entry)> OnInsertAutoCompletionEntry;
+
 signals:
     void KeyDown(TMemoKeyEvent &event);
     void KeyUp(int key, Qt::KeyboardModifiers modifiers);
@@ -128,6 +168,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -145,6 +186,10 @@ private:
     void UpdateGutterTexts();
     void UpdateIndicatorMarker();
     void StylerChanged();
+    bool AutoCompletionKey(QKeyEvent *event);
+    void AfterAutoCompletionKey(QKeyEvent *event);
+    QString AutoCompletionToken() const;
+    void PlaceAutoCompletionList();
 
     QString FStyleLookup;
     TAlphaColor FFontColor = TAlphaColors::Black;
@@ -166,6 +211,14 @@ private:
     bool FSmartTabs = false;
     bool FWantTab = true;
     int FGutterDigits = 0;
+    QString FStartToken;
+    int FPopupWidth = 400;
+    bool FCompletionCaseSensitive = false;
+    TCompletionListBox *FCompletionList = nullptr;
+    // Where the token of the open popup started: a caret that leaves its line or goes left of
+    // it closes the popup.
+    int FCompletionLine = -1;
+    int FCompletionColumn = -1;
 };
 
 // The font of the editor's text and gutter.

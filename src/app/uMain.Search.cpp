@@ -1,0 +1,148 @@
+// Search in files: the search tab's commands, its options panel and opening a result.
+#include "uMain.h"
+
+#include "Prompter.h"
+#include "TreeViewDetailDelegate.h"
+#include "TreeViewItemData.h"
+#include "uFilesTree.Search.h"
+#include "uMemoFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace {
+
+// Hands the events of the watched widgets to a handler; true from the handler consumes one.
+class TEventHook : public QObject {
+public:
+    TEventHook(QObject *parent, std::function<bool(QObject *, QEvent *)> handler)
+        : QObject(parent), FHandler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return FHandler(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> FHandler;
+};
+
+} // namespace
+
+void TfrmMain::BindSearch()
+{
+    const std::pair<QAction *, void (TfrmMain::*)()> handlers[] = {
+        {actSearchInFiles, &TfrmMain::actSearchInFilesExecute},
+        {actSearchRefresh, &TfrmMain::actSearchRefreshExecute},
+        {actSwitchToSearch, &TfrmMain::actSwitchToSearchExecute},
+        {actClearSearch, &TfrmMain::actClearSearchExecute},
+        {actExpandAllSearch, &TfrmMain::actExpandAllSearchExecute},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this, handler);
+    connect(edFindInFiles, &QLineEdit::returnPressed, this, &TfrmMain::actSearchInFilesExecute);
+    connect(TreeView2, &QTreeWidget::itemClicked, this, &TfrmMain::TreeView2Click);
+    TreeView2->setItemDelegate(new TTreeViewDetailDelegate(TreeView2));
+
+    auto *hook = new TEventHook(this, [this](QObject *watched, QEvent *event) {
+        if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
+            ShowSearchOptions(pnlSearchOption->isHidden());
+            return true;
+        }
+        // The sidebar's width changed: the panel follows it, shown or not.
+        if (watched == SearchLayout && event->type() == QEvent::Resize)
+            ShowSearchOptions(!pnlSearchOption->isHidden());
+        return false;
+    });
+    Label3->installEventFilter(hook);
+    SearchLayout->installEventFilter(hook);
+}
+
+void TfrmMain::actSearchInFilesExecute()
+{
+    if (FSearchTree->SearchRunning() || FActiveProjectDir.isEmpty())
+        return;
+    FSearchTree->SetFilesPattern(edFileNameMask->text().trimmed());
+    FSearchTree->SetIncludeFolders(edFoldersInclude->text().trimmed());
+    FSearchTree->SetExcludeFolders(edFoldersExclude->text().trimmed());
+    FSearchTree->SetCaseSensitive(chkCaseSensitive->isChecked());
+    FSearchTree->SetRtlPathes(FSearchPath);
+    ShowSearchOptions(false);
+    if (edFindInFiles->text().trimmed().isEmpty())
+        return;
+    FSearchTree->TaskEnumDirSearch(edFindInFiles->text(), FActiveProjectDir);
+}
+
+void TfrmMain::actSearchRefreshExecute()
+{
+    actSearchInFiles->trigger();
+}
+
+void TfrmMain::actSwitchToSearchExecute()
+{
+    if (TabControl1->isHidden())
+        TabControl1->show();
+    TabControl1->setCurrentWidget(TabItem2);
+    edFindInFiles->setFocus();
+    QApplication::processEvents();
+    if (FSearchTree->SearchRunning())
+        return;
+    edFindInFiles->clear();
+    if (!FActiveProjectDir.isEmpty())
+        return;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Open");
+    const TFileDialogResult chosen = FPrompter.OpenFileDialog(request);
+    if (chosen.Accepted && !chosen.FileName.isEmpty())
+        FActiveProjectDir = QFileInfo(chosen.FileName).absolutePath();
+}
+
+void TfrmMain::actClearSearchExecute()
+{
+    FSearchTree->Clear();
+    edFindInFiles->clear();
+}
+
+void TfrmMain::actExpandAllSearchExecute()
+{
+    FSearchTree->ExpandAll();
+}
+
+void TfrmMain::ShowSearchOptions(bool AShow)
+{
+    if (AShow) {
+        pnlSearchOption->setGeometry(0, pnlSearch->y() + pnlSearch->height(), SearchLayout->width(),
+                                     pnlSearchOption->sizeHint().height());
+        pnlSearchOption->raise();
+    }
+    pnlSearchOption->setVisible(AShow);
+}
+
+void TfrmMain::TreeView2Click()
+{
+    QTreeWidgetItem *item = TreeView2->currentItem();
+    if (!item)
+        return;
+    int line = 0;
+    // A line item stands for its file at its line. A file item with a single hit has the tag 1
+    // too; its look tells it apart.
+    if (ItemTag(*item) == 1 && ItemStyleLookup(*item) != QLatin1String(TreeViewItemDetailStyle) && item->parent()) {
+        line = static_cast<int>(ItemTagFloat(*item));
+        item = item->parent();
+    }
+    // A folder node names no file: the pane keeps its document.
+    const QString fileName = ItemTagString(*item);
+    if (!fileName.isEmpty())
+        LoadFrameFromFile(fileName, FSelectedFrame, line, false);
+    if (!FSelectedFrame)
+        return;
+    FSelectedFrame->edFindText->setText(TreeView2->property("TagString").toString());
+    actFindText->trigger();
+}

@@ -1,0 +1,688 @@
+// The live parse of the current Pascal pane, the completion popup filled from the engine,
+// parameter hints, the routine under the caret and the completion platform, driven through
+// the main window's real editors; and the text pieces of completion on their own.
+#include "ClickableFrame.h"
+#include "CompletionListBox.h"
+#include "MainWindowFixture.h"
+#include "SyntaxStyler.h"
+#include "uCodeCompleteInfo.h"
+#include "uConst.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// A unit with a class, a variable of it and one routine body per method. Line 15 is the empty
+// line inside TFoo.Bar.
+const QByteArray UnitText = "unit u;\n"
+                            "interface\n"
+                            "type\n"
+                            "  TFoo = class\n"
+                            "  public\n"
+                            "    Count: Integer;\n"
+                            "    Name: string;\n"
+                            "    procedure Bar(const A: Integer);\n"
+                            "    function Baz(X, Y: string): Integer;\n"
+                            "  end;\n"
+                            "var\n"
+                            "  Foo: TFoo;\n"
+                            "implementation\n"
+                            "procedure TFoo.Bar(const A: Integer);\n"
+                            "begin\n"
+                            "  \n"
+                            "end;\n"
+                            "function TFoo.Baz(X, Y: string): Integer;\n"
+                            "begin\n"
+                            "end;\n"
+                            "end.\n";
+constexpr int BodyLine = 15;
+
+// The same unit with an illegal expression at line 12, column 5.
+const QString ErrorText = "unit e;\ninterface\nimplementation\nprocedure X;\nbegin\n\n\n\n\n\n\n    a := ;\nend;\nend.\n";
+
+bool Matches(const QString &text, const char *pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))).match(text).hasMatch();
+}
+
+class LiveParseTest : public MainWindowFixture {
+protected:
+    QString UnitPath;
+
+    // A window whose pane 2 shows the unit as a Pascal document. The parse timer is stopped so
+    // that every parse is started by the test; used units and cache files stay in HOME.
+    TfrmMain &StartPascal(const QByteArray &text = UnitText)
+    {
+        QDir(Home.path()).mkpath("rtl");
+        QDir(Home.path()).mkpath("src");
+        WriteSettings("[SearchInFiles]\nRTL=" + (Home.path() + "/rtl").toUtf8() + "\n");
+        UnitPath = Home.path() + "/src/u.pas";
+        WriteFile(UnitPath, text);
+        TfrmMain &w = Start({UnitPath});
+        w.ParseTimer->stop();
+        w.CodeInfo().SetBaseFolder((Home.path() + "/cache").toStdString());
+        return w;
+    }
+
+    static TCodeEditor *Editor(TfrmMain &w) { return w.MemoFrame2->TMSFMXMemo1; }
+
+    // One tick of the parse timer, the parse it starts, and the status update it posts.
+    static void Tick(TfrmMain &w)
+    {
+        w.ParseTimerTimer();
+        Settle(w);
+    }
+
+    static void Settle(TfrmMain &w)
+    {
+        w.TaskPool().waitForDone();
+        QApplication::processEvents();
+    }
+
+    static int ParseCount(const TfrmMain &w)
+    {
+        int count = 0;
+        for (const std::string &line : w.CodeInfo().Log())
+            if (line.starts_with("TSyntaxNode.Parse Time(mc) : "))
+                ++count;
+        return count;
+    }
+
+    static QStringList ItemTexts(TCodeEditor *editor)
+    {
+        QStringList texts;
+        if (TCompletionListBox *list = editor->AutoCompletionList())
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->ListItem(i)->Text();
+        return texts;
+    }
+
+    // Types at the end of the body line of TFoo.Bar.
+    static void TypeInBody(TfrmMain &w, const QString &text)
+    {
+        TCodeEditor *editor = Editor(w);
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(BodyLine).size()), BodyLine);
+        QApplication::processEvents();
+        Type(w.MemoFrame2, text);
+    }
+};
+
+TEST(LiveParsePieces, ClosedBracketGroupsAndBlanksLeaveTheLine)
+{
+    struct Case {
+        const char *Line;
+        int X; // -1: the caret at the end of the line
+        const char *Result;
+    };
+    const Case cases[] = {
+        {"a.b(x).c", -1, "a.b.c"},
+        {"ShowMessage(Format(s, [a]), Obj.", -1, "ShowMessage(Format, Obj."},
+        {"Foo(Bar(1),Baz.", -1, "Foo(Bar,Baz."},
+        {"Bar(Foo.)", 8, "Bar(Foo."},
+        {"Bar(Foo.)", 9, "Bar"},
+        {"  x := a(b(c)d)e.  ", -1, "x := ae."},
+        {"a)b(c", -1, "a)b(c"},
+        {"f(a))", -1, "f)"},
+        {"x?y(", -1, "xy("},
+        {"\tObj.\x01", -1, "Obj."},
+        {"abc", 1, "a"},
+        {"abc", 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case &c : cases) {
+        const QString line = QString::fromUtf8(c.Line);
+        const int x = c.X < 0 ? static_cast<int>(line.size()) : c.X;
+        EXPECT_EQ(TfrmMain::RemoveBracketGroups(line, x), QString::fromUtf8(c.Result)) << c.Line << " at " << x;
+    }
+    QList<qsizetype> found;
+    TfrmMain::FillList("a(b(c(", u'(', 2, found);
+    EXPECT_EQ(found, QList<qsizetype>({3, 5}));
+}
+
+TEST(LiveParsePieces, WordAndTokenAtAColumn)
+{
+    struct Case {
+        const char *Line;
+        int X;
+        const char *Word;
+        const char *Token;
+    };
+    const Case cases[] = {
+        {"x := Self.Memo1.Li", 17, "Self.Memo1.Li", "Li"},
+        {"ShowMessage(Format, Obj.", 23, "Obj.", ""},
+        {"Foo(a,", 5, "Foo(a", ""},
+        {"a ,", 2, "", ""},
+        {"x:=Self.Li", 9, "x:=Self.Li", "Li"},
+        {"DoIt(", 4, "DoIt(", ""},
+        {"s := 'it''s", 10, "s", "s"},
+        {"Obj.Run\tNext", 11, "Next", "Next"},
+        {"abc def", 1, "abc", "abc"},
+        {"abc", 3, "", ""},
+        {"", 0, "", ""},
+    };
+    TCodeEditor editor;
+    for (const Case &c : cases) {
+        editor.LoadText(QString::fromUtf8(c.Line));
+        EXPECT_EQ(editor.WordAtXY(c.X, 0), QString::fromUtf8(c.Word)) << c.Line;
+        EXPECT_EQ(editor.TokenAtXY(c.X, 0), QString::fromUtf8(c.Token)) << c.Line;
+    }
+    EXPECT_EQ(editor.WordAtXY(0, 1), "");
+}
+
+TEST(LiveParsePieces, EngineEntriesAreRewrittenAndShownInThreeParts)
+{
+    struct Case {
+        const char *Entry;
+        const char *Token;
+        const char *Listed;
+        const char *Text;
+        const char *Detail;
+        const char *Kind;
+    };
+    const Case cases[] = {
+        {"Count^:  Integer^var", "Co", "CoCount^:~~Integer^var", "Count", ":  Integer", "var"},
+        {"Bar^(const A: Integer);^procedure", "Ba", "BaBar^(const~A:~Integer);^procedure", "Bar",
+         "(const A: Integer);", "procedure"},
+        {"Items^:  string.string^property", "", "Items^:~~string^property", "Items", ":  string", "property"},
+        {"SHOWMESSAGE", "Sh", "ShSHOWMESSAGE", "SHOWMESSAGE", "", ""},
+        {"const A: Integer", "", "const~A:~Integer", "const A: Integer", "", ""},
+        {"CoCo^^x^y", "Co", "CoCoCo^^x^y", "CoCo", "", "x"},
+        {"^^", "", "^^", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const QStringList listed = TfrmMain::RewriteEntries({QString::fromUtf8(c.Entry)}, c.Token);
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0], QString::fromUtf8(c.Listed)) << c.Entry;
+        const TfrmMain::TEntryParts parts = TfrmMain::SplitEntry(listed[0], c.Token);
+        EXPECT_EQ(parts.Text, QString::fromUtf8(c.Text)) << c.Entry;
+        EXPECT_EQ(parts.Detail, QString::fromUtf8(c.Detail)) << c.Entry;
+        EXPECT_EQ(parts.Kind, QString::fromUtf8(c.Kind)) << c.Entry;
+    }
+    EXPECT_EQ(TfrmMain::RewriteEntries({"b", "a", "b"}, "x"), QStringList({"xb", "xa", "xb"}));
+}
+
+// The editor control's popup on its own: what its events change.
+TEST(CompletionPopup, EventsDecideWhetherItOpensWhatItListsAndWhatItInserts)
+{
+    TSyntaxStyler styler(SystemStylerDefs()[0]);
+    styler.AddAutoCompletionWords({"Alpha", "alpine", "Beta"});
+    TCodeEditor editor;
+    editor.SetSyntaxStyles(&styler);
+    editor.SetAutoCompletionStartToken(".");
+    editor.resize(400, 300);
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+
+    QStringList tokens;
+    bool show = false;
+    editor.OnBeforeAutoCompletion = [&](TCodeEditor &, const QString &token, bool &shown) {
+        tokens << token;
+        shown = show;
+    };
+    QTest::keyClicks(&editor, "x.al");
+    EXPECT_FALSE(editor.AutoCompletionShown());
+    EXPECT_EQ(tokens, QStringList({""}));
+    show = true;
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor.AutoCompletionShown());
+    EXPECT_EQ(tokens.last(), "al");
+    // Its own list: the styler's words that begin with the token, whatever their case.
+    QStringList shownItems;
+    for (int i = 0; i < editor.AutoCompletionList()->count(); ++i)
+        shownItems << editor.AutoCompletionList()->ListItem(i)->Text();
+    EXPECT_EQ(shownItems, QStringList({"Alpha", "alpine"}));
+
+    editor.OnGetAutoCompletionList = [](TCodeEditor &, const QString &, QStringList &list) { list = {"one", "two"}; };
+    editor.OnAutoCompletionCustomizeItem = [](TCodeEditor &, TCompletionListItem &item) {
+        item.SetText(item.Text().toUpper());
+    };
+    QStringList inserted;
+    editor.OnInsertAutoCompletionEntry = [&](TCodeEditor &, QString &entry) {
+        inserted << entry;
+        entry += "()";
+    };
+    QTest::keyClicks(&editor, "p");
+    ASSERT_TRUE(editor.AutoCompletionShown());
+    EXPECT_EQ(editor.AutoCompletionList()->ListItem(1)->Text(), "TWO");
+    editor.ChooseAutoCompletionEntry(1);
+    EXPECT_EQ(inserted, QStringList({"TWO"}));
+    EXPECT_EQ(editor.Text(), "x.TWO()");
+    EXPECT_FALSE(editor.AutoCompletionShown());
+    // An empty list opens nothing.
+    editor.OnGetAutoCompletionList = [](TCodeEditor &, const QString &, QStringList &list) { list.clear(); };
+    QTest::keyClicks(&editor, ".");
+    EXPECT_FALSE(editor.AutoCompletionShown());
+}
+
+TEST_F(LiveParseTest, TheExpressionLeftOfTheCaretAndItsToken)
+{
+    struct Case {
+        const char *Line;
+        int X; // -1: the caret at the end of the line
+        const char *Expression;
+        const char *Token;
+    };
+    const Case cases[] = {
+        {"  x := Self.Memo1.Li", -1, "Self.Memo1.Li", "Li"},
+        {"a.b(x).c", -1, "a.b.c", "c"},
+        {"Obj.Method(1).Prop.", -1, "Obj.Method.Prop.", ""},
+        {"ShowMessage(Format(s, [a]), Obj.", -1, "Obj.", ""},
+        {"DoIt(", -1, "DoIt", ""},
+        {"x:=Self.Li", -1, "x:=Self.Li", "Li"},
+        {"Foo(Bar(1),Baz.", -1, "Baz.", ""},
+        {"Foo(a,", -1, "Foo(a", ""},
+        {"Bar(Foo.)", 8, "Bar(Foo.", ""},
+        {"Foo.Bar(", -1, "Foo.Bar", ""},
+        {"   ", -1, "", ""},
+    };
+    TfrmMain &w = Start();
+    TCodeEditor *editor = Editor(w);
+    for (const Case &c : cases) {
+        const QString line = QString::fromUtf8(c.Line);
+        editor->LoadText("first line\n" + line + "\nlast line");
+        const int x = c.X < 0 ? static_cast<int>(line.size()) : c.X;
+        EXPECT_EQ(w.FindFullToken(*editor, x, 1), QString::fromUtf8(c.Expression)) << c.Line;
+        EXPECT_EQ(w.Token(), QString::fromUtf8(c.Token)) << c.Line;
+        EXPECT_EQ(w.GetTokenMemo->Text(), w.RemoveBracketGroups(line, x));
+    }
+}
+
+TEST_F(LiveParseTest, StartsWithNoParseNoHintAndNoPlatform)
+{
+    TfrmMain &w = Start();
+    EXPECT_EQ(w.lblCompile->text(), "");
+    EXPECT_EQ(w.lblChangeCCPlatform->text(), "none");
+    EXPECT_FALSE(w.OpenParam());
+    EXPECT_FALSE(w.Lock());
+    EXPECT_EQ(w.BktPos(), QPoint(-1, -1));
+    EXPECT_EQ(w.Token(), "");
+    EXPECT_TRUE(w.HasCodeList());
+    EXPECT_EQ(w.CodeListText(), "");
+    EXPECT_EQ(w.ParseTimer->interval(), 1000);
+    EXPECT_TRUE(w.ParseTimer->isActive());
+    EXPECT_TRUE(w.actChangeCCPlatform->isEnabled());
+    EXPECT_TRUE(w.GetTokenMemo->isHidden());
+    EXPECT_EQ(w.GetTokenMemo->SyntaxStyles(), nullptr);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->AutoCompletionStartToken(), ".,(");
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->AutoCompletionPopupWidth(), 400);
+    QStringList items;
+    for (const QAction *item : w.popupCCPlatform->actions())
+        items << item->text();
+    EXPECT_EQ(items, QStringList({"MSWINDOWS", "ANDROID", "MACOS", "IOS"}));
+}
+
+TEST_F(LiveParseTest, TheOutcomeOfEachParseInTheStatusBar)
+{
+    TfrmMain &w = StartPascal();
+    ASSERT_EQ(w.lbStyleSetting->text(), "Pascal");
+    Tick(w);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    ASSERT_TRUE(w.CodeInfo().CurrentUnit());
+    EXPECT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    EXPECT_EQ(w.CodeListText(), Editor(w)->LinesText());
+
+    struct Case {
+        QString Text;
+        const char *Label;
+    };
+    const Case cases[] = {
+        {ErrorText, "\\[12, 5\\] Illegal expression Time : \\d+"},
+        // A text without a unit builds nothing.
+        {"{ nothing }", " Time : \\d+"},
+        // A text that stops where a token is still needed is a syntax error too.
+        {"unit e;\ninterface\n", "\\[\\d+, \\d+\\] .*'Implementation' expected.* Time : \\d+"},
+        {QString::fromUtf8(UnitText), "Success Time : \\d+"},
+    };
+    for (const Case &c : cases) {
+        Editor(w)->LoadText(c.Text);
+        Tick(w);
+        EXPECT_TRUE(Matches(w.lblCompile->text(), c.Label)) << w.lblCompile->text().toStdString();
+    }
+    // The syntax errors left the unit of the last good parse current.
+    EXPECT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+}
+
+TEST_F(LiveParseTest, AnUnchangedTextOrAPartOfItIsNotParsedAgain)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_EQ(ParseCount(w), 1);
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), 1);
+    // Deleting the last line leaves a text that the last one holds.
+    TCodeEditor *editor = Editor(w);
+    const QString text = editor->Text();
+    editor->LoadText(text.left(text.lastIndexOf("end.")));
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), 1);
+    editor->LoadText(text + "{ more }\n");
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), 2);
+    // Without a current editor the tick does nothing.
+    const QString label = w.lblCompile->text();
+    w.ChangeCode(QString());
+    EXPECT_EQ(w.CodeListText(), "");
+    Settle(w);
+    EXPECT_EQ(ParseCount(w), 2);
+    EXPECT_EQ(w.lblCompile->text(), label);
+}
+
+TEST_F(LiveParseTest, FormFilesAndOtherSyntaxesAreNotParsed)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_EQ(ParseCount(w), 1);
+    const QString first = w.lblCompile->text();
+
+    for (const char *name : {"f.dfm", "f.fmx", "q.sql"}) {
+        const QString path = Home.path() + "/src/" + name;
+        WriteFile(path, UnitText + "{ other }\n");
+        w.LoadFrameFromFile(path, w.MemoFrame2, 0, false);
+        Tick(w);
+        EXPECT_EQ(ParseCount(w), 1) << name;
+        EXPECT_EQ(w.CodeListText(), "") << name;
+        EXPECT_EQ(w.lblCompile->text(), first) << name;
+    }
+    // Back to the unchanged Pascal document: its text counts as new.
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.lbStyleSetting->text(), "Pascal");
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), 2);
+}
+
+TEST_F(LiveParseTest, AnOpenPopupOrAnEmptyEditorKeepsTheStatus)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    const QString first = w.lblCompile->text();
+    ASSERT_FALSE(first.isEmpty());
+
+    TypeInBody(w, "Foo.");
+    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
+    const QString shown = Editor(w)->Text();
+    Editor(w)->LoadText("");
+    w.ChangeCode(QString::fromUtf8(UnitText) + "{ empty editor }\n");
+    Settle(w);
+    ASSERT_EQ(ParseCount(w), 2);
+    EXPECT_EQ(w.lblCompile->text(), first);
+
+    Editor(w)->LoadText(shown);
+    Editor(w)->SetCaret(6, BodyLine);
+    Editor(w)->ShowAutoCompletion();
+    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
+    w.ChangeCode(QString::fromUtf8(UnitText) + "{ changed }\n");
+    Settle(w);
+    EXPECT_EQ(ParseCount(w), 3);
+    EXPECT_EQ(w.lblCompile->text(), first);
+}
+
+// Parses of successive texts overlap; the status and the current unit follow the newest text
+// even when an older, longer parse ends after it.
+TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
+{
+    TfrmMain &w = StartPascal();
+    QString slow = "unit slow;\ninterface\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 20000; ++i)
+        slow += "  a := a + 1;\n";
+    slow += "  b := ;\nend;\nend.\n";
+    for (int round = 0; round < 3; ++round) {
+        w.ChangeCode(slow);
+        w.ChangeCode(QString::fromUtf8(UnitText) + QString(round + 1, QLatin1Char('\n')));
+        Settle(w);
+        EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+        EXPECT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    }
+}
+
+TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
+{
+    TfrmMain &w = StartPascal();
+    QString big = "unit big;\ninterface\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "  a := a + 1;\n";
+    big += "end;\nend.\n";
+    w.ChangeCode(big);
+    Window.reset();
+    // The parse ran to its end: its unit's cache file was written.
+    QStringList written;
+    for (QDirIterator it(Home.path() + "/cache", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        written << QFileInfo(it.next()).completeBaseName();
+    EXPECT_TRUE(written.contains("big")) << written.join(' ').toStdString();
+}
+
+TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "Foo.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(w.Token(), "");
+    EXPECT_EQ(ItemTexts(editor), QStringList({"Count", "Name", "Bar", "Baz"}));
+    TCompletionListBox *list = editor->AutoCompletionList();
+    EXPECT_EQ(list->DefaultItemStyle(), "menuAutoCompleteListStyle");
+    EXPECT_EQ(list->width(), 400);
+
+    TCompletionListItem *count = list->ListItem(0);
+    EXPECT_EQ(count->TagString(), ":  Integer");
+    EXPECT_EQ(count->Detail(), "field");
+    EXPECT_EQ(count->StylesData("descript.text").toString(), ":  Integer");
+    EXPECT_TRUE(count->StylesData("laydetail.visible").toBool());
+    EXPECT_EQ(count->StylesData("detail.text").toString(), "field");
+    // The detail starts where the name ends.
+    const double nameWidth = count->StylesData("text.width").toDouble();
+    EXPECT_GT(nameWidth, count->FindStyleResource("text")->Margins.left());
+    EXPECT_EQ(count->StylesData("descript.margins.left").toInt(), qRound(nameWidth));
+    EXPECT_LT(count->StylesData("text.width").toDouble(), list->ListItem(1)->StylesData("text.width").toDouble() + 1);
+    EXPECT_EQ(list->ListItem(3)->TagString(), "( X: string; Y: string): Integer;");
+    EXPECT_EQ(list->ListItem(3)->StyleLookup(), "menuAutoCompleteListStyle");
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(editor->Line(BodyLine), "  Foo.");
+
+    // Typing on asks again with the identifier typed so far.
+    Type(w.MemoFrame2, "Co");
+    EXPECT_EQ(w.Token(), "Co");
+    EXPECT_EQ(ItemTexts(editor), QStringList({"Count"}));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    EXPECT_EQ(editor->Line(BodyLine), "  Foo.Count");
+
+    // Names of the scope for an expression without a dot.
+    Type(w.MemoFrame2, ";");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Type(w.MemoFrame2, "x := Fo");
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"FOO"}));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor->Line(BodyLine + 1), "  x := FOO");
+}
+
+TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "Nothing.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    const QStringList words = w.PascalStyler().AutoCompletionWords();
+    EXPECT_EQ(ItemTexts(editor), words);
+    // The words carry no token, so none is taken off them.
+    Type(w.MemoFrame2, "be");
+    EXPECT_EQ(w.Token(), "");
+    const QStringList shown = ItemTexts(editor);
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString &word : shown)
+        EXPECT_TRUE(word.startsWith("be", Qt::CaseInsensitive)) << word.toStdString();
+    EXPECT_TRUE(shown.contains("Begin"));
+    // Escape closes the popup; a blank closes it too.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    Type(w.MemoFrame2, ".");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    Type(w.MemoFrame2, " ");
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    // Deleting the start character closes it as well.
+    Type(w.MemoFrame2, ".");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_FALSE(editor->AutoCompletionShown());
+}
+
+TEST_F(LiveParseTest, OtherSyntaxesGetTheControlsOwnList)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    // A plain-text pane has no words: no popup.
+    const QString plain = Home.path() + "/notes.txt";
+    WriteFile(plain, "text\n");
+    w.LoadFrameFromFile(plain, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.lbStyleSetting->text(), "Plain Text");
+    TCodeEditor *editor = Editor(w);
+    Type(w.MemoFrame2, "Foo.");
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    // A Pascal styler on a pane whose label reads otherwise: the styler's words, unstyled and
+    // untouched by the engine.
+    editor->SetSyntaxStyles(&w.PascalStyler());
+    Type(w.MemoFrame2, "x.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(editor->AutoCompletionList()->DefaultItemStyle(), "");
+    EXPECT_EQ(ItemTexts(editor), w.PascalStyler().AutoCompletionWords());
+}
+
+TEST_F(LiveParseTest, AnOpeningBracketTurnsThePopupIntoAParameterHint)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "Foo.Bar");
+    const int bracket = editor->CaretX();
+    Type(w.MemoFrame2, "(");
+    EXPECT_TRUE(w.OpenParam());
+    EXPECT_TRUE(w.Lock());
+    EXPECT_EQ(w.BktPos(), QPoint(bracket, BodyLine));
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    // The parameters of the routines whose names are close to the last name.
+    const QStringList hint({"const A: Integer", "X: string; Y: string"});
+    EXPECT_EQ(ItemTexts(editor), hint);
+    EXPECT_TRUE(w.CodeInfo().PrevList().FIsParams);
+
+    // Choosing the hint inserts nothing.
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    EXPECT_EQ(editor->Line(BodyLine), "  Foo.Bar(");
+    // A comma asks again and gets the kept parameters.
+    Type(w.MemoFrame2, "1,");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), hint);
+    // The closing bracket ends the mode and hides the popup.
+    Type(w.MemoFrame2, ")");
+    EXPECT_FALSE(editor->AutoCompletionShown());
+    EXPECT_FALSE(w.OpenParam());
+    EXPECT_FALSE(w.CodeInfo().PrevList().FIsParams);
+    EXPECT_EQ(editor->Line(BodyLine), "  Foo.Bar(1,)");
+}
+
+TEST_F(LiveParseTest, TheHintEndsWhenTheCaretLeavesTheBracket)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    struct Case {
+        const char *Move;
+        int DX; // caret column relative to the bracket's
+        int DY;
+        bool StaysOn;
+    };
+    const Case cases[] = {
+        {"right of the bracket", 1, 0, true},
+        {"onto the bracket", 0, 0, false},
+        {"to the previous line", 1, -1, false},
+        {"to the next line", 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        TypeInBody(w, "Foo.Bar(");
+        editor->HideAutoCompletion();
+        ASSERT_TRUE(w.OpenParam()) << c.Move;
+        const QPoint bracket = w.BktPos();
+        editor->SetCaret(bracket.x() + c.DX, bracket.y() + c.DY);
+        QApplication::processEvents();
+        EXPECT_EQ(w.OpenParam(), c.StaysOn) << c.Move;
+        EXPECT_EQ(w.Lock(), c.StaysOn) << c.Move;
+        EXPECT_EQ(w.CodeInfo().PrevList().FIsParams, c.StaysOn) << c.Move;
+        // Back right of the bracket: a mode once ended stays off.
+        editor->SetCaret(bracket.x() + 1, bracket.y());
+        QApplication::processEvents();
+        EXPECT_EQ(w.OpenParam(), c.StaysOn) << c.Move;
+        Type(w.MemoFrame2, ")");
+        editor->LoadText(QString::fromUtf8(UnitText));
+    }
+}
+
+TEST_F(LiveParseTest, TheRoutineUnderTheCaretFollowsIt)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    editor->SetCaret(2, BodyLine);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.CodeInfo().CurrentMethod());
+    EXPECT_EQ(w.CodeInfo().CurrentMethod()->Name(), "TFoo.Bar");
+    // Inside TFoo.Bar the class's members are in scope.
+    ci::TVar count;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("Count", count));
+    editor->SetCaret(0, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.CodeInfo().CurrentMethod());
+    EXPECT_EQ(w.CodeInfo().Log().back(), "CurrentMethod : nil");
+}
+
+TEST_F(LiveParseTest, ThePlatformMenuChoosesWhatLaterParsesDefine)
+{
+    TfrmMain &w = StartPascal();
+    // The button opens the menu only in a Pascal pane; its context menu always.
+    w.actChangeCCPlatform->trigger();
+    EXPECT_TRUE(w.popupCCPlatform->isVisible());
+    w.popupCCPlatform->hide();
+    const QString plain = Home.path() + "/notes.txt";
+    WriteFile(plain, "text\n");
+    w.LoadFrameFromFile(plain, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.lbStyleSetting->text(), "Plain Text");
+    w.actChangeCCPlatform->trigger();
+    EXPECT_FALSE(w.popupCCPlatform->isVisible());
+    emit w.btnCCPlatform->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_TRUE(w.popupCCPlatform->isVisible());
+    w.popupCCPlatform->hide();
+
+    w.IOSMI->trigger();
+    EXPECT_EQ(w.lblChangeCCPlatform->text(), "IOS");
+    EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "IOS");
+    // A sender that is no menu item changes nothing.
+    w.ChangeCodeCompletionPlatform(w.lblCompile);
+    EXPECT_EQ(w.lblChangeCCPlatform->text(), "IOS");
+
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    Editor(w)->LoadText("unit p;\ninterface\nvar\n{$IFDEF IOS}\n  OnIos: Integer;\n{$ENDIF}\n"
+                        "{$IFDEF MSWINDOWS}\n  OnWindows: Integer;\n{$ENDIF}\nimplementation\nend.\n");
+    Tick(w);
+    ci::TVar found;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("OnIos", found));
+    EXPECT_FALSE(w.CodeInfo().FindVariable("OnWindows", found));
+    w.WindowsMI->trigger();
+    EXPECT_EQ(w.lblChangeCCPlatform->text(), "MSWINDOWS");
+    EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
+}
+
+} // namespace

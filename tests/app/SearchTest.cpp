@@ -1,0 +1,689 @@
+#include "MainWindowFixture.h"
+
+#include "TreeViewItemData.h"
+#include "uFilesTree.Search.h"
+#include "uSearchOptions.h"
+#include "uSearchTask.h"
+#include "uTreeeUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+QString Dump(const QTreeWidgetItem *item, int depth = 0);
+
+// The items below a node as indented lines, siblings in name order (the walk's order is the
+// file system's): "name" for folder nodes, "name [hits]" for file items, "#index text" for
+// line items.
+QString DumpChildren(const QTreeWidgetItem *parent, int depth = 0)
+{
+    QStringList children;
+    for (int i = 0; i < parent->childCount(); ++i)
+        children << Dump(parent->child(i), depth);
+    children.sort();
+    return children.join(QString());
+}
+
+QString Dump(const QTreeWidgetItem *item, int depth)
+{
+    QString line = QString(depth * 2, QLatin1Char(' '));
+    if (ItemStyleLookup(*item) == QLatin1String(TreeViewItemDetailStyle))
+        line += QStringLiteral("%1 [%2]").arg(item->text(0)).arg(ItemTag(*item));
+    else if (ItemTag(*item) == 1)
+        line += QStringLiteral("#%1 %2").arg(ItemTagFloat(*item)).arg(item->text(0));
+    else
+        line += item->text(0);
+    return line + QLatin1Char('\n') + DumpChildren(item, depth + 1);
+}
+
+// Runs the event loop until the condition holds; false when it never does within a generous
+// bound (a hang, not a slow machine).
+template <class TCondition>
+bool WaitFor(TCondition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class SearchFolder {
+public:
+    QTemporaryDir Dir;
+
+    QString Path(const QString &name = QString()) const
+    {
+        return name.isEmpty() ? Dir.path() : Dir.path() + QLatin1Char('/') + name;
+    }
+
+    QString Make(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = Path(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        return path;
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// The tree builder.
+
+struct TBuildLog {
+    QStringList Dirs;
+    QStringList Files;
+};
+
+std::unique_ptr<TTreeUtils> LoggingBuilder(TBuildLog &log, QTreeWidgetItem &root)
+{
+    return TTreeUtils::GetTreeUtils(
+        {},
+        [&log](const QString &name, const QString &key, QTreeWidgetItem *parent) {
+            log.Dirs << name + QLatin1Char('|') + key;
+            return new QTreeWidgetItem(parent, {name});
+        },
+        [&log, &root](const QString &name, const QString &path, int index, QTreeWidgetItem *parent) {
+            log.Files << QStringLiteral("%1|%2|%3|%4")
+                             .arg(name, path)
+                             .arg(index)
+                             .arg(parent == &root ? QStringLiteral("<root>") : parent->text(0));
+        });
+}
+
+TEST(TreeUtilsTest, EachFolderKeyIsMadeOnceAndAbsoluteKeysAreFullPaths)
+{
+    QTreeWidgetItem root;
+    TBuildLog log;
+    auto builder = LoggingBuilder(log, root);
+    builder->BuildTreeFromFiles(&root, {"/Users/a/src/x.pas", "/Users/a/src/y.pas", "/Users/a/b/z.pas", "top.pas"});
+    EXPECT_EQ(log.Dirs, QStringList({"Users|/Users", "a|/Users/a", "src|/Users/a/src", "b|/Users/a/b"}));
+    EXPECT_EQ(log.Files, QStringList({"x.pas|/Users/a/src/x.pas|0|src", "y.pas|/Users/a/src/y.pas|1|src",
+                                      "z.pas|/Users/a/b/z.pas|2|b", "top.pas|top.pas|3|<root>"}));
+    EXPECT_EQ(DumpChildren(&root), "Users\n  a\n    b\n    src\n");
+}
+
+TEST(TreeUtilsTest, ANameEndingInADelimiterMakesFolderNodesOnly)
+{
+    QTreeWidgetItem root;
+    TBuildLog log;
+    auto builder = LoggingBuilder(log, root);
+    builder->BuildTreeFromFiles(&root, {"dir/", "dir/sub/a.txt", "b.txt"});
+    EXPECT_EQ(log.Dirs, QStringList({"dir|dir", "sub|dir/sub"}));
+    EXPECT_EQ(log.Files, QStringList({"a.txt|dir/sub/a.txt|1|sub", "b.txt|b.txt|2|<root>"}));
+}
+
+TEST(TreeUtilsTest, AStopEndsTheBuildAtOnceAndTheNextBuildStartsAfresh)
+{
+    QTreeWidgetItem root;
+    QStringList files;
+    std::unique_ptr<TTreeUtils> builder;
+    builder = TTreeUtils::GetTreeUtils(
+        {"a/x.pas", "b/y.pas", "c/z.pas"},
+        [](const QString &name, const QString &, QTreeWidgetItem *parent) { return new QTreeWidgetItem(parent, {name}); },
+        [&](const QString &name, const QString &, int, QTreeWidgetItem *) {
+            files << name;
+            builder->Cancel();
+        });
+    builder->BuildTreeFromFiles(&root);
+    EXPECT_EQ(files, QStringList({"x.pas"}));
+    EXPECT_EQ(root.childCount(), 1) << "no folder of a later path after the stop";
+    EXPECT_TRUE(builder->Stopped());
+
+    builder->BuildTreeFromFiles(&root, {"d/w.pas"});
+    EXPECT_EQ(files, QStringList({"x.pas", "w.pas"}));
+
+    auto noFileProc = TTreeUtils::GetTreeUtils(
+        {"a/x.pas"}, [](const QString &, const QString &, QTreeWidgetItem *parent) { return parent; }, {});
+    EXPECT_TRUE(noFileProc->Stopped());
+}
+
+// ---------------------------------------------------------------------------------------
+// Options.
+
+TEST(SearchOptionsTest, OptionListsAreCutAtSemicolonsKeepingEmptyPieces)
+{
+    const struct {
+        const char *Text;
+        QStringList Items;
+    } cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"*.pas", {"*.pas"}},
+        {"*.pas;*.inc", {"*.pas", "*.inc"}},
+        {"a;;b", {"a", "", "b"}},
+        {"a;", {"a", ""}},
+        {" a ; b ", {"a ", " b"}},
+    };
+    for (const auto &c : cases) {
+        QStringList list{"old"};
+        TSearchOptions::SetOptionsList(QString::fromUtf8(c.Text), list);
+        EXPECT_EQ(list, c.Items) << c.Text;
+    }
+}
+
+TEST(SearchOptionsTest, MasksMatchWildcardsInTheCaseAsked)
+{
+    const struct {
+        const char *Name;
+        const char *Pattern;
+        bool CaseSensitive;
+        bool Matches;
+    } cases[] = {
+        {"unit1.pas", "*.pas", false, true},  {"UNIT1.PAS", "*.pas", false, true},
+        {"UNIT1.PAS", "*.pas", true, false},  {"unit1.pas", "unit?.pas", true, true},
+        {"unit12.pas", "unit?.pas", true, false}, {"a.pas.bak", "*.pas", false, false},
+        {"abcabd", "*abd", true, true},       {"x.inc", "", false, false},
+        {"Ünit.pas", "ü*", false, true},       {"anything", "*", true, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.Name), QString::fromUtf8(c.Pattern),
+                                 c.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
+                  c.Matches)
+            << c.Name << " " << c.Pattern;
+
+    TSearchOptions options;
+    EXPECT_TRUE(options.IsMathFileName("whatever.txt")) << "no masks: every name";
+    TSearchOptions::SetOptionsList("*.pas;*.inc", options.FFilesPatternList);
+    EXPECT_TRUE(options.IsMathFileName("a.inc"));
+    EXPECT_FALSE(options.IsMathFileName("a.dpr"));
+}
+
+TEST(SearchOptionsTest, FolderNamesAreExcludedAtAnyDepthAndExcludingWins)
+{
+    const struct {
+        const char *Folder;
+        const char *Include;
+        const char *Exclude;
+        bool CaseSensitive;
+        bool Searched;
+    } cases[] = {
+        {"/home/p/src", "", "__history;__recovery", false, true},
+        {"/home/p/src/__history", "", "__history;__recovery", false, false},
+        {"/home/p/__Recovery/deep/er", "", "__history;__recovery", false, false},
+        {"/home/p/__Recovery/deep/er", "", "__history;__recovery", true, true},
+        {"/__history/p", "", "__history;__recovery", false, false}, // above the searched folder
+        {"/home/p/src/x", "src", "", false, true},
+        {"/home/p/lib", "src", "", false, false},
+        {"/home/p/SRC", "src", "", true, false},
+        {"/home/p/src/__history", "src", "__history", false, false},
+        // A trailing ";" leaves an empty item, which no folder name matches.
+        {"/home/p/lib", "src;", "", false, false},
+        {"/home/p/lib", "", "__history;", false, true},
+    };
+    for (const auto &c : cases) {
+        TSearchOptions options;
+        options.FCaseSensitive = c.CaseSensitive;
+        TSearchOptions::SetOptionsList(QString::fromUtf8(c.Include), options.FIncludeDirList);
+        TSearchOptions::SetOptionsList(QString::fromUtf8(c.Exclude), options.FExcludeDirlist);
+        EXPECT_EQ(options.IsFolderSearched(QString::fromUtf8(c.Folder)), c.Searched)
+            << c.Folder << " include " << c.Include << " exclude " << c.Exclude;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The search task, run on the test's own thread.
+
+class SearchTaskTest : public ::testing::Test {
+protected:
+    SearchFolder Folder;
+    TSearchOptions Options;
+    int Ends = 0;
+    std::vector<int> Progress;
+
+    std::unique_ptr<TSearchTask> Run(const QString &text)
+    {
+        auto task = std::make_unique<TSearchTask>(Options, Options.FCaseSensitive ? text : text.toUpper(),
+                                                  Folder.Path() + QLatin1Char('/'));
+        task->OnEnd = [this] { ++Ends; };
+        task->OnProgress = [this](int value) { Progress.push_back(value); };
+        task->Execute();
+        return task;
+    }
+
+    static QStringList Names(const TSearchTask &task)
+    {
+        QStringList names;
+        for (const QString &path : task.SearchFiles())
+            names << QFileInfo(path).fileName();
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(SearchTaskTest, OnlySourceFilesThatContainTheTextAreSelected)
+{
+    for (const char *name : {"a.pas", "b.png", "c.zip", "d.exe", "e.xyz", "Makefile", ".gitignore", "f.TXT"})
+        Folder.Make(name, "program begin end.");
+    Folder.Make("g.pas", "nothing here");
+    auto task = Run("begin");
+    EXPECT_EQ(Names(*task), QStringList({".gitignore", "a.pas", "f.TXT"}));
+    EXPECT_EQ(task->TotalFiles(), 3);
+    EXPECT_EQ(Ends, 1);
+}
+
+TEST_F(SearchTaskTest, CaseSensitivityDecidesWhichLinesMatch)
+{
+    Folder.Make("a.pas", "begin\nBEGIN\nBegin\nend");
+    auto insensitive = Run("begin");
+    EXPECT_EQ(DumpChildren(&insensitive->ResultRoot()), "a.pas [3]\n  #0 begin\n  #1 BEGIN\n  #2 Begin\n");
+
+    Options.FCaseSensitive = true;
+    auto sensitive = Run("Begin");
+    EXPECT_EQ(DumpChildren(&sensitive->ResultRoot()), "a.pas [1]\n  #2 Begin\n");
+}
+
+TEST_F(SearchTaskTest, AFileWithManyHitsListsItsFirstTenAndCountsThemAll)
+{
+    QByteArray text;
+    QStringList expectedLines;
+    for (int i = 0; i < 30; ++i) {
+        const bool hit = i % 6 != 5;
+        text += (hit ? "x := hit" : "other") + QByteArray::number(i) + "\n";
+        if (hit && expectedLines.size() < 10)
+            expectedLines << QStringLiteral("%1 x := hit%1").arg(i);
+    }
+    Folder.Make("many.pas", text);
+    auto task = Run("HIT");
+    ASSERT_EQ(task->ResultRoot().childCount(), 1);
+    const QTreeWidgetItem *file = task->ResultRoot().child(0);
+    EXPECT_EQ(file->text(0), "many.pas");
+    EXPECT_EQ(ItemTagString(*file), Folder.Path("many.pas"));
+    EXPECT_EQ(ItemTagFloat(*file), 123);
+    EXPECT_EQ(ItemTag(*file), 25);
+    EXPECT_EQ(ItemStyleLookup(*file), "TreeViewItemDetailStyle");
+    EXPECT_TRUE(file->data(0, TreeViewItemRole::DetailVisible).toBool());
+    EXPECT_EQ(file->data(0, TreeViewItemRole::DetailWidth).toInt(), 30);
+    EXPECT_EQ(file->data(0, TreeViewItemRole::DetailLabel).toString(), "25");
+    QStringList lines;
+    for (int i = 0; i < file->childCount(); ++i) {
+        const QTreeWidgetItem *line = file->child(i);
+        EXPECT_EQ(ItemTag(*line), 1);
+        EXPECT_EQ(ItemTagString(*line), line->text(0));
+        lines << QStringLiteral("%1 %2").arg(ItemTagFloat(*line)).arg(line->text(0));
+    }
+    EXPECT_EQ(lines, expectedLines);
+}
+
+TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
+{
+    Folder.Make("crlf.pas", "one\r\ntwo\r\nhit\r\n");
+    Folder.Make("cr.pas", "one\rtwo\rthree\rhit");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char16_t c : u"one\nhit \u00FC") // ends in its terminating zero: drop it
+        if (c != 0)
+            utf16.append(reinterpret_cast<const char *>(&c), 2);
+    Folder.Make("wide.txt", utf16);
+    // A CR LF split between two reads of the file is still one line end.
+    Folder.Make("long.pas", QByteArray(65535, 'a') + "\r\nhit");
+    Folder.Make("latin.pas", "caf\xE9 hit\n");
+    auto task = Run("hit");
+    EXPECT_EQ(DumpChildren(&task->ResultRoot()), "cr.pas [1]\n  #3 hit\n"
+                                                 "crlf.pas [1]\n  #2 hit\n"
+                                                 "latin.pas [1]\n  #0 caf\uFFFD hit\n"
+                                                 "long.pas [1]\n  #1 hit\n"
+                                                 "wide.txt [1]\n  #1 hit \u00FC\n");
+}
+
+TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
+{
+    Folder.Make("a.pas", "hit");
+    Folder.Make("sub/b.pas", "hit");
+    Folder.Make("sub/deeper/c.pas", "hit");
+    Folder.Make("sub/deeper/d.pas", "miss");
+    Folder.Make("other/e.pas", "miss");
+    auto task = Run("hit");
+    EXPECT_EQ(DumpChildren(&task->ResultRoot()), "a.pas [1]\n  #0 hit\n"
+                                                 "sub\n  b.pas [1]\n    #0 hit\n"
+                                                 "  deeper\n    c.pas [1]\n      #0 hit\n");
+    EXPECT_EQ(Progress, std::vector<int>({33, 66, 100}));
+}
+
+TEST_F(SearchTaskTest, MasksAndFoldersNarrowTheSearch)
+{
+    Folder.Make("src/a.pas", "hit");
+    Folder.Make("src/b.inc", "hit");
+    Folder.Make("src/c.dpr", "hit");
+    Folder.Make("src/__history/d.pas", "hit");
+    Folder.Make("lib/e.pas", "hit");
+    TSearchOptions::SetOptionsList("*.pas;*.inc", Options.FFilesPatternList);
+    TSearchOptions::SetOptionsList("src", Options.FIncludeDirList);
+    TSearchOptions::SetOptionsList("__history;__recovery", Options.FExcludeDirlist);
+    EXPECT_EQ(Names(*Run("hit")), QStringList({"a.pas", "b.inc"}));
+}
+
+TEST_F(SearchTaskTest, LinksAreNeitherFollowedNorRead)
+{
+    Folder.Make("real/x.pas", "hit");
+    ASSERT_TRUE(QFile::link(Folder.Path("real"), Folder.Path("linked")));
+    ASSERT_TRUE(QFile::link(Folder.Path("real/x.pas"), Folder.Path("alias.pas")));
+    auto task = Run("hit");
+    EXPECT_EQ(task->SearchFiles(), QStringList({Folder.Path("real/x.pas")}));
+}
+
+TEST_F(SearchTaskTest, ACancelledSearchBuildsNothingAndStillEnds)
+{
+    Folder.Make("a.pas", "hit");
+    auto task = std::make_unique<TSearchTask>(Options, "HIT", Folder.Path() + QLatin1Char('/'));
+    task->OnEnd = [this] { ++Ends; };
+    task->Cancel();
+    task->Execute();
+    EXPECT_EQ(Ends, 1);
+    EXPECT_TRUE(task->SearchFiles().isEmpty());
+    EXPECT_EQ(task->ResultRoot().childCount(), 0);
+    EXPECT_FALSE(task->Running());
+}
+
+// ---------------------------------------------------------------------------------------
+// The search part of the tree, on a tree view of its own.
+
+TEST(FilesTreeSearchTest, ANewSearchReplacesTheResultsAndADestroyedTreeDropsItsTasksHandOvers)
+{
+    SearchFolder folder;
+    folder.Make("a.pas", "alpha");
+    folder.Make("b.pas", "beta");
+    QThreadPool pool;
+    QTreeWidget view;
+    {
+        TFilesTreeSearch search(&view);
+        search.SetTaskPool(&pool);
+        search.TaskEnumDirSearch("  alpha ", folder.Path());
+        EXPECT_TRUE(search.SearchRunning());
+        EXPECT_EQ(search.SearchString(), "ALPHA");
+        EXPECT_EQ(view.property("TagString").toString(), "alpha");
+        EXPECT_EQ(search.DirName(), folder.Path() + "/");
+        search.TaskEnumDirSearch("beta", folder.Path());
+        ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }));
+        EXPECT_EQ(DumpChildren(view.invisibleRootItem()), "a.pas [1]\n  #0 alpha\n");
+
+        search.TaskEnumDirSearch("beta", folder.Path());
+        ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }));
+        EXPECT_EQ(DumpChildren(view.invisibleRootItem()), "b.pas [1]\n  #0 beta\n");
+
+        search.TaskEnumDirSearch("alpha", folder.Path());
+        pool.waitForDone();
+    }
+    // The last search's end arrives after its tree is gone: nothing happens.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DumpChildren(view.invisibleRootItem()), "");
+}
+
+TEST(FilesTreeSearchTest, OptionTextsAndLineItems)
+{
+    QTreeWidget view;
+    TFilesTreeSearch search(&view);
+    search.SetFilesPattern("*.pas;*.inc");
+    search.SetIncludeFolders("src");
+    search.SetExcludeFolders("__history;__recovery");
+    search.SetRtlPathes("/rtl;/lib");
+    EXPECT_EQ(search.GetFilesPattern(), "*.pas,*.inc");
+    EXPECT_EQ(search.GetIncludeFolders(), "src");
+    EXPECT_EQ(search.GetExcludeFolders(), "__history,__recovery");
+    EXPECT_EQ(search.GetRtlPathes(), "/rtl,/lib");
+    EXPECT_TRUE(search.IsDirExcludes("__HISTORY"));
+    EXPECT_FALSE(search.IsDirIncludes("lib"));
+    search.ClearSearchOptions();
+    EXPECT_EQ(search.GetFilesPattern() + search.GetIncludeFolders() + search.GetExcludeFolders(), "");
+    EXPECT_EQ(search.GetRtlPathes(), "/rtl,/lib");
+    EXPECT_TRUE(search.IsDirIncludes("lib"));
+
+    search.SetCaseSensitive(true);
+    search.SetSearchString("Begin");
+    EXPECT_EQ(search.SearchString(), "Begin");
+
+    QTreeWidgetItem *line = search.AddSearchLine("7", "  x := 1;", nullptr);
+    EXPECT_EQ(view.topLevelItemCount(), 1);
+    EXPECT_EQ(line->text(0), "  x := 1;");
+    EXPECT_EQ(ItemTagString(*line), "  x := 1;");
+    EXPECT_EQ(ItemTagFloat(*line), 7);
+    EXPECT_EQ(ItemTag(*line), 1);
+
+    // A line item has no badge; a count above ten shows one on any item.
+    TFilesTreeSearch::TreeViewItemApplyStyleLookup(*line);
+    EXPECT_FALSE(line->data(0, TreeViewItemRole::DetailVisible).toBool());
+    line->setData(0, TreeViewItemRole::Tag, 100);
+    TFilesTreeSearch::TreeViewItemApplyStyleLookup(*line);
+    EXPECT_TRUE(line->data(0, TreeViewItemRole::DetailVisible).toBool());
+    EXPECT_EQ(line->data(0, TreeViewItemRole::DetailWidth).toInt(), 35);
+}
+
+// ---------------------------------------------------------------------------------------
+// The search tab of the main window.
+
+class SearchWindowTest : public MainWindowFixture {
+protected:
+    SearchFolder Project;
+
+    // Starts with a file of the project open, which makes its folder the active one.
+    TfrmMain &StartIn(const QString &openedFile)
+    {
+        return Start({Project.Path(openedFile)});
+    }
+
+    void Search(const QString &text)
+    {
+        Window->edFindInFiles->setText(text);
+        QTest::keyClick(Window->edFindInFiles, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([this] { return !Window->SearchTree().SearchRunning(); }));
+    }
+
+    QString Results() const { return DumpChildren(Window->TreeView2->invisibleRootItem()); }
+
+    QTreeWidgetItem *FindItem(const QString &text) const
+    {
+        const auto found = Window->TreeView2->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void Click(QTreeWidgetItem *item) const
+    {
+        ASSERT_NE(item, nullptr);
+        QTreeWidget *tree = Window->TreeView2;
+        for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+};
+
+TEST_F(SearchWindowTest, EnterSearchesTheProjectFolderWithTheOptionsOfTheControls)
+{
+    Project.Make("main.pas", "program main;\nbegin\nend.");
+    Project.Make("sub/deeper/unit1.pas", "unit unit1;\nimplementation\nBEGIN\nend.");
+    Project.Make("sub/notes.txt", "Begin here");
+    Project.Make("__history/main.pas.~1~.pas", "begin");
+    Project.Make("logo.png", "begin");
+    TfrmMain &w = StartIn("main.pas");
+    EXPECT_TRUE(w.actSearchInFiles->isEnabled());
+    EXPECT_EQ(w.actSearchInFiles->shortcut(), QKeySequence("Ctrl+Alt+S"));
+
+    Search("begin");
+    EXPECT_EQ(Results(), "main.pas [1]\n  #1 begin\n"
+                         "sub\n  deeper\n    unit1.pas [1]\n      #2 BEGIN\n"
+                         "  notes.txt [1]\n    #0 Begin here\n");
+    EXPECT_EQ(w.TreeView2->property("TagString").toString(), "begin");
+    EXPECT_TRUE(w.SearchProgressBar->isHidden());
+    EXPECT_EQ(w.SearchProgressBar->value(), 0);
+
+    w.chkCaseSensitive->setChecked(true);
+    w.edFileNameMask->setText(" *.pas ");
+    w.edFoldersExclude->setText("deeper");
+    Search("begin");
+    EXPECT_EQ(Results(), "__history\n  main.pas.~1~.pas [1]\n    #0 begin\n"
+                         "main.pas [1]\n  #1 begin\n");
+}
+
+TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
+{
+    QByteArray text;
+    for (int i = 0; i < 20; ++i)
+        text += i == 0 || i == 11 ? "needle " + QByteArray::number(i) + "\n" : "hay\n";
+    Project.Make("lines.pas", text);
+    Project.Make("once.pas", "hay\nhay\nneedle\n");
+    Project.Make("sub/deep.pas", "needle");
+    Project.Make("start.pas", "nothing");
+    TfrmMain &w = StartIn("start.pas");
+    Search("Needle");
+    TMemoFrame *pane = w.SelectedFrame();
+
+    Click(FindItem("needle 0"));
+    EXPECT_EQ(pane->FPredFileName, Project.Path("lines.pas"));
+    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 0);
+    EXPECT_EQ(pane->edFindText->text(), "Needle");
+
+    Click(FindItem("needle 11"));
+    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 11);
+
+    // A file with a single matching line carries the tag 1, as line items do; it still opens
+    // itself, at the top.
+    Click(FindItem("once.pas"));
+    EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas"));
+    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 0);
+
+    Click(FindItem("sub"));
+    EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas")) << "a folder node opens nothing";
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+}
+
+TEST_F(SearchWindowTest, ASearchIsRefusedWhileOneRunsAndRefreshRepeatsItWithTheOptionsNow)
+{
+    Project.Make("a.pas", "alpha beta");
+    Project.Make("b.inc", "alpha");
+    TfrmMain &w = StartIn("a.pas");
+    w.edFindInFiles->setText("alpha");
+    w.actSearchInFiles->trigger();
+    ASSERT_TRUE(w.SearchTree().SearchRunning());
+    w.edFindInFiles->setText("beta");
+    w.actSearchInFiles->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
+    EXPECT_EQ(w.TreeView2->property("TagString").toString(), "alpha");
+    EXPECT_EQ(Results(), "a.pas [1]\n  #0 alpha beta\n"
+                         "b.inc [1]\n  #0 alpha\n");
+
+    w.edFileNameMask->setText("*.inc");
+    w.edFindInFiles->setText("alpha");
+    w.actSearchRefresh->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
+    EXPECT_EQ(Results(), "b.inc [1]\n  #0 alpha\n");
+
+    // Nothing to search for: the results stay.
+    w.edFindInFiles->setText("   ");
+    w.actSearchInFiles->trigger();
+    EXPECT_FALSE(w.SearchTree().SearchRunning());
+    EXPECT_EQ(Results(), "b.inc [1]\n  #0 alpha\n");
+}
+
+TEST_F(SearchWindowTest, ClearStopsARunningSearchAndRemovesItsResultsButKeepsFinishedOnes)
+{
+    for (int i = 0; i < 50; ++i)
+        Project.Make(QStringLiteral("dir%1/file%1.pas").arg(i), "hit");
+    TfrmMain &w = StartIn("dir0/file0.pas");
+    w.edFindInFiles->setText("hit");
+    w.actSearchInFiles->trigger();
+    ASSERT_TRUE(w.SearchTree().SearchRunning());
+    w.actClearSearch->trigger();
+    EXPECT_EQ(w.edFindInFiles->text(), "");
+    ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
+    EXPECT_EQ(w.TreeView2->topLevelItemCount(), 0);
+
+    Search("hit");
+    // The project folder is dir0; only its file is found.
+    EXPECT_EQ(Results(), "file0.pas [1]\n  #0 hit\n");
+    w.actClearSearch->trigger();
+    EXPECT_EQ(w.edFindInFiles->text(), "");
+    EXPECT_EQ(Results(), "file0.pas [1]\n  #0 hit\n");
+}
+
+TEST_F(SearchWindowTest, ExpandAllOpensEveryNode)
+{
+    Project.Make("a/b/c.pas", "hit");
+    Project.Make("start.pas", "");
+    TfrmMain &w = StartIn("start.pas");
+    Search("hit");
+    QTreeWidgetItem *a = w.TreeView2->topLevelItem(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->isExpanded());
+    w.actExpandAllSearch->trigger();
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_TRUE(a->child(0)->isExpanded());
+    EXPECT_TRUE(a->child(0)->child(0)->isExpanded());
+}
+
+TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHidesThem)
+{
+    Project.Make("a.pas", "");
+    TfrmMain &w = StartIn("a.pas");
+    w.actSwitchToSearch->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.pnlSearchOption->isHidden());
+
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    EXPECT_FALSE(w.pnlSearchOption->isHidden());
+    EXPECT_EQ(w.pnlSearchOption->y(), w.pnlSearch->y() + w.pnlSearch->height());
+    EXPECT_EQ(w.pnlSearchOption->x(), 0);
+    EXPECT_EQ(w.pnlSearchOption->width(), w.SearchLayout->width());
+
+    // The sidebar grows: the shown panel follows its width.
+    w.TabControl1->resize(w.TabControl1->width() + 60, w.TabControl1->height());
+    QApplication::processEvents();
+    EXPECT_EQ(w.pnlSearchOption->width(), w.SearchLayout->width());
+
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    EXPECT_TRUE(w.pnlSearchOption->isHidden());
+
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    w.edFindInFiles->clear();
+    w.actSearchInFiles->trigger();
+    EXPECT_TRUE(w.pnlSearchOption->isHidden());
+}
+
+TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
+{
+    Project.Make("a.pas", "hit");
+    TfrmMain &w = StartIn("a.pas");
+    w.actToggleSideBar->trigger();
+    ASSERT_TRUE(w.TabControl1->isHidden());
+    w.edFindInFiles->setText("old");
+    w.actSwitchToSearch->trigger();
+    EXPECT_FALSE(w.TabControl1->isHidden());
+    EXPECT_EQ(w.TabControl1->currentWidget(), w.TabItem2);
+    EXPECT_EQ(w.edFindInFiles->text(), "");
+
+    // While a search runs the box keeps its text.
+    w.edFindInFiles->setText("hit");
+    w.actSearchInFiles->trigger();
+    w.actSwitchToSearch->trigger();
+    EXPECT_EQ(w.edFindInFiles->text(), "hit");
+    ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
+    EXPECT_TRUE(Prompter.FileRequests.empty());
+}
+
+TEST_F(SearchWindowTest, TheWindowClosesWhileASearchRuns)
+{
+    for (int i = 0; i < 200; ++i)
+        Project.Make(QStringLiteral("f%1.pas").arg(i), "hit\nhit\n");
+    TfrmMain &w = StartIn("f0.pas");
+    w.edFindInFiles->setText("hit");
+    w.actSearchInFiles->trigger();
+    ASSERT_TRUE(w.SearchTree().SearchRunning());
+    QTreeWidget *results = w.TreeView2;
+    QPointer<QTreeWidget> guard(results);
+    Window.reset();
+    EXPECT_TRUE(guard.isNull());
+    // Whatever the task handed over after the window went is dropped.
+    QCoreApplication::processEvents();
+}
+
+} // namespace
