@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqscintilla2-qt6-dev
+  qt6-base-dev libqscintilla2-qt6-dev qt6-image-formats-plugins
   libpugixml-dev nlohmann-json3-dev libzip-dev zlib1g-dev)
 
 case "${1:-}" in

@@ -2,6 +2,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "ImageViewer.h"
 #include "Prompter.h"
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <stdexcept>
@@ -163,11 +163,32 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
             NewFile(frame);
         return;
     }
-    if (TFileTypeHelper::FileType(fileName) != TFileType::ftScript) {
-        FPrompter.ShowMessage(QStringLiteral("Error: Open file: \"%1\" has no view in this version").arg(fileName));
-        return;
+    switch (TFileTypeHelper::FileType(fileName)) {
+    case TFileType::ftImage:
+        ShowImage(fileName, frame);
+        lbEncoding->setText(ExtensionOf(fileName));
+        lbCRLF->clear();
+        break;
+    case TFileType::ftArchive:
+        try {
+            ShowZipFile(fileName, frame);
+        } catch (const std::exception &e) {
+            FPrompter.ShowMessage(QString::fromUtf8(e.what()));
+            return;
+        }
+        lbEncoding->setText(QStringLiteral("ZIP"));
+        lbCRLF->clear();
+        break;
+    case TFileType::ftBinary:
+    case TFileType::ftUnknown:
+        ShowBinaryFile(fileName, frame);
+        lbEncoding->setText(QStringLiteral("Hex"));
+        lbCRLF->clear();
+        break;
+    case TFileType::ftScript:
+        MemoLoadFile(fileName, frame, line);
+        break;
     }
-    MemoLoadFile(fileName, frame, line);
     if (readOnly)
         frame->TMSFMXMemo1->setReadOnly(true);
 }
@@ -178,6 +199,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
     try {
         SetMemoFocus(frame);
         frame->ImageViewer1->hide();
+        frame->ImageViewer1->ReleaseBitmap();
         frame->treeZipView->hide();
         editor->show();
 

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +34,7 @@ constexpr int StatusBarHeight = 22;
 constexpr int PluginsPanelWidth = 192;
 constexpr int ParseInterval = 1000;
 constexpr int AutosaveInterval = 60000;
+constexpr int ProgressAnimationMs = 3000;
 
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
 {
@@ -193,6 +195,10 @@ void TfrmMain::CreateActions()
     // Run without a pane of their own, they work on the current one.
     connect(actReloadFrame, &QAction::triggered, this, [this] { actReloadFrameExecute(FSelectedFrame); });
     connect(actOnAfterSaveMemo, &QAction::triggered, this, [this] { actOnAfterSaveMemoExecute(FSelectedFrame); });
+    connect(actOpenZipFile, &QAction::triggered, this, [this] {
+        if (FSelectedFrame && !FSelectedFrame->treeZipView->isHidden())
+            actOpenZipFileExecute(FSelectedFrame->treeZipView);
+    });
     BindGoToActions();
 
     // Commands of the parts that are not built yet stay disabled.
@@ -203,8 +209,9 @@ void TfrmMain::CreateActions()
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
                               actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
                               actChangeCCPlatform, actSearchInFiles, actSearchRefresh, actSwitchToSearch,
-                              actClearSearch, actExpandAllSearch, actOptions, actTogglePluginBar,
-                              actAddPlugin, actEditPlugin, actRemovePlugin, actLoadPlugin, actSavePlugin};
+                              actClearSearch, actExpandAllSearch, actOpenZipFile, actOptions,
+                              actTogglePluginBar, actAddPlugin, actEditPlugin, actRemovePlugin,
+                              actLoadPlugin, actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -383,6 +390,7 @@ QWidget *TfrmMain::CreatePaneArea()
     for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
         BindGoToPanel(frame);
+        BindViews(frame);
     }
     return Layout2;
 }
@@ -404,6 +412,14 @@ QFrame *TfrmMain::CreateStatusBar()
     txtHexViewProgress = NamedLabel(ProgressBar1, "txtHexViewProgress", QString());
     progressText->addWidget(txtHexViewProgress);
     row->addWidget(ProgressBar1);
+    // From 100 down to 0 and back up in 3 seconds each way, over and over.
+    fltnmtnPB = new QPropertyAnimation(ProgressBar1, "value", this);
+    fltnmtnPB->setObjectName(QStringLiteral("fltnmtnPB"));
+    fltnmtnPB->setDuration(2 * ProgressAnimationMs);
+    fltnmtnPB->setKeyValueAt(0, 100);
+    fltnmtnPB->setKeyValueAt(0.5, 0);
+    fltnmtnPB->setKeyValueAt(1, 100);
+    fltnmtnPB->setLoopCount(-1);
 
     lblCompile = NamedLabel(bar, "lblCompile", QString());
     row->addWidget(lblCompile, 1);

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "ImageViewer.h"
 #include "PasParser.Thread.h"
 #include "Prompter.h"
 #include "Splitter.h"
@@ -10,6 +11,7 @@
 #include "uConst.h"
 #include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uOptions.h"
 #include "uPlugin.h"
@@ -27,9 +29,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -83,6 +85,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FSearchTree->SetTaskPool(&FTaskPool);
     FSearchTree->SetSearchProgressBar(SearchProgressBar);
     FSelectedFrame->lbFileName->setText(QStringLiteral("Untitled%1").arg(FNewFileCount));
+    CreateHexViewer();
     EmptyButtonsText();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
     FActiveProjectDir = userFolder;
@@ -138,6 +141,8 @@ void TfrmMain::FormDestroy()
     RunEachStep({
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
+        // A conversion still running is stopped rather than waited for.
+        [this] { FHexViewer.reset(); },
         [this] { FSearchTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },

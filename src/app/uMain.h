@@ -29,6 +29,8 @@ class QListWidgetItem;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QPropertyAnimation;
+class QTemporaryDir;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
@@ -38,6 +40,7 @@ class TCompletionListBox;
 class TCompletionListItem;
 class TDockLayout;
 class TFilesTreeSearch;
+class THexViewer;
 class TImageList;
 class TMemoFrame;
 class TMonitoring;
@@ -97,6 +100,8 @@ public:
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *txtHexViewProgress = nullptr;
+    // Runs ProgressBar1's value to and fro while a listing of unknown length is made.
+    QPropertyAnimation *fltnmtnPB = nullptr;
     QLabel *lblCompile = nullptr;
     QLabel *lbCaretPos = nullptr;
     QLabel *lbEncoding = nullptr;
@@ -257,6 +262,33 @@ public:
     void ShowSearchOptions(bool AShow);
     void TreeView2Click();
 
+    // The hexadecimal, image and archive views of a pane.
+    // Shows a file as hexadecimal text; the text is composed on the task pool while the status
+    // bar shows the progress, and replaces the pane's document when it is ready.
+    void ShowBinaryFile(const QString &fileName, TMemoFrame *frame);
+    // Shows an image in the pane (the current one when none is given), which becomes current;
+    // True when the image was shown.
+    bool ShowImage(const QString &fileName, TMemoFrame *frame = nullptr);
+    // Shows an archive as the tree of its entries. Throws std::runtime_error, leaving the pane
+    // as it was, when the file does not exist or the archive cannot be read.
+    void ShowZipFile(const QString &fileName, TMemoFrame *frame);
+    // A double-click on an entry tree: extracts the selected file entry and opens it in another
+    // pane, read-only.
+    void actOpenZipFileExecute(QObject *sender);
+    void MemoFrame2ImageViewer1MouseUp(QObject *sender);
+    void MemoFrame2treeZipViewMouseUp(QObject *sender);
+    // The status-bar progress display.
+    void ProgressWorkBegin(QObject *sender, const QString &text, bool animated);
+    void HexVWorkBegin(QObject *sender);
+    void HexVProgress(QObject *sender, qint64 bytesCount, int percent);
+    void HexVWorkEnd(QObject *sender);
+    THexViewer &HexViewer() const { return *FHexViewer; }
+    // The private folder archive entries are extracted to; it is removed with the window.
+    // Throws std::runtime_error when it cannot be created.
+    QString ExtractFolder();
+    // Marks the next opening for the working files, as a double-click in the folder tree does.
+    void MarkForWorkFiles() { FAddToWorkFiles = true; }
+
     // Go-to lists of a pane (the current one when none is given) and the file history.
     void GoToListShow(TGotoKind kind, TMemoFrame *memoFrame = nullptr);
     // Carries out the choice of the filter field or the list.
@@ -358,6 +390,11 @@ private:
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindSearch();
+    void BindViews(TMemoFrame *frame);
+    void CreateHexViewer();
+    void HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore, bool addToWorkFiles,
+                         bool done, const QString &message);
+    void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
     void FormShow();
@@ -383,6 +420,8 @@ private:
     std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
     std::unique_ptr<TPlugins> FPlugins;
+    std::unique_ptr<THexViewer> FHexViewer;
+    std::unique_ptr<QTemporaryDir> FExtractFolder;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop

@@ -1,6 +1,7 @@
 #include "uMemoFrame.h"
 
 #include "CodeEditor.h"
+#include "ImageViewer.h"
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
 
@@ -14,7 +15,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -84,9 +84,8 @@ void TMemoFrame::CreateComponents()
     TMSFMXMemo1->SetAutoCompletionCaseSensitive(false);
     layout->addWidget(TMSFMXMemo1, 1);
 
-    ImageViewer1 = new QScrollArea(this);
+    ImageViewer1 = new TImageViewer(this);
     ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
-    ImageViewer1->setAlignment(Qt::AlignCenter);
     ImageViewer1->hide();
     layout->addWidget(ImageViewer1, 1);
 

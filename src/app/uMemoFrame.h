@@ -10,10 +10,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 class TCodeEditor;
+class TImageViewer;
 
 // The kind of the go-to panel's list.
 enum class TGotoKind : unsigned char { gkFile = 1, gkLine = 2, gkCommand = 3, gkCode = 4 };
@@ -35,7 +35,7 @@ public:
     QLabel *lbFindText = nullptr;
     QPushButton *btnFindText = nullptr;
     QPushButton *btnCloseFindBar = nullptr;
-    QScrollArea *ImageViewer1 = nullptr;
+    TImageViewer *ImageViewer1 = nullptr;
     QToolButton *btnCloseFrame = nullptr;
     QToolButton *btnSplitEditor = nullptr;
     QFrame *pnlGoTo = nullptr;

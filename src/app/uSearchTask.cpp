@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTreeWidgetItem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,9 +22,18 @@ template <class TOnLine>
 bool ForEachLine(const QString &path, const std::atomic<bool> &cancel, TOnLine onLine)
 {
     constexpr qint64 ChunkSize = 1 << 16;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting and checked on the open handle, so that a pipe or a device, also
+    // one put in the file's place after the walk saw it, is refused rather than read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat status {};
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     QStringDecoder decoder;
     QString pending;
     qsizetype scan = 0; // where the search for a line end goes on in pending
@@ -145,7 +157,9 @@ bool TSearchTask::IsFileSelected(const QString &path, TFileHits &hits) const
 
 void TSearchTask::Walk()
 {
-    QDirIterator walk(FDirName, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    // Regular files only (a link to one counts: its target is what is read); pipes, devices and
+    // sockets would block or never end. Links to folders are not followed.
+    QDirIterator walk(FDirName, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (walk.hasNext() && !FSearchCancel) {
         const QString path = walk.next();
         TFileHits hits;

@@ -1,6 +1,6 @@
 #pragma once
 // One search in files, run as a task of a thread pool: walks a folder and its subfolders
-// (regular files only, no folder links followed), selects the source files that pass the
+// (regular files only, also through a link; links to folders are not followed), selects the source files that pass the
 // options and contain the text, and builds their result items (folder nodes, one item per
 // file with its count of matching lines, and its first ten matching lines) as a detached
 // tree, which the GUI thread attaches to its tree view at the end. Everything the task reads

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QThreadPool>
+#include <sys/stat.h>
 
 namespace {
 
@@ -364,13 +365,18 @@ TEST_F(SearchTaskTest, MasksAndFoldersNarrowTheSearch)
     EXPECT_EQ(Names(*Run("hit")), QStringList({"a.pas", "b.inc"}));
 }
 
-TEST_F(SearchTaskTest, LinksAreNeitherFollowedNorRead)
+TEST_F(SearchTaskTest, OnlyRegularFilesAreReadAndFolderLinksAreNotFollowed)
 {
     Folder.Make("real/x.pas", "hit");
     ASSERT_TRUE(QFile::link(Folder.Path("real"), Folder.Path("linked")));
     ASSERT_TRUE(QFile::link(Folder.Path("real/x.pas"), Folder.Path("alias.pas")));
+    // Reading a pipe would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Folder.Path("pipe.pas")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Folder.Path("pipe.pas"), Folder.Path("pipelink.pas")));
     auto task = Run("hit");
-    EXPECT_EQ(task->SearchFiles(), QStringList({Folder.Path("real/x.pas")}));
+    QStringList found = task->SearchFiles();
+    found.sort();
+    EXPECT_EQ(found, QStringList({Folder.Path("alias.pas"), Folder.Path("real/x.pas")}));
 }
 
 TEST_F(SearchTaskTest, ACancelledSearchBuildsNothingAndStillEnds)

@@ -109,7 +109,11 @@ QString TCodeEditor::Text() const
 
 void TCodeEditor::LoadText(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    LoadUtf8Text(text.toUtf8());
+}
+
+void TCodeEditor::LoadUtf8Text(const QByteArray &bytes)
+{
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);

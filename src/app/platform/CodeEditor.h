@@ -41,6 +41,8 @@ public:
     // Text. LoadText replaces the text as a fresh document: unmodified, nothing to undo.
     QString Text() const;
     void LoadText(const QString &text);
+    // The same for text that is UTF-8 already, without a copy in UTF-16 on the way.
+    void LoadUtf8Text(const QByteArray &bytes);
     int LineCount() const;
     QString Line(int index) const;
     // Every line followed by a line feed.

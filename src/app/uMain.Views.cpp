@@ -1,0 +1,359 @@
+// The views of documents that are not text: binary files as hexadecimal text, images, and
+// archives as the tree of their entries, with the status-bar progress of a conversion.
+#include "uMain.h"
+
+#include "CodeEditor.h"
+#include "ImageViewer.h"
+#include "Prompter.h"
+#include "uFileTypeHelper.h"
+#include "uMemoFrame.h"
+#include "uMemoHexView.h"
+#include "uWorkFiles.h"
+#include "uZipView.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Above this size the user is asked before a file is converted.
+constexpr quint64 HexQuestionSize = 20971520;
+
+bool SameFileName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString ExtensionOf(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Blanks and control characters count as nothing.
+bool IsBlank(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > ' ')
+            return false;
+    return true;
+}
+
+// Puts the pane's document away before another one takes the pane: an untouched empty new
+// document is dropped, anything else is parked in its working-files entry.
+void PutAwayDocument(TWorkFilesTree &workFiles, TMemoFrame &frame)
+{
+    const TCodeEditor &editor = *frame.TMSFMXMemo1;
+    const int lines = editor.LineCount();
+    const bool empty = lines == 0 || (lines == 1 && editor.Text().size() < 3 && IsBlank(editor.Text()));
+    if (!frame.FMemoChanged && empty) {
+        if (frame.FPredFileName.contains(QLatin1String("Untitled")))
+            workFiles.DeleteFromWorkList(frame.FPredFileName, frame.Tag());
+        return;
+    }
+    workFiles.MoveToMemoStream(&frame);
+}
+
+// Tells the window of mouse-button releases on a widget (and, as they reach it, on its
+// children).
+class TMouseUpFilter : public QObject {
+public:
+    TMouseUpFilter(QObject *watched, std::function<void()> onMouseUp)
+        : QObject(watched), FOnMouseUp(std::move(onMouseUp))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            FOnMouseUp();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnMouseUp;
+};
+
+} // namespace
+
+void TfrmMain::CreateHexViewer()
+{
+    FHexViewer = std::make_unique<THexViewer>();
+    FHexViewer->OnComposeBegin = [this](QObject *sender) { HexVWorkBegin(sender); };
+    FHexViewer->OnComposing = [this](QObject *sender, qint64 bytesCount, int percent) {
+        HexVProgress(sender, bytesCount, percent);
+    };
+    FHexViewer->OnComposeEnd = [this](QObject *sender) { HexVWorkEnd(sender); };
+}
+
+void TfrmMain::BindViews(TMemoFrame *frame)
+{
+    new TMouseUpFilter(frame->ImageViewer1->viewport(), [this, frame] { MemoFrame2ImageViewer1MouseUp(frame->ImageViewer1); });
+    new TMouseUpFilter(frame->treeZipView->viewport(), [this, frame] { MemoFrame2treeZipViewMouseUp(frame->treeZipView); });
+    connect(frame->treeZipView, &QTreeWidget::itemDoubleClicked, this,
+            [this, frame] { actOpenZipFileExecute(frame->treeZipView); });
+}
+
+// Progress.
+
+void TfrmMain::ProgressWorkBegin(QObject *, const QString &text, bool animated)
+{
+    // The work runs on other threads, so the event loop keeps the bar painted without being
+    // driven from here.
+    ProgressBar1->setValue(0);
+    if (animated)
+        fltnmtnPB->start();
+    else
+        fltnmtnPB->stop();
+    ProgressBar1->show();
+    txtHexViewProgress->setText(text);
+}
+
+void TfrmMain::HexVWorkBegin(QObject *sender)
+{
+    ProgressWorkBegin(sender, QStringLiteral("Prepearing hex data..."), false);
+}
+
+void TfrmMain::HexVProgress(QObject *, qint64, int percent)
+{
+    ProgressBar1->setValue(percent);
+    ProgressBar1->update();
+    txtHexViewProgress->setText(QString::number(percent));
+    txtHexViewProgress->update();
+}
+
+void TfrmMain::HexVWorkEnd(QObject *)
+{
+    fltnmtnPB->stop();
+}
+
+// The hexadecimal view.
+
+void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
+{
+    // The working-files mark covers this opening only, whichever way it ends.
+    const bool addToWorkFiles = std::exchange(FAddToWorkFiles, false);
+    if (!frame || FHexViewer->Busy())
+        return;
+    if (SameFileName(frame->FPredFileName, fileName)) {
+        if (addToWorkFiles)
+            FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
+        return;
+    }
+    SetMemoFocus(frame);
+    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName)) {
+        // Shown from the parked text; the file is not read again.
+        PresentHexText(*frame, fileName, item->FStream.toUtf8());
+        return;
+    }
+    const quint64 size = THexViewer::GetMapFileSize(fileName);
+    if (size > HexQuestionSize) {
+        const QString question = QStringLiteral("File size is over 20 MB. (%1MB)").arg(QLocale().toString(size / 1048576))
+                                 + QStringLiteral("\nOpening the file takes a few seconds and depends file size.")
+                                 + QStringLiteral("\nContinue opening?");
+        if (FPrompter.MessageDlg(question, TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No) != TModalResult::Yes)
+            return;
+    }
+    FHexViewer->SetFileName(fileName);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    txtHexViewProgress->show();
+    txtHexViewProgress->setText(QStringLiteral("Loading hex data..."));
+    // The pane keeps its document until the text is ready, so nothing is lost when the
+    // conversion fails or the pane takes another document meanwhile.
+    const QString shownBefore = frame->FPredFileName;
+    FHexViewer->ComposeHexDataAsync(FTaskPool, [this, frame, fileName, shownBefore, addToWorkFiles](
+                                                   bool done, const QString &message) {
+        HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, done, message);
+    });
+}
+
+void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore,
+                               bool addToWorkFiles, bool done, const QString &message)
+{
+    ProgressBar1->hide();
+    txtHexViewProgress->clear();
+    // Another document reached the pane while the text was made, or the pane was closed:
+    // the pane stays as it is now.
+    if (frame->FPredFileName != shownBefore || frame->isHidden())
+        return;
+    if (!done) {
+        FHexViewer->ClearLines();
+        if (frame == FSelectedFrame) {
+            lbEncoding->setText(frame->FEncoding);
+            lbCRLF->setText(frame->FCRLF);
+        }
+        FPrompter.ShowMessage(message);
+        return;
+    }
+    SetMemoFocus(frame);
+    PresentHexText(*frame, fileName, FHexViewer->Text());
+    AddToHistoryList(fileName);
+    if (addToWorkFiles)
+        FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
+}
+
+void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text)
+{
+    TCodeEditor *editor = frame.TMSFMXMemo1;
+    frame.ImageViewer1->hide();
+    frame.ImageViewer1->ReleaseBitmap();
+    frame.treeZipView->hide();
+    editor->show();
+    PutAwayDocument(*FWorkFiles, frame);
+    ShowFileName(fileName);
+    editor->SetSyntaxStyles(nullptr);
+    editor->LoadUtf8Text(text);
+    editor->setReadOnly(true);
+    frame.FMemoChanged = false;
+    frame.FPredFileName = fileName;
+    frame.FEncoding = QStringLiteral("Hex");
+    frame.FCRLF.clear();
+    lbStyleSetting->setText(QStringLiteral("Plain Text"));
+    lbEncoding->setText(frame.FEncoding);
+    lbCRLF->setText(frame.FCRLF);
+    editor->update();
+}
+
+// The image view.
+
+bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
+{
+    const bool addToWorkFiles = std::exchange(FAddToWorkFiles, false);
+    if (!frame)
+        frame = FSelectedFrame;
+    if (!frame)
+        return false;
+    SetMemoFocus(frame);
+    if (SameFileName(frame->FPredFileName, fileName)) {
+        if (addToWorkFiles)
+            FWorkFiles->AddToWorkList(fileName, TFileType::ftImage, frame->Tag());
+        return false;
+    }
+    try {
+        // Decoded before anything changes, so an image that cannot be read leaves the pane
+        // as it was.
+        const QPixmap bitmap = TImageViewer::ReadBitmap(fileName);
+        PutAwayDocument(*FWorkFiles, *frame);
+        frame->ImageViewer1->SetBitmap(bitmap);
+        ShowFileName(fileName);
+        frame->TMSFMXMemo1->hide();
+        frame->TMSFMXMemo1->LoadText(QString());
+        frame->pnlMemoFind->hide();
+        frame->treeZipView->hide();
+        frame->ImageViewer1->show();
+        frame->FMemoChanged = false;
+        frame->FPredFileName = fileName;
+        frame->FEncoding = ExtensionOf(fileName);
+        frame->FCRLF.clear();
+        AddToHistoryList(fileName);
+        if (addToWorkFiles)
+            FWorkFiles->AddToWorkList(fileName, TFileType::ftImage, frame->Tag());
+        return true;
+    } catch (const std::exception &e) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Show image: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmMain::MemoFrame2ImageViewer1MouseUp(QObject *sender)
+{
+    auto *viewer = qobject_cast<QWidget *>(sender);
+    SetMemoFocus(viewer ? qobject_cast<TMemoFrame *>(viewer->parentWidget()) : nullptr);
+    if (FSelectedFrame)
+        ShowFileName(FSelectedFrame->FPredFileName);
+    ShowCaretPos();
+}
+
+// The archive view.
+
+void TfrmMain::ShowZipFile(const QString &fileName, TMemoFrame *frame)
+{
+    if (!frame)
+        return;
+    if (!QFileInfo::exists(fileName))
+        throw std::runtime_error((QStringLiteral("File does not exists: \n") + fileName).toStdString());
+    // Read before the pane changes: an archive that cannot be read leaves the pane as it was.
+    const std::optional<std::vector<TZipEntry>> entries = ReadZipEntries(fileName);
+    SetMemoFocus(frame);
+    // The editor always holds a line, so the document is parked whatever it holds.
+    FWorkFiles->MoveToMemoStream(frame);
+    frame->TMSFMXMemo1->hide();
+    frame->TMSFMXMemo1->LoadText(QString());
+    frame->pnlMemoFind->hide();
+    frame->ImageViewer1->hide();
+    frame->ImageViewer1->ReleaseBitmap();
+    frame->treeZipView->show();
+    ShowFileName(fileName);
+    frame->FMemoChanged = false;
+    frame->FPredFileName = fileName;
+    frame->FEncoding = QStringLiteral("ZIP");
+    frame->FCRLF.clear();
+    AddToHistoryList(fileName);
+    FWorkFiles->AddToWorkList(fileName, TFileType::ftArchive, frame->Tag());
+    if (entries) {
+        ShowTree(frame->treeZipView, *entries);
+        BindTree(frame->treeZipView, fileName);
+    } else {
+        frame->treeZipView->clear();
+    }
+}
+
+QString TfrmMain::ExtractFolder()
+{
+    if (!FExtractFolder) {
+        auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("quillborn-XXXXXX")));
+        if (!folder->isValid())
+            throw std::runtime_error(
+                QStringLiteral("Cannot create a temporary folder: %1").arg(folder->errorString()).toStdString());
+        FExtractFolder = std::move(folder);
+    }
+    return FExtractFolder->path();
+}
+
+void TfrmMain::actOpenZipFileExecute(QObject *sender)
+{
+    auto *tree = qobject_cast<QTreeWidget *>(sender);
+    if (!tree)
+        return;
+    const int tag = tree->property("Tag").toInt();
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    const QString archive = tree->property("TagString").toString();
+    // Folder nodes and detail lines carry no entry name.
+    if (selected.isEmpty() || selected.first()->data(0, ZipTagStringRole).toString().isEmpty() || archive.isEmpty())
+        return;
+    QString extracted;
+    try {
+        if (!ExtractFile(archive, selected.first()->data(0, ZipTagRole).toInt(), ExtractFolder(), extracted))
+            return;
+    } catch (const std::exception &e) {
+        FPrompter.ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    TMemoFrame *pane = SplitEditor(tag);
+    if (!pane)
+        return;
+    LoadFrameFromFile(extracted, pane, 0, true);
+    ReArrangeMemoFrames();
+}
+
+void TfrmMain::MemoFrame2treeZipViewMouseUp(QObject *sender)
+{
+    auto *tree = qobject_cast<QWidget *>(sender);
+    SetMemoFocus(tree ? qobject_cast<TMemoFrame *>(tree->parentWidget()) : nullptr);
+    if (FSelectedFrame)
+        ShowFileName(FSelectedFrame->FPredFileName);
+    ShowCaretPos();
+}

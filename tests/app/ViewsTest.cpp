@@ -1,0 +1,897 @@
+#include "MainWindowFixture.h"
+
+#include "ImageViewer.h"
+#include "uMemoHexView.h"
+#include "uWorkFiles.h"
+#include "uZipView.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QPropertyAnimation>
+#include <QThread>
+#include <QThreadPool>
+#include <optional>
+#include <zip.h>
+
+namespace {
+
+// The bytes 00, 01, ... of a given count.
+QByteArray Counting(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(static_cast<char>(i));
+    return bytes;
+}
+
+const QString Line0 = QStringLiteral("000102030405060708090A0B0C0D0E0F");
+
+struct TZipSample {
+    QByteArray Name;
+    QByteArray Data;
+    bool Stored = false;
+    time_t Modified = 0; // 0: when the archive is made
+};
+
+// Writes an archive; entries whose name ends in "/" are folders.
+void MakeZip(const QString &path, const std::vector<TZipSample> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const TZipSample &entry : entries) {
+        zip_int64_t index = -1;
+        if (entry.Name.endsWith('/')) {
+            index = zip_dir_add(archive, entry.Name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t *source = zip_source_buffer(archive, entry.Data.constData(), static_cast<zip_uint64_t>(entry.Data.size()), 0);
+            ASSERT_NE(source, nullptr);
+            index = zip_file_add(archive, entry.Name.constData(), source, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(index, 0) << zip_strerror(archive);
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        }
+        ASSERT_GE(index, 0) << zip_strerror(archive);
+        if (entry.Modified)
+            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), entry.Modified, 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A file of that size whose bytes are never written (all zero).
+void MakeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+QStringList Texts(const QTreeWidgetItem *parent)
+{
+    QStringList texts;
+    for (int i = 0; i < parent->childCount(); ++i)
+        texts << parent->child(i)->text(0);
+    return texts;
+}
+
+QTreeWidgetItem *Child(const QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+// Sets the default locale for the life of the object.
+class TLocaleScope {
+public:
+    explicit TLocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~TLocaleScope() { QLocale::setDefault(FOld); }
+
+private:
+    QLocale FOld;
+};
+
+class HexViewerTest : public ::testing::Test {
+protected:
+    QTemporaryDir Folder;
+
+    QString MakeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = Folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(HexViewerTest, LinesHoldSixteenBytesAsUpperCaseDigits)
+{
+    struct Case {
+        QByteArray Bytes;
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {QByteArray(), {""}},
+        {QByteArray::fromHex("001FA0FF"), {"001FA0FF"}},
+        {Counting(16), {Line0, ""}},
+        {Counting(17), {Line0, "10"}},
+        {Counting(35), {Line0, "101112131415161718191A1B1C1D1E1F", "202122"}},
+    };
+    for (const Case &c : cases) {
+        THexViewer viewer(MakeFile("data.bin", c.Bytes));
+        ASSERT_TRUE(viewer.ComposeHexData());
+        ASSERT_EQ(viewer.GetLinesCount(), c.Lines.size()) << c.Bytes.toHex().constData();
+        for (int i = 0; i < c.Lines.size(); ++i)
+            EXPECT_EQ(viewer.Line(i), c.Lines[i]);
+        EXPECT_EQ(QString::fromLatin1(viewer.Text()), c.Lines.join('\n'));
+        EXPECT_FALSE(viewer.Busy());
+    }
+}
+
+TEST_F(HexViewerTest, EventsReportEachPercentageOnce)
+{
+    THexViewer viewer(MakeFile("data.bin", QByteArray(64, 'x')));
+    QStringList events;
+    viewer.OnComposeBegin = [&](QObject *sender) {
+        EXPECT_EQ(sender, &viewer);
+        EXPECT_EQ(viewer.GetLinesCount(), 0);
+        events << "begin";
+    };
+    viewer.OnComposing = [&](QObject *, qint64 bytes, int percent) { events << QString("%1:%2").arg(bytes).arg(percent); };
+    viewer.OnComposeEnd = [&](QObject *) { events << "end"; };
+    ASSERT_TRUE(viewer.ComposeHexData());
+    EXPECT_EQ(events, QStringList({"begin", "16:25", "32:50", "48:75", "64:100", "end"}));
+
+    // Many lines per percent: every value once, rising, up to 100.
+    viewer.SetFileName(MakeFile("long.bin", QByteArray(16 * 1000, 'y')));
+    std::vector<int> percents;
+    viewer.OnComposing = [&](QObject *, qint64, int percent) { percents.push_back(percent); };
+    ASSERT_TRUE(viewer.ComposeHexData());
+    ASSERT_EQ(percents.size(), 101u);
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_EQ(percents[static_cast<std::size_t>(i)], i);
+}
+
+TEST_F(HexViewerTest, FilesThatCannotBeConvertedRaiseWithoutTheEndEvent)
+{
+    const QString tooLarge = Folder.filePath("large.bin");
+    MakeSparseFile(tooLarge, THexViewer::MaxFileSize + 1);
+    struct Case {
+        QString File;
+        QString Message;
+    };
+    const Case cases[] = {
+        {Folder.filePath("missing.bin"), "missing.bin"},
+        {tooLarge, "too large"},
+    };
+    for (const Case &c : cases) {
+        THexViewer viewer(MakeFile("old.bin", "ab"));
+        ASSERT_TRUE(viewer.ComposeHexData());
+        viewer.SetFileName(c.File);
+        int ends = 0;
+        viewer.OnComposeEnd = [&](QObject *) { ++ends; };
+        try {
+            viewer.ComposeHexData();
+            ADD_FAILURE() << "no exception for " << c.File.toStdString();
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.Message)) << e.what();
+        }
+        EXPECT_EQ(ends, 0);
+        EXPECT_FALSE(viewer.Busy());
+        EXPECT_EQ(viewer.GetLinesCount(), 0);
+    }
+}
+
+TEST_F(HexViewerTest, PoolConversionReportsOnTheViewersThread)
+{
+    QThreadPool pool;
+    THexViewer viewer(MakeFile("data.bin", Counting(17)));
+    QStringList events;
+    const auto onGuiThread = [] { EXPECT_EQ(QThread::currentThread(), qApp->thread()); };
+    viewer.OnComposeBegin = [&](QObject *) { onGuiThread(); events << "begin"; };
+    viewer.OnComposing = [&](QObject *, qint64, int percent) { onGuiThread(); events << QString::number(percent); };
+    viewer.OnComposeEnd = [&](QObject *) { onGuiThread(); events << "end"; };
+    std::optional<std::pair<bool, QString>> result;
+    ASSERT_TRUE(viewer.ComposeHexDataAsync(pool, [&](bool done, const QString &message) {
+        onGuiThread();
+        result.emplace(done, message);
+    }));
+    EXPECT_EQ(events, QStringList{"begin"});
+    EXPECT_TRUE(viewer.Busy());
+    // One conversion at a time.
+    EXPECT_FALSE(viewer.ComposeHexDataAsync(pool, {}));
+    EXPECT_FALSE(viewer.ComposeHexData());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    EXPECT_TRUE(result->first);
+    EXPECT_TRUE(result->second.isEmpty());
+    EXPECT_EQ(events, QStringList({"begin", "94", "end"}));
+    EXPECT_EQ(QString::fromLatin1(viewer.Text()), Line0 + "\n10");
+    EXPECT_FALSE(viewer.Busy());
+
+    viewer.SetFileName(Folder.filePath("missing.bin"));
+    events.clear();
+    result.reset();
+    ASSERT_TRUE(viewer.ComposeHexDataAsync(pool, [&](bool done, const QString &message) { result.emplace(done, message); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    EXPECT_FALSE(result->first);
+    EXPECT_TRUE(result->second.contains("missing.bin"));
+    EXPECT_EQ(events, QStringList{"begin"});
+    EXPECT_FALSE(viewer.Busy());
+}
+
+TEST_F(HexViewerTest, DestroyingTheViewerStopsItsConversion)
+{
+    QThreadPool pool;
+    const QString file = Folder.filePath("big.bin");
+    MakeSparseFile(file, 64 * 1048576);
+    bool reported = false;
+    {
+        THexViewer viewer(file);
+        viewer.OnComposing = [&](QObject *, qint64, int) { reported = true; };
+        ASSERT_TRUE(viewer.ComposeHexDataAsync(pool, [&](bool, const QString &) { reported = true; }));
+    }
+    pool.waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(reported);
+}
+
+TEST(ZipViewTest, EntryNamesBecomeFileNamesOnlyWhenSafe)
+{
+    const QString longName(300, 'n');
+    struct Case {
+        QString Entry;
+        QString FileName; // empty: refused
+    };
+    const Case cases[] = {
+        {"dir/file.txt", "file.txt"},
+        {"../up.txt", "up.txt"},
+        {"/etc/passwd", "passwd"},
+        {"a\\..\\b.txt", "b.txt"},
+        {"plain", "plain"},
+        {"a/..", ""},
+        {"..", ""},
+        {"a/.", ""},
+        {"folder/", ""},
+        {longName, ""},
+        {QString("bad") + QChar(1) + "name", ""},
+        {QString("del") + QChar(0x7F), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SafeEntryFileName(c.Entry), c.FileName) << c.Entry.toStdString();
+}
+
+TEST(ZipViewTest, ExtractionStaysInsideItsFolder)
+{
+    QTemporaryDir work;
+    const QString archive = work.filePath("a.zip");
+    MakeZip(archive, {{"dir/file.txt", "one"},
+                      {"../up.txt", "two"},
+                      {"/abs/x.txt", "three"},
+                      {"docs/", ""},
+                      {"a/..", "four"},
+                      {QByteArray(300, 'n'), "five"}});
+    const QString dest = work.filePath("dest");
+    QDir().mkpath(dest);
+
+    struct Case {
+        int Index;
+        QByteArray Data; // empty: refused with an exception
+    };
+    for (const Case &c : {Case{0, "one"}, Case{1, "two"}, Case{2, "three"}, Case{4, {}}, Case{5, {}}}) {
+        QString extracted;
+        if (c.Data.isEmpty()) {
+            EXPECT_THROW(ExtractFile(archive, c.Index, dest, extracted), EZipError) << c.Index;
+            continue;
+        }
+        ASSERT_TRUE(ExtractFile(archive, c.Index, dest, extracted)) << c.Index;
+        EXPECT_TRUE(QFileInfo(extracted).canonicalFilePath().startsWith(QDir(dest).canonicalPath() + "/"));
+        EXPECT_EQ(ReadBytes(extracted), c.Data);
+    }
+    QString extracted;
+    EXPECT_FALSE(ExtractFile(archive, 3, dest, extracted)); // a folder
+    EXPECT_FALSE(ExtractFile(archive, 6, dest, extracted));
+    EXPECT_FALSE(ExtractFile(archive, -1, dest, extracted));
+    EXPECT_FALSE(ExtractFile(work.filePath("missing.zip"), 0, dest, extracted));
+    WriteBytes(work.filePath("text.zip"), "not an archive");
+    EXPECT_FALSE(ExtractFile(work.filePath("text.zip"), 0, dest, extracted));
+    EXPECT_TRUE(extracted.isEmpty());
+    // Nothing beside the destination.
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"a.zip", "dest", "text.zip"}));
+}
+
+TEST(ZipViewTest, EntriesOfOneNameInTwoArchivesKeepTheirOwnCopies)
+{
+    QTemporaryDir work;
+    MakeZip(work.filePath("1.zip"), {{"readme.txt", "first"}});
+    MakeZip(work.filePath("2.zip"), {{"docs/readme.txt", "second"}});
+    QString first, second;
+    ASSERT_TRUE(ExtractFile(work.filePath("1.zip"), 0, work.path(), first));
+    ASSERT_TRUE(ExtractFile(work.filePath("2.zip"), 0, work.path(), second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(second).fileName(), "readme.txt");
+    EXPECT_EQ(ReadBytes(first), "first");
+    EXPECT_EQ(ReadBytes(second), "second");
+    // Extracting again replaces the copy.
+    QString again;
+    ASSERT_TRUE(ExtractFile(work.filePath("1.zip"), 0, work.path(), again));
+    EXPECT_EQ(again, first);
+}
+
+TEST(ZipViewTest, DamagedDataLeavesNoPartOfTheEntry)
+{
+    QTemporaryDir work;
+    const QString archive = work.filePath("a.zip");
+    const QByteArray data = "hello hello hello";
+    MakeZip(archive, {{"a.txt", data, true}});
+    QByteArray bytes = ReadBytes(archive);
+    bytes[bytes.indexOf(data)] = 'J';
+    WriteBytes(archive, bytes);
+    const QString dest = work.filePath("dest");
+    QString extracted;
+    try {
+        ExtractFile(archive, 0, dest, extracted);
+        ADD_FAILURE() << "no exception";
+    } catch (const EZipError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("a.zip")) << e.what();
+    }
+    EXPECT_TRUE(extracted.isEmpty());
+    QDirIterator files(dest, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext());
+}
+
+class ViewsTest : public MainWindowFixture {
+protected:
+    QString MakeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = Home.path() + "/" + name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    QString MakePng(const QString &name, int width, int height) const
+    {
+        const QString path = Home.path() + "/" + name;
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    static void WaitForHexView(TfrmMain &w) { ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Loading(); }, 120000)); }
+
+    // The working-files entries of a name.
+    int WorkEntries(const QString &fileName) const
+    {
+        int count = 0;
+        for (int i = 0; i < Window->WorkFiles().Count(); ++i)
+            if (Window->WorkFiles().Item(i).FileName().compare(fileName, Qt::CaseInsensitive) == 0)
+                ++count;
+        return count;
+    }
+
+    static void DoubleClick(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+};
+
+// The hexadecimal view.
+
+TEST_F(ViewsTest, BinaryAndUnknownFilesShowAsReadOnlyHexText)
+{
+    for (const char *name : {"data.bin", "noextension", "picture.webp", "lib.A"}) {
+        const QString file = MakeFile(name, Counting(17));
+        TfrmMain &w = Restart();
+        const QString untitled = w.MemoFrame2->FPredFileName;
+        w.OpenFile(file);
+        EXPECT_TRUE(w.Loading()) << name;
+        WaitForHexView(w);
+        TMemoFrame *f = w.MemoFrame2;
+        TCodeEditor *editor = f->TMSFMXMemo1;
+        EXPECT_EQ(editor->Text(), Line0 + "\n10") << name;
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_EQ(editor->SyntaxStyles(), nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(f->ImageViewer1->isHidden());
+        EXPECT_TRUE(f->treeZipView->isHidden());
+        EXPECT_EQ(f->FPredFileName, file);
+        EXPECT_EQ(f->lbFileName->text(), name);
+        EXPECT_EQ(w.lbStyleSetting->text(), "Plain Text");
+        EXPECT_EQ(w.lbEncoding->text(), "Hex");
+        EXPECT_EQ(w.lbCRLF->text(), "");
+        EXPECT_TRUE(w.FileHistoryList().contains(file));
+        // The untouched new document it replaced is dropped.
+        EXPECT_EQ(WorkEntries(untitled), 0);
+        EXPECT_EQ(WorkEntries(file), 0);
+        EXPECT_TRUE(w.ProgressBar1->isHidden());
+        EXPECT_EQ(w.txtHexViewProgress->text(), "");
+        EXPECT_TRUE(Prompter.Messages.isEmpty());
+    }
+}
+
+TEST_F(ViewsTest, TheStatusBarShowsTheConversionAndCommandsWait)
+{
+    const QString file = MakeFile("data.bin", Counting(64));
+    TfrmMain &w = Start();
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_TRUE(w.Loading());
+    EXPECT_TRUE(w.ProgressBar1->isVisible());
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing hex data...");
+    EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
+    // The Open command does nothing meanwhile, and neither does a second conversion.
+    w.actOpenFileExecute();
+    EXPECT_TRUE(Prompter.FileRequests.empty());
+    const QString other = MakeFile("other.bin", "zz");
+    w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
+    WaitForHexView(w);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, file);
+    EXPECT_EQ(w.ProgressBar1->value(), 100);
+    EXPECT_EQ(w.txtHexViewProgress->text(), "");
+}
+
+TEST_F(ViewsTest, ProgressDisplay)
+{
+    TfrmMain &w = Start();
+    w.ProgressWorkBegin(&w, "Prepearing files data...", true);
+    EXPECT_TRUE(w.ProgressBar1->isVisible());
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(w.Loading());
+    w.HexVWorkEnd(&w);
+    EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
+    // The end leaves the bar and its text alone.
+    EXPECT_TRUE(w.ProgressBar1->isVisible());
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    w.HexVProgress(&w, 1024, 42);
+    EXPECT_EQ(w.ProgressBar1->value(), 42);
+    EXPECT_EQ(w.txtHexViewProgress->text(), "42");
+}
+
+TEST_F(ViewsTest, LargeFilesAreOpenedOnlyWhenTheUserAgrees)
+{
+    const TLocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString tail = "\nOpening the file takes a few seconds and depends file size.\nContinue opening?";
+    struct Case {
+        qint64 Size;
+        QString Question; // empty: none asked
+    };
+    const Case cases[] = {
+        {20971520, ""},
+        {20971521, "File size is over 20 MB. (20MB)" + tail},
+        {qint64(1536) * 1048576, "File size is over 20 MB. (1,536MB)" + tail},
+    };
+    for (const Case &c : cases) {
+        const QString file = Home.path() + "/large.bin";
+        MakeSparseFile(file, c.Size);
+        TfrmMain &w = Restart();
+        Type(w.MemoFrame2, "abc");
+        const QString document = w.MemoFrame2->FPredFileName;
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::No};
+        w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+        if (c.Question.isEmpty()) {
+            EXPECT_TRUE(Prompter.Questions.isEmpty());
+            WaitForHexView(w);
+            EXPECT_EQ(w.MemoFrame2->FPredFileName, file);
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->LineCount(), c.Size / 16 + 1);
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Line(0), QString(32, '0'));
+            continue;
+        }
+        EXPECT_EQ(Prompter.Questions, QStringList{c.Question});
+        EXPECT_FALSE(w.Loading());
+        EXPECT_EQ(w.MemoFrame2->FPredFileName, document);
+        EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "abc");
+        EXPECT_FALSE(w.MemoFrame2->TMSFMXMemo1->isReadOnly());
+    }
+}
+
+TEST_F(ViewsTest, AFailedConversionLeavesThePaneAsItWas)
+{
+    const QString file = Home.path() + "/huge.bin";
+    MakeSparseFile(file, THexViewer::MaxFileSize + 1);
+    TfrmMain &w = Start();
+    Type(w.MemoFrame2, "abc");
+    const QString document = w.MemoFrame2->FPredFileName;
+    Prompter.Answers = {TModalResult::Yes};
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    WaitForHexView(w);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].startsWith("The file is too large for the hexadecimal view"));
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, document);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "abc");
+    EXPECT_FALSE(w.MemoFrame2->TMSFMXMemo1->isReadOnly());
+    EXPECT_EQ(w.HexViewer().GetLinesCount(), 0);
+    EXPECT_FALSE(w.FileHistoryList().contains(file));
+    EXPECT_TRUE(w.ProgressBar1->isHidden());
+    EXPECT_EQ(w.txtHexViewProgress->text(), "");
+}
+
+TEST_F(ViewsTest, ADocumentLoadedDuringTheConversionKeepsThePane)
+{
+    const QString binary = MakeFile("data.bin", Counting(64));
+    const QString text = MakeFile("notes.txt", "notes");
+    TfrmMain &w = Start();
+    w.LoadFrameFromFile(binary, w.MemoFrame2, 0, false);
+    w.LoadFrameFromFile(text, w.MemoFrame2, 0, false);
+    WaitForHexView(w);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, text);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "notes");
+    EXPECT_FALSE(w.MemoFrame2->TMSFMXMemo1->isReadOnly());
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+TEST_F(ViewsTest, APaneClosedDuringTheConversionStaysClosed)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"data.bin", Counting(64)}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w.actOpenZipFileExecute(tree);
+    ASSERT_TRUE(w.Loading());
+    ASSERT_TRUE(w.MemoFrame1->isVisible());
+    w.actClosePaneExecute(1);
+    WaitForHexView(w);
+    EXPECT_TRUE(w.MemoFrame1->isHidden());
+    EXPECT_EQ(w.SelectedFrame(), w.MemoFrame2);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "");
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, archive);
+}
+
+TEST_F(ViewsTest, OpeningTheShownBinaryFileAgainChangesNothing)
+{
+    const QString file = MakeFile("data.bin", Counting(17));
+    TfrmMain &w = Start({file});
+    WaitForHexView(w);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, file);
+    MakeFile("data.bin", "changed on disk");
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_FALSE(w.Loading());
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), Line0 + "\n10");
+    // Marked by a double-click, the same opening still lists it once.
+    w.MarkForWorkFiles();
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_EQ(WorkEntries(file), 1);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file)->FFileType, TFileType::ftBinary);
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_EQ(WorkEntries(file), 1);
+}
+
+TEST_F(ViewsTest, AWorkingFileShowsItsParkedTextWithoutReadingTheFile)
+{
+    const QString file = MakeFile("data.bin", Counting(17));
+    const QString text = MakeFile("notes.txt", "notes");
+    TfrmMain &w = Start();
+    w.MarkForWorkFiles();
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    WaitForHexView(w);
+    ASSERT_EQ(WorkEntries(file), 1);
+    w.LoadFrameFromFile(text, w.MemoFrame2, 0, false);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file)->FStream, Line0 + "\n10");
+    ASSERT_TRUE(QFile::remove(file));
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_FALSE(w.Loading());
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, file);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), Line0 + "\n10");
+    EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isReadOnly());
+    EXPECT_EQ(w.lbStyleSetting->text(), "Plain Text");
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+TEST_F(ViewsTest, ClosingTheWindowStopsARunningConversion)
+{
+    const QString file = Home.path() + "/big.bin";
+    MakeSparseFile(file, 64 * 1048576);
+    TfrmMain &w = Start();
+    Prompter.Answers = {TModalResult::Yes};
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    EXPECT_TRUE(w.Loading());
+    Window.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+// The image view.
+
+TEST_F(ViewsTest, ImagesShowInTheImageViewer)
+{
+    const QString image = MakePng("picture.PNG", 4, 3);
+    TfrmMain &w = Start();
+    const QString untitled = w.MemoFrame2->FPredFileName;
+    w.MemoFrame2->pnlMemoFind->show();
+    w.MarkForWorkFiles();
+    w.LoadFrameFromFile(image, w.MemoFrame2, 0, false);
+    TMemoFrame *f = w.MemoFrame2;
+    EXPECT_TRUE(f->ImageViewer1->isVisible());
+    EXPECT_EQ(f->ImageViewer1->Bitmap().size(), QSize(4, 3));
+    EXPECT_TRUE(f->TMSFMXMemo1->isHidden());
+    EXPECT_EQ(f->TMSFMXMemo1->Text(), "");
+    EXPECT_TRUE(f->pnlMemoFind->isHidden());
+    EXPECT_TRUE(f->treeZipView->isHidden());
+    EXPECT_EQ(f->FPredFileName, image);
+    EXPECT_EQ(f->lbFileName->text(), "picture.PNG");
+    EXPECT_EQ(w.lbEncoding->text(), ".PNG");
+    EXPECT_EQ(w.lbCRLF->text(), "");
+    EXPECT_TRUE(w.FileHistoryList().contains(image));
+    EXPECT_EQ(WorkEntries(untitled), 0);
+    ASSERT_EQ(WorkEntries(image), 1);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(image)->FFileType, TFileType::ftImage);
+
+    // The same image again changes nothing.
+    EXPECT_FALSE(w.ShowImage(image, f));
+    EXPECT_TRUE(f->ImageViewer1->isVisible());
+
+    // A text document takes the pane back and lets the bitmap go.
+    const QString text = MakeFile("notes.txt", "notes");
+    w.LoadFrameFromFile(text, f, 0, false);
+    EXPECT_TRUE(f->ImageViewer1->isHidden());
+    EXPECT_TRUE(f->ImageViewer1->Bitmap().isNull());
+    EXPECT_TRUE(f->TMSFMXMemo1->isVisible());
+    EXPECT_EQ(f->TMSFMXMemo1->Text(), "notes");
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+TEST_F(ViewsTest, AnImageThatCannotBeDecodedLeavesThePaneAsItWas)
+{
+    const QString broken = MakeFile("broken.png", "this is no picture");
+    TfrmMain &w = Start();
+    Type(w.MemoFrame2, "abc");
+    const QString document = w.MemoFrame2->FPredFileName;
+    w.LoadFrameFromFile(broken, w.MemoFrame2, 0, false);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Show image: "));
+    EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isVisible());
+    EXPECT_TRUE(w.MemoFrame2->ImageViewer1->isHidden());
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "abc");
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, document);
+    EXPECT_EQ(WorkEntries(document), 1);
+    EXPECT_FALSE(w.FileHistoryList().contains(broken));
+}
+
+TEST_F(ViewsTest, AnImageGoesToThePaneItWasGivenTo)
+{
+    const QString image = MakePng("picture.png", 2, 2);
+    TfrmMain &w = Start();
+    w.actSplitEditorExecute(2);
+    w.SetMemoFocus(w.MemoFrame2);
+    const QString document = w.MemoFrame2->FPredFileName;
+    w.LoadFrameFromFile(image, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.MemoFrame1->FPredFileName, image);
+    EXPECT_TRUE(w.MemoFrame1->ImageViewer1->isVisible());
+    EXPECT_EQ(w.SelectedFrame(), w.MemoFrame1);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, document);
+    EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isVisible());
+
+    // A click on the picture makes its pane current again.
+    w.SetMemoFocus(w.MemoFrame2);
+    QTest::mouseRelease(w.MemoFrame1->ImageViewer1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(w.SelectedFrame(), w.MemoFrame1);
+    EXPECT_EQ(w.MemoFrame1->lbFileName->text(), "picture.png");
+    EXPECT_TRUE(w.MemoFrame1->lbFileName->font().bold());
+}
+
+// The archive view.
+
+TEST_F(ViewsTest, AnArchiveShowsAsATreeOfItsEntries)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"a/b/c.txt", "c"}, {"a/d.txt", "d"}, {"e.txt", "e"}, {"docs/", ""}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    TMemoFrame *f = w.MemoFrame2;
+    QTreeWidget *tree = f->treeZipView;
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_TRUE(f->TMSFMXMemo1->isHidden());
+    EXPECT_TRUE(f->ImageViewer1->isHidden());
+    EXPECT_EQ(f->FPredFileName, archive);
+    EXPECT_EQ(f->lbFileName->text(), "sample.zip");
+    EXPECT_EQ(w.lbEncoding->text(), "ZIP");
+    EXPECT_EQ(w.lbCRLF->text(), "");
+    EXPECT_EQ(tree->property("TagString").toString(), archive);
+    EXPECT_TRUE(w.FileHistoryList().contains(archive));
+    ASSERT_EQ(WorkEntries(archive), 1);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(archive)->FFileType, TFileType::ftArchive);
+
+    QTreeWidgetItem *root = tree->invisibleRootItem();
+    EXPECT_EQ(Texts(root), QStringList({"a", "e.txt", "docs"}));
+    QTreeWidgetItem *a = Child(root, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Texts(a), QStringList({"b", "d.txt"}));
+    EXPECT_EQ(Texts(Child(a, "b")), QStringList{"c.txt"});
+    EXPECT_EQ(Child(root, "docs")->childCount(), 0);
+    EXPECT_TRUE(a->data(0, ZipTagStringRole).toString().isEmpty());
+    struct Case {
+        QTreeWidgetItem *Item;
+        int Index;
+        QString Name;
+    };
+    for (const Case &c : {Case{Child(Child(a, "b"), "c.txt"), 0, "a/b/c.txt"}, Case{Child(a, "d.txt"), 1, "a/d.txt"},
+                          Case{Child(root, "e.txt"), 2, "e.txt"}}) {
+        ASSERT_NE(c.Item, nullptr) << c.Name.toStdString();
+        EXPECT_EQ(c.Item->data(0, ZipTagRole).toInt(), c.Index);
+        EXPECT_EQ(c.Item->data(0, ZipTagStringRole).toString(), c.Name);
+        EXPECT_FALSE(c.Item->isExpanded());
+        const QStringList details = Texts(c.Item);
+        ASSERT_EQ(details.size(), 4);
+        EXPECT_TRUE(details[0].startsWith("Modified: "));
+        EXPECT_TRUE(details[1].startsWith("Compressed size: "));
+        EXPECT_EQ(details[2], "Uncompressed size: 1");
+        EXPECT_TRUE(details[3].startsWith("CRC32: "));
+    }
+
+    // Shown again in the pane, it is still listed once.
+    w.LoadFrameFromFile(MakeFile("notes.txt", "notes"), f, 0, false);
+    EXPECT_TRUE(tree->isHidden());
+    w.LoadFrameFromFile(archive, f, 0, false);
+    EXPECT_EQ(WorkEntries(archive), 1);
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+TEST_F(ViewsTest, DetailLinesOfAnEntry)
+{
+    const TLocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime modified(QDate(2021, 3, 4), QTime(5, 6, 8));
+    const QString archive = Home.path() + "/details.zip";
+    MakeZip(archive, {{"crc.txt", "x31", true, modified.toSecsSinceEpoch()},
+                      {"packed.txt", QByteArray(1000, 'p'), false, modified.toSecsSinceEpoch()}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    QTreeWidgetItem *root = w.MemoFrame2->treeZipView->invisibleRootItem();
+    const QString when = "Modified: 3/4/21 " + QLocale().toString(QTime(5, 6, 8), QLocale::LongFormat);
+    EXPECT_EQ(Texts(Child(root, "crc.txt")),
+              QStringList({when, "Compressed size: 3", "Uncompressed size: 3", "CRC32: 001685F0"}));
+    const QStringList packed = Texts(Child(root, "packed.txt"));
+    ASSERT_EQ(packed.size(), 4);
+    EXPECT_EQ(packed[0], when);
+    EXPECT_LT(packed[1].mid(17).toInt(), 1000);
+    EXPECT_EQ(packed[2], "Uncompressed size: 1000");
+}
+
+TEST_F(ViewsTest, ArchivesThatCannotBeShown)
+{
+    TfrmMain &w = Start();
+    // Not a ZIP archive at all: an empty tree, still recorded.
+    const QString text = MakeFile("text.zip", "not an archive");
+    w.OpenFile(text);
+    EXPECT_TRUE(w.MemoFrame2->treeZipView->isVisible());
+    EXPECT_EQ(w.MemoFrame2->treeZipView->topLevelItemCount(), 0);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, text);
+    EXPECT_EQ(WorkEntries(text), 1);
+    EXPECT_TRUE(w.FileHistoryList().contains(text));
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+
+    // A damaged directory: a message, and the pane keeps its document.
+    const QString notes = MakeFile("notes.txt", "notes");
+    w.LoadFrameFromFile(notes, w.MemoFrame2, 0, false);
+    const QString damaged = Home.path() + "/damaged.zip";
+    MakeZip(damaged, {{"a.txt", "a"}});
+    QByteArray bytes = ReadFile(damaged);
+    bytes[bytes.indexOf(QByteArray("PK\x05\x06", 4)) + 16] = '\x7f';
+    WriteFile(damaged, bytes);
+    w.LoadFrameFromFile(damaged, w.MemoFrame2, 0, false);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].contains("damaged.zip"));
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, notes);
+    EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isVisible());
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "notes");
+    EXPECT_EQ(WorkEntries(damaged), 0);
+    EXPECT_FALSE(w.FileHistoryList().contains(damaged));
+
+    // A missing file.
+    const QString missing = Home.path() + "/missing.zip";
+    try {
+        w.ShowZipFile(missing, w.MemoFrame2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "File does not exists: \n" + missing);
+    }
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, notes);
+}
+
+TEST_F(ViewsTest, DoubleClickingAFileEntryOpensItsCopyInAnotherPane)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"src/unit1.pas", "unit unit1;"}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    QTreeWidgetItem *folder = tree->topLevelItem(0);
+    folder->setExpanded(true);
+    QTreeWidgetItem *file = folder->child(0);
+    file->setExpanded(true);
+
+    // Folders and detail lines open nothing.
+    for (QTreeWidgetItem *item : {folder, file->child(0)}) {
+        DoubleClick(tree, item);
+        EXPECT_EQ(w.MemoFrameVisibleCount(), 1) << item->text(0).toStdString();
+    }
+
+    DoubleClick(tree, file);
+    ASSERT_TRUE(w.MemoFrame1->isVisible());
+    TMemoFrame *opened = w.MemoFrame1;
+    EXPECT_TRUE(opened->FPredFileName.startsWith(w.ExtractFolder() + "/"));
+    EXPECT_TRUE(opened->FPredFileName.endsWith("/unit1.pas"));
+    EXPECT_EQ(opened->TMSFMXMemo1->Text(), "unit unit1;");
+    EXPECT_TRUE(opened->TMSFMXMemo1->isReadOnly());
+    EXPECT_EQ(opened->TMSFMXMemo1->SyntaxStyles()->Description(), "Pascal");
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+
+    // A mouse-up on the tree makes its pane current.
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton);
+    EXPECT_EQ(w.SelectedFrame(), w.MemoFrame2);
+}
+
+TEST_F(ViewsTest, WithEveryPaneShownAnEntryIsOnlyExtracted)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"e.txt", "e"}});
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    w.actSplitEditorExecute(2);
+    w.actSplitEditorExecute(1);
+    ASSERT_EQ(w.MemoFrameVisibleCount(), 3);
+    const QString one = w.MemoFrame1->FPredFileName, three = w.MemoFrame3->FPredFileName;
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w.actOpenZipFileExecute(tree);
+    EXPECT_EQ(w.MemoFrame1->FPredFileName, one);
+    EXPECT_EQ(w.MemoFrame3->FPredFileName, three);
+    QDirIterator files(w.ExtractFolder(), {"e.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(files.hasNext());
+}
+
+TEST_F(ViewsTest, AnArchiveInsideAnArchiveOpensAsAnArchive)
+{
+    const QString inner = Home.path() + "/inner.zip";
+    MakeZip(inner, {{"deep.txt", "deep"}});
+    const QString outer = Home.path() + "/outer.zip";
+    MakeZip(outer, {{"inner.zip", ReadFile(inner)}});
+    TfrmMain &w = Start();
+    w.OpenFile(outer);
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w.actOpenZipFile->trigger();
+    TMemoFrame *opened = w.MemoFrame1;
+    ASSERT_TRUE(opened->isVisible());
+    EXPECT_TRUE(opened->treeZipView->isVisible());
+    EXPECT_EQ(Texts(opened->treeZipView->invisibleRootItem()), QStringList{"deep.txt"});
+    EXPECT_EQ(WorkEntries(opened->FPredFileName), 1);
+    EXPECT_EQ(w.SelectedFrame(), opened);
+    EXPECT_EQ(opened->lbFileName->text(), "inner.zip");
+    EXPECT_EQ(w.MemoFrame2->lbFileName->text(), "outer.zip");
+}
+
+TEST_F(ViewsTest, TheExtractionFolderGoesWithTheWindow)
+{
+    TfrmMain &w = Start();
+    const QString folder = w.ExtractFolder();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), 0);
+    Window.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+} // namespace
