@@ -83,6 +83,7 @@ void TfrmMain::CreateComponents()
     resize(712, 480);
     CreateActions();
     CreateMenus();
+    CreateCommandComponents();
 
     auto *central = new QWidget(this);
     auto *dock = new TDockLayout(central);
@@ -123,9 +124,7 @@ void TfrmMain::CreateComponents()
     dock->AddWidget(PluginsPanel, TAlign::Right, PluginsPanelWidth);
 
     // The about box lies over the window when shown; it is not part of the docked layout.
-    rectAbout = new QFrame(central);
-    rectAbout->setObjectName(QStringLiteral("rectAbout"));
-    rectAbout->hide();
+    rectAbout = CreateAboutBox(central);
 
     ZoomLayout = new QWidget(central);
     ZoomLayout->setObjectName(QStringLiteral("ZoomLayout"));
@@ -177,7 +176,6 @@ void TfrmMain::CreateActions()
         {actDarkTheme, &TfrmMain::actDarkThemeExecute},
         {actNewFile, &TfrmMain::actNewFileExecute},
         {actOpenFile, &TfrmMain::actOpenFileExecute},
-        {actUndo, &TfrmMain::actUndoExecute},
         {actSaveFile, &TfrmMain::actSaveFileExecute},
         {actSaveAs, &TfrmMain::actSaveAsExecute},
         {actSaveAll, &TfrmMain::actSaveAllExecute},
@@ -208,10 +206,16 @@ void TfrmMain::CreateActions()
                               actGoForward, actGotoLine,      actGotoFile,      actGotoCommand,
                               actGoToCode,  actSaveFile,      actSaveAll,       actAutoSave,
                               actExportToHTML, actReloadFrame, actOnAfterSaveMemo,
-                              actChangeCCPlatform, actSearchInFiles, actSearchRefresh, actSwitchToSearch,
-                              actClearSearch, actExpandAllSearch, actOpenZipFile, actOptions,
-                              actTogglePluginBar, actAddPlugin, actEditPlugin, actRemovePlugin,
-                              actLoadPlugin, actSavePlugin};
+                              actRedo,      actCut,           actCopy,          actPaste,
+                              actSelectAll, actFind,          actFindText,      actReplace,
+                              actCloseFindBar, actSyntaxSelect, actPAS,         actCPP,
+                              actXML,       actHTML,          actJava,          actCSharp,
+                              actJS,        actVB,            actCSS,           actSQL,
+                              actPlain,     actZoomIn,        actZoomOut,       actHelp,
+                              actShowAbout, actChangeCCPlatform, actSearchInFiles, actSearchRefresh,
+                              actSwitchToSearch, actClearSearch, actExpandAllSearch, actOpenZipFile,
+                              actOptions,   actTogglePluginBar, actAddPlugin,   actEditPlugin,
+                              actRemovePlugin, actLoadPlugin, actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);
@@ -390,6 +394,7 @@ QWidget *TfrmMain::CreatePaneArea()
     for (TMemoFrame *frame : Frames()) {
         BindEditorGlue(frame);
         BindGoToPanel(frame);
+        BindFindBar(frame);
         BindViews(frame);
     }
     return Layout2;
@@ -453,15 +458,8 @@ QFrame *TfrmMain::CreateStatusBar()
 void TfrmMain::BindEditorGlue(TMemoFrame *frame)
 {
     TCodeEditor *editor = frame->TMSFMXMemo1;
-    connect(editor, &TCodeEditor::KeyUp, this, [this, frame] {
-        SetMemoFocus(frame);
-        ShowCaretPos();
-    });
-    connect(editor, &TCodeEditor::MouseUp, this, [this, frame] {
-        SetMemoFocus(frame);
-        ShowFileName(frame->FPredFileName);
-        ShowCaretPos();
-    });
+    connect(editor, &TCodeEditor::KeyUp, this, [this, editor](int key) { TMSFMXMemo1KeyUp(editor, key); });
+    connect(editor, &TCodeEditor::MouseUp, this, [this, editor] { TMSFMXMemo1MouseUp(editor); });
     connect(editor, &QsciScintilla::textChanged, this, &TfrmMain::RequestActionUpdate);
     connect(editor, &QsciScintilla::selectionChanged, this, &TfrmMain::RequestActionUpdate);
     connect(editor, &QsciScintilla::modificationChanged, this, &TfrmMain::RequestActionUpdate);

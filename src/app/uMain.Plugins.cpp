@@ -13,16 +13,39 @@
 #include "uScripts.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 constexpr int PluginItemHeight = 100;
 constexpr int PluginImageSize = 80;
+
+// Runs a function after every resize of the watched widget.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget *watched, std::function<void()> onResize)
+        : QObject(watched), FOnResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            FOnResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnResize;
+};
 
 // The icon drawn stretched over the item's whole picture.
 QIcon PluginIcon(const QImage &icon)
@@ -55,6 +78,11 @@ void TfrmMain::CreatePluginComponents()
     connect(lvPlugins, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { lvPluginsItemClick(lvPlugins, item); });
     connect(lvPlugins, &QListWidget::itemDoubleClicked, this, &TfrmMain::lvPluginsDblClick);
+    // A shown panel follows every resize of the zoom layout and every zoom step (which runs
+    // before this, as its handler was connected first).
+    new TResizeWatcher(ZoomLayout, [this] { ShowPluginsPanel(!PluginsPanel->isHidden()); });
+    for (QAction *zoom : {actZoomIn, actZoomOut})
+        connect(zoom, &QAction::triggered, this, [this] { ShowPluginsPanel(!PluginsPanel->isHidden()); });
 
     const std::pair<QAction *, void (TfrmMain::*)()> handlers[] = {
         {actOptions, &TfrmMain::actOptionsExecute},
@@ -122,7 +150,9 @@ void TfrmMain::PluginChange()
 void TfrmMain::ShowPluginsPanel(bool show)
 {
     // The window's dock keeps the panel at its right edge, as high as the area beside the
-    // sidebar, and lays it out again at every resize, so a shown panel follows the window.
+    // sidebar, and lays it out again at every resize; the panel takes the zoom of the panes.
+    if (show)
+        ApplyZoomScale(PluginsPanel);
     PluginsPanel->setVisible(show);
 }
 

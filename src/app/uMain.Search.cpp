@@ -118,6 +118,7 @@ void TfrmMain::actExpandAllSearchExecute()
 void TfrmMain::ShowSearchOptions(bool AShow)
 {
     if (AShow) {
+        ApplyZoomScale(pnlSearchOption);
         pnlSearchOption->setGeometry(0, pnlSearch->y() + pnlSearch->height(), SearchLayout->width(),
                                      pnlSearchOption->sizeHint().height());
         pnlSearchOption->raise();

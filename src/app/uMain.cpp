@@ -267,17 +267,6 @@ void TfrmMain::actToggleSideBarExecute()
     Splitter1->setVisible(Splitter1->isHidden());
 }
 
-void TfrmMain::actUndoExecute()
-{
-    if (!FSelectedMemo)
-        return;
-    try {
-        FSelectedMemo->undo();
-    } catch (const std::exception &e) {
-        FPrompter.ShowMessage(QStringLiteral("Error: Undo edit: ") + QString::fromUtf8(e.what()));
-    }
-}
-
 void TfrmMain::RequestActionUpdate()
 {
     FActionUpdate->start();
@@ -287,10 +276,13 @@ void TfrmMain::UpdateActions()
 {
     if (!FSelectedMemo)
         return;
-    const bool canUndo = FSelectedMemo->CanUndo();
-    actUndo->setEnabled(canUndo);
-    if (canUndo)
-        FSelectedFrame->FMemoChanged = true;
+    actUndoUpdate();
+    actRedoUpdate();
+    actCutUpdate();
+    actCopyUpdate();
+    actReplaceUpdate();
+    actFindUpdate();
+    actFindTextUpdate();
     actSaveFileUpdate();
     actSaveAsUpdate();
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ci {
@@ -34,6 +35,9 @@ class QTemporaryDir;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
+class QUrl;
+class QPushButton;
+class QPlainTextEdit;
 class TClickableFrame;
 class TCodeEditor;
 class TCompletionListBox;
@@ -42,6 +46,7 @@ class TDockLayout;
 class TFilesTreeSearch;
 class THexViewer;
 class TImageList;
+class TMemoFindAndReplaceDialog;
 class TMemoFrame;
 class TMonitoring;
 class TOptionsFrame;
@@ -112,6 +117,23 @@ public:
     QLabel *lblChangeCCPlatform = nullptr;
     QTimer *ParseTimer = nullptr;
     QTimer *AutosaveTimer = nullptr;
+    QMenu *SyntaxSelectPopup = nullptr;
+    QAction *PascalSynMI = nullptr;
+    QAction *CSharpSynMI = nullptr;
+    QAction *CPPSynMI = nullptr;
+    QAction *VBSynMI = nullptr;
+    QAction *JavaSynMI = nullptr;
+    QAction *JSSynMI = nullptr;
+    QAction *HTMLSynMI = nullptr;
+    QAction *SQLSynMI = nullptr;
+    QAction *PlainSynMI = nullptr;
+    QAction *CSSSynMI = nullptr;
+    QAction *XMLSynMI = nullptr;
+    QLabel *AboutLogo = nullptr;
+    QLabel *txtNameVer = nullptr;
+    QPlainTextEdit *memoCredits = nullptr;
+    QPushButton *btnCloseAbout = nullptr;
+    TMemoFindAndReplaceDialog *TMSFMXMemoFindAndReplaceDialog1 = nullptr;
     // A hidden editor, the scratch line of the completion expression.
     TCodeEditor *GetTokenMemo = nullptr;
     QMenu *popupCCPlatform = nullptr;
@@ -251,7 +273,62 @@ public:
     void actClosePaneExecute(int senderTag);
     void actNewFileExecute();
     void actOpenFileExecute();
+
+    // Edit, find and view commands (uMain.Commands.cpp); they act on the current pane's editor
+    // and do nothing without one.
     void actUndoExecute();
+    void actRedoExecute();
+    void actCutExecute();
+    void actCopyExecute();
+    void actPasteExecute();
+    void actSelectAllExecute();
+    void actUndoUpdate();
+    void actRedoUpdate();
+    void actCutUpdate();
+    void actCopyUpdate();
+    void actReplaceUpdate();
+    void actFindUpdate();
+    void actFindTextUpdate();
+    void MemoUndoEdit();
+    void MemoRedoEdit();
+    void MemoCutEdit();
+    void MemoCopyEdit();
+    void MemoPasteEdit();
+    void MemoReplaceEdit();
+    void MemoFindText();
+    void actFindExecute();
+    void actFindTextExecute();
+    // Closes the find bar of the pane whose close button is the sender; from anywhere else it
+    // does nothing.
+    void actCloseFindBarExecute(QObject *sender);
+    void actReplaceExecute();
+    void actSyntaxSelectExecute();
+    void actPASExecute();
+    void CSharpSynMIClick();
+    void actCPPExecute();
+    void VBSynMIClick();
+    void JavaSynMIClick();
+    void JSSynMIClick();
+    void HTMLSynMIClick();
+    void SQLSynMIClick();
+    void PlainSynMIClick();
+    void CSSSynMIClick();
+    void XMLSynMIClick();
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    double ZoomScale() const { return FZoomScale; }
+    // Gives a widget and everything in it the zoom scale of the panes.
+    void ApplyZoomScale(QWidget *widget) const;
+    void actHelpExecute();
+    void TMSFMXMemo1KeyUp(TCodeEditor *sender, int key);
+    void TMSFMXMemo1MouseUp(TCodeEditor *sender);
+    void actShowAboutExecute();
+    void ShowAbout();
+    void btnCloseAboutClick();
+    // Opens a web page in the default browser; False when it could not be opened. Tests put
+    // their own in its place.
+    using TUrlOpener = std::function<bool(const QUrl &)>;
+    void SetUrlOpener(TUrlOpener opener) { FOpenUrl = std::move(opener); }
 
     // Search in files.
     void actSearchInFilesExecute();
@@ -382,6 +459,13 @@ private:
     QWidget *CreatePaneArea();
     QFrame *CreateStatusBar();
     void BindEditorGlue(TMemoFrame *frame);
+    void CreateCommandComponents();
+    void CreateSyntaxSelectPopup();
+    QFrame *CreateAboutBox(QWidget *parent);
+    void BindFindBar(TMemoFrame *frame);
+    void SetSyntax(const char *stylerComponent, const QString &statusText);
+    void SetZoomScale(double scale);
+    void OpenUrl(const QUrl &url);
     void CreateCodeCompletionComponents();
     void BindCodeCompletion(TMemoFrame *frame);
     void InitLiveParse();
@@ -457,4 +541,6 @@ private:
     // ignoring case.
     QStringList FileHistory;
     int FCurrHistPos = 0;
+    double FZoomScale = 1.0;
+    TUrlOpener FOpenUrl;
 };

@@ -2,12 +2,16 @@
 
 #include "Prompter.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <exception>
 
 QString GetFileVersionStr()
 {
-    return QStringLiteral(QB_VERSION);
+    // The version the running program declares for itself (the one its package carries where
+    // the platform keeps one); a program that declares none shows the version it was built as.
+    const QString declared = QCoreApplication::applicationVersion();
+    return declared.isEmpty() ? QStringLiteral(QB_VERSION) : declared;
 }
 
 QStringList GetMethodsList(const QString &)

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,6 +27,8 @@ protected:
     QByteArray OldHome;
     TTestPrompter Prompter;
     std::unique_ptr<TfrmMain> Window;
+    // The web pages the window asked to open; no browser is started.
+    QList<QUrl> OpenedUrls;
 
     void SetUp() override
     {
@@ -67,6 +70,10 @@ protected:
     TfrmMain &Start(const QStringList &arguments = {})
     {
         Window = std::make_unique<TfrmMain>(Prompter, arguments);
+        Window->SetUrlOpener([this](const QUrl &url) {
+            OpenedUrls << url;
+            return true;
+        });
         Window->show();
         QApplication::processEvents();
         return *Window;

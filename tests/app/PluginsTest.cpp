@@ -772,8 +772,19 @@ TEST_F(PluginWindowTest, ThePanelAndItsCommands)
     w.resize(900, 600);
     QApplication::processEvents();
     EXPECT_EQ(w.PluginsPanel->geometry().right(), w.centralWidget()->width() - 1);
-    w.actTogglePluginBar->trigger();
-    EXPECT_TRUE(w.PluginsPanel->isHidden());
+    // A zoom step reaches the shown panel too.
+    const double size = w.lvPlugins->font().pointSizeF();
+    w.actZoomIn->trigger();
+    QApplication::processEvents();
+    EXPECT_NEAR(w.lvPlugins->font().pointSizeF(), size * w.ZoomScale(), 0.01);
+    EXPECT_GT(w.ZoomScale(), 1.0);
+
+    // A shown panel is shown again at the next start.
+    ASSERT_TRUE(Close());
+    TfrmMain &again = Restart();
+    EXPECT_TRUE(again.PluginsPanel->isVisible());
+    again.actTogglePluginBar->trigger();
+    EXPECT_TRUE(again.PluginsPanel->isHidden());
 }
 
 TEST_F(PluginWindowTest, AddEditAndRemoveKeepBothListsInStep)

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
+#include <stdexcept>
 
 namespace {
 
@@ -214,6 +215,45 @@ void TCodeEditor::SetCaret(int x, int y)
 void TCodeEditor::ClearSelection()
 {
     SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS));
+}
+
+namespace {
+
+void RefuseReadOnly(const TCodeEditor &editor)
+{
+    if (editor.isReadOnly())
+        throw std::runtime_error("The text is read-only");
+}
+
+} // namespace
+
+void TCodeEditor::Undo()
+{
+    RefuseReadOnly(*this);
+    undo();
+}
+
+void TCodeEditor::Redo()
+{
+    RefuseReadOnly(*this);
+    redo();
+}
+
+void TCodeEditor::CutToClipboard()
+{
+    RefuseReadOnly(*this);
+    cut();
+}
+
+void TCodeEditor::CopyToClipboard()
+{
+    copy();
+}
+
+void TCodeEditor::PasteFromClipboard()
+{
+    RefuseReadOnly(*this);
+    paste();
 }
 
 QString TCodeEditor::WordAtPosition(long position) const

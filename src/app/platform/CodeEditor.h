@@ -62,6 +62,14 @@ public:
     bool CanCut() const { return hasSelectedText() && !isReadOnly(); }
     void ClearSelection();
 
+    // The edit commands. Those that change the text throw std::runtime_error on a read-only
+    // editor instead of doing nothing unnoticed.
+    void Undo();
+    void Redo();
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+
     // The word (letters, digits and "_") at a column of a line, at a point of the widget, or at
     // the caret; empty when there is none.
     QString WordAt(int x, int y) const;
