@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
+#include "uFilesTree.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uWorkFiles.h"
@@ -72,26 +73,6 @@ QString ExtensionOf(const QString &fileName)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Trims blanks and control characters, as the content measure of a pane counts them.
-QString TrimControls(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-int ContentMeasure(const TCodeEditor &editor)
-{
-    const int lines = editor.LineCount();
-    const QString text = editor.Text();
-    if (lines == 1)
-        return text.size() >= 3 ? 1 : static_cast<int>(TrimControls(text).size());
-    return lines > 1 ? static_cast<int>(text.size()) : 0;
-}
-
 bool IsFormExtension(const QString &extension)
 {
     if (extension.isEmpty())
@@ -135,6 +116,7 @@ void TfrmMain::OpenFile(const QString &fileName)
     UpdateActiveProjectDir();
     ShowCaption();
     FAddToWorkFiles = false;
+    FFilesTree->EnumDir(FActiveProjectDir);
     LoadFrameFromFile(fileName, FSelectedFrame, 0, false);
     TryOpenFormUnit(fileName);
 }
@@ -157,13 +139,17 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
             frame = MemoFrame2;
     }
     const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
-    const bool loadable = QFileInfo(fileName).isFile() || (item && !item->FStream.isEmpty());
+    const bool onDisk = QFileInfo(fileName).isFile();
+    const bool loadable = onDisk || (item && !item->FStream.isEmpty());
     if (!loadable) {
         if (frame->FPredFileName.isEmpty())
             NewFile(frame);
         return;
     }
-    switch (TFileTypeHelper::FileType(fileName)) {
+    // A text document that exists only as parked text (a new document) comes back as text,
+    // whatever its name says.
+    const bool parkedText = !onDisk && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown);
+    switch (parkedText ? TFileType::ftScript : TFileTypeHelper::FileType(fileName)) {
     case TFileType::ftImage:
         ShowImage(fileName, frame);
         lbEncoding->setText(ExtensionOf(fileName));
@@ -225,12 +211,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
                 throw std::runtime_error(error.toStdString());
         }
 
-        if (!frame->FMemoChanged && ContentMeasure(*editor) == 0) {
-            if (frame->FPredFileName.contains(QLatin1String("Untitled")))
-                FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
-        } else {
-            FWorkFiles->MoveToMemoStream(frame);
-        }
+        FWorkFiles->PutAwayDocument(frame);
 
         if (item) {
             editor->LoadText(item->FStream);
@@ -386,18 +367,29 @@ bool TfrmMain::SaveAs(TMemoFrame *frame)
         frame = FSelectedFrame;
     if (!frame)
         return false;
-    const QFileInfo document(frame->FPredFileName);
+    const TFileDialogResult result = AskSaveAsFileName(frame->FPredFileName);
+    if (!result.Accepted)
+        return false;
+    return MemoSaveFile(frame, result.FileName, result.FilterIndex);
+}
+
+TFileDialogResult TfrmMain::AskSaveAsFileName(const QString &documentName)
+{
+    const QFileInfo document(documentName);
     TFileDialogRequest request;
     request.Title = QStringLiteral("Save As");
     request.FileName = document.fileName();
     request.Folder = document.absoluteDir().exists() ? document.absolutePath() : FActiveProjectDir;
     request.Filter = SaveFilterText();
     request.FilterIndex = FSaveFilterIndex;
-    const TFileDialogResult result = FPrompter.SaveFileDialog(request);
+    TFileDialogResult result = FPrompter.SaveFileDialog(request);
     if (!result.Accepted || result.FileName.isEmpty())
-        return false;
+        return {};
     FSaveFilterIndex = result.FilterIndex;
-    return MemoSaveFile(frame, result.FileName, result.FilterIndex);
+    if (ExtensionOf(result.FileName).isEmpty() && result.FilterIndex >= 1
+        && result.FilterIndex <= static_cast<int>(std::size(SaveFilter)))
+        result.FileName += QLatin1String(SaveFilter[result.FilterIndex - 1].DefaultExtension);
+    return result;
 }
 
 bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex)

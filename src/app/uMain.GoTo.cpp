@@ -6,6 +6,7 @@
 #include "ListItemAppearance.h"
 #include "Prompter.h"
 #include "uMemoFrame.h"
+#include "uFilesTree.h"
 #include "uUtils.h"
 
 #include <QAction>
@@ -69,18 +70,6 @@ QString ExceptionClassName(const std::exception &e)
     return QString::fromUtf8(status == 0 && name ? name.get() : typeid(e).name());
 }
 
-void CollectFiles(const QTreeWidgetItem &parent, QStringList &files)
-{
-    for (int i = 0; i < parent.childCount(); ++i) {
-        const QTreeWidgetItem &child = *parent.child(i);
-        const QString path = child.data(0, Qt::UserRole).toString();
-        if (path.isEmpty())
-            CollectFiles(child, files);
-        else
-            files << path;
-    }
-}
-
 } // namespace
 
 void TfrmMain::BindGoToActions()
@@ -106,14 +95,9 @@ void TfrmMain::BindGoToPanel(TMemoFrame *frame)
     connect(frame, &TMemoFrame::GoToListUpDown, this, [this, frame](int key) { GoToListUpDown(key, frame); });
 }
 
-// The file items of the explorer tree's folder root, depth first: items without a path (folders
-// and placeholders) are walked into.
 QStringList TfrmMain::GoToFilesList() const
 {
-    QStringList files;
-    if (const QTreeWidgetItem *root = TreeView1->topLevelItem(1))
-        CollectFiles(*root, files);
-    return files;
+    return FFilesTree->GetFilesList();
 }
 
 void TfrmMain::GoToListShow(TGotoKind kind, TMemoFrame *memoFrame)

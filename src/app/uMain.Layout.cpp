@@ -150,6 +150,7 @@ void TfrmMain::CreateComponents()
     connect(FActionUpdate, &QTimer::timeout, this, &TfrmMain::UpdateActions);
     CreateCodeCompletionComponents();
     BindSearch();
+    BindExplorer();
     CreatePluginComponents();
 }
 
@@ -214,8 +215,9 @@ void TfrmMain::CreateActions()
                               actPlain,     actZoomIn,        actZoomOut,       actHelp,
                               actShowAbout, actChangeCCPlatform, actSearchInFiles, actSearchRefresh,
                               actSwitchToSearch, actClearSearch, actExpandAllSearch, actOpenZipFile,
-                              actOptions,   actTogglePluginBar, actAddPlugin,   actEditPlugin,
-                              actRemovePlugin, actLoadPlugin, actSavePlugin};
+                              actOpenFolder, actExplore,  actOptions,       actTogglePluginBar,
+                              actAddPlugin, actEditPlugin, actRemovePlugin, actLoadPlugin,
+                              actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

@@ -40,30 +40,6 @@ QString ExtensionOf(const QString &fileName)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Blanks and control characters count as nothing.
-bool IsBlank(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > ' ')
-            return false;
-    return true;
-}
-
-// Puts the pane's document away before another one takes the pane: an untouched empty new
-// document is dropped, anything else is parked in its working-files entry.
-void PutAwayDocument(TWorkFilesTree &workFiles, TMemoFrame &frame)
-{
-    const TCodeEditor &editor = *frame.TMSFMXMemo1;
-    const int lines = editor.LineCount();
-    const bool empty = lines == 0 || (lines == 1 && editor.Text().size() < 3 && IsBlank(editor.Text()));
-    if (!frame.FMemoChanged && empty) {
-        if (frame.FPredFileName.contains(QLatin1String("Untitled")))
-            workFiles.DeleteFromWorkList(frame.FPredFileName, frame.Tag());
-        return;
-    }
-    workFiles.MoveToMemoStream(&frame);
-}
-
 // Tells the window of mouse-button releases on a widget (and, as they reach it, on its
 // children).
 class TMouseUpFilter : public QObject {
@@ -183,7 +159,7 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
 void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore,
                                bool addToWorkFiles, bool done, const QString &message)
 {
-    ProgressBar1->hide();
+    HideProgressWhenIdle();
     txtHexViewProgress->clear();
     // Another document reached the pane while the text was made, or the pane was closed:
     // the pane stays as it is now.
@@ -212,7 +188,7 @@ void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const 
     frame.ImageViewer1->ReleaseBitmap();
     frame.treeZipView->hide();
     editor->show();
-    PutAwayDocument(*FWorkFiles, frame);
+    FWorkFiles->PutAwayDocument(&frame);
     ShowFileName(fileName);
     editor->SetSyntaxStyles(nullptr);
     editor->LoadUtf8Text(text);
@@ -246,7 +222,7 @@ bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
         // Decoded before anything changes, so an image that cannot be read leaves the pane
         // as it was.
         const QPixmap bitmap = TImageViewer::ReadBitmap(fileName);
-        PutAwayDocument(*FWorkFiles, *frame);
+        FWorkFiles->PutAwayDocument(frame);
         frame->ImageViewer1->SetBitmap(bitmap);
         ShowFileName(fileName);
         frame->TMSFMXMemo1->hide();

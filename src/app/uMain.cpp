@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uFilesTree.h"
 #include "uFilesTree.Search.h"
 #include "uMemoFrame.h"
 #include "uMemoHexView.h"
@@ -80,7 +81,13 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         frame->FOnAfterSave = [this](TMemoFrame &saved) { actOnAfterSaveMemoExecute(&saved); };
     }
 
-    FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1);
+    FFilesTree = std::make_unique<TProtoFilesTree>(TreeView1, FTaskPool, FPrompter);
+    FFilesTree->SetOnBeginEnumDir([this](TProtoFilesTree &) { ProgressAnimenteBegin(nullptr); });
+    FFilesTree->SetOnEndEnumDir([this](TProtoFilesTree &) {
+        HexVWorkEnd(nullptr);
+        HideProgressWhenIdle();
+    });
+    FWorkFiles = std::make_unique<TWorkFilesTree>(TreeView1, *this);
     FSearchTree = std::make_unique<TFilesTreeSearch>(TreeView2);
     FSearchTree->SetTaskPool(&FTaskPool);
     FSearchTree->SetSearchProgressBar(SearchProgressBar);
@@ -144,6 +151,8 @@ void TfrmMain::FormDestroy()
         // A conversion still running is stopped rather than waited for.
         [this] { FHexViewer.reset(); },
         [this] { FSearchTree.reset(); },
+        // Listings still reading stop early and deliver nothing.
+        [this] { FFilesTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
         [this] { ReleasePlugins(); },

@@ -35,6 +35,7 @@ class QTemporaryDir;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QUrl;
 class QPushButton;
 class QPlainTextEdit;
@@ -52,10 +53,13 @@ class TMonitoring;
 class TOptionsFrame;
 class TPlugins;
 class TPrompter;
+class TProtoFilesTree;
+struct TFileDialogResult;
 class TSplitter;
 class TSyntaxStyler;
 class TTheme;
 class TWorkFilesTree;
+class TWorkItem;
 enum class TGotoKind : unsigned char;
 struct TMemoKeyEvent;
 struct TStyleElement;
@@ -213,6 +217,22 @@ public:
     void CheckFileChanged(TMemoFrame *frame);
     TMonitoring *Monitoring() const { return FMonitoring.get(); }
     bool AutoSave() const { return FAutoSave; }
+
+    // The explorer: the folder tree, its commands and clicks.
+    void actOpenFolderExecute();
+    void actExploreExecute();
+    void TreeView1Click();
+    void TreeView1DblClick();
+    void TreeViewClick(QTreeWidgetItem *item);
+    // The begin of a listing: the progress bar runs to and fro.
+    void ProgressAnimenteBegin(QObject *sender);
+    // The progress bar serves the folder listings and the hexadecimal view alike: it goes once
+    // neither of them works any more.
+    void HideProgressWhenIdle();
+    TProtoFilesTree &FilesTree() const { return *FFilesTree; }
+    // Writes a working file whose entry is being closed: the pane that shows the document, or
+    // else the parked text. True when it was written or had nothing to write.
+    bool SaveWorkFile(TWorkItem &item);
 
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
@@ -427,6 +447,9 @@ public:
 
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
+    TPrompter &Prompter() const { return FPrompter; }
+    // The next document loaded is added to the working files.
+    bool AddToWorkFilesMark() const { return FAddToWorkFiles; }
     TFilesTreeSearch &SearchTree() const { return *FSearchTree; }
     const std::vector<std::unique_ptr<TSyntaxStyler>> &Stylers() const { return FStylers; }
     // The first styler, TMSFMXMemoPascalStyler1.
@@ -473,6 +496,10 @@ private:
     void ShowParseResult(const TLiveParse &parse);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
+    void BindExplorer();
+    // Asks for the name to save a document under, starting from its present name; the default
+    // extension of the chosen filter is added to a name without one.
+    TFileDialogResult AskSaveAsFileName(const QString &documentName);
     void BindSearch();
     void BindViews(TMemoFrame *frame);
     void CreateHexViewer();
@@ -500,6 +527,7 @@ private:
 
     TPrompter &FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
+    std::unique_ptr<TProtoFilesTree> FFilesTree;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
     std::unique_ptr<TFilesTreeSearch> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;

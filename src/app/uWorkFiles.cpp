@@ -1,31 +1,131 @@
 #include "uWorkFiles.h"
 
 #include "CodeEditor.h"
+#include "Image.h"
+#include "ImageList.h"
+#include "Prompter.h"
+#include "uMain.h"
 #include "uMemoFrame.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QSaveFile>
 #include <QTreeWidget>
+#include <functional>
 #include <stdexcept>
 
 namespace {
+
+constexpr int CloseImageTag = 13;
+constexpr int CloseImageWidth = 24;
+constexpr int CloseImageSize = 16;
 
 bool SameFileName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Blanks and control characters at both ends taken off.
+QString TrimControls(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// No line, or one line of fewer than three characters that are all blanks or control
+// characters.
+bool HasNoContent(const TCodeEditor &editor)
+{
+    const int lines = editor.LineCount();
+    if (lines == 0)
+        return true;
+    if (lines > 1)
+        return false;
+    const QString text = editor.Text();
+    return text.size() < 3 && TrimControls(text).isEmpty();
+}
+
+// What an entry shows over its tree item: the close icon at its left, and nothing that hides
+// the item's own text. It tells when the pointer enters or leaves the entry.
+class TWorkItemRow final : public QWidget {
+public:
+    std::function<void()> OnEnter;
+    std::function<void()> OnLeave;
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        QWidget::enterEvent(event);
+        if (OnEnter)
+            OnEnter();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QWidget::leaveEvent(event);
+        if (OnLeave)
+            OnLeave();
+    }
+};
+
 } // namespace
 
-TWorkItem::TWorkItem(QTreeWidgetItem *parent, const QString &fileName, TFileType fileType, int frameTag)
-    : FFileType(fileType), FTreeViewItem(new QTreeWidgetItem(parent))
+TWorkItem::TWorkItem(TWorkFilesTree &workTree, const QString &fileName, TFileType fileType, int frameTag)
+    : FFileType(fileType)
 {
+    QTreeWidget *tree = workTree.TreeView();
+    QTreeWidgetItem *root = tree ? tree->topLevelItem(0) : nullptr;
+    FTreeViewItem = new QTreeWidgetItem(root);
     SetFileName(fileName);
     SetTag(frameTag);
+    if (!root)
+        return;
+
+    auto *row = new TWorkItemRow;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FCloseImage = new TImage(row);
+    FCloseImage->setObjectName(QStringLiteral("imgCloseWorkFile"));
+    FCloseImage->SetTag(CloseImageTag);
+    FCloseImage->SetTagObject(this);
+    FCloseImage->setFixedWidth(CloseImageWidth);
+    FCloseImage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FCloseImage->setPixmap(TImageList(TImageLists::White)
+                               .Picture(CloseImageTag, QSize(32, 32))
+                               .scaled(CloseImageSize, CloseImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    FCloseImage->setCursor(Qt::PointingHandCursor);
+    FCloseImage->setToolTip(QStringLiteral("Close"));
+    FCloseImage->hide();
+    layout->addWidget(FCloseImage);
+    layout->addStretch(1);
+    QTreeWidgetItem *item = FTreeViewItem;
+    row->OnEnter = [&workTree, item] { workTree.ItemMouseEnter(item); };
+    row->OnLeave = [&workTree, item] { workTree.ItemMouseLeave(item); };
+    QObject::connect(FCloseImage, &TImage::Clicked, FCloseImage,
+                     [&workTree](TImage *sender) { workTree.ItemCloseClick(sender); });
+    // A blank icon keeps the text clear of the close icon.
+    QPixmap blank(CloseImageSize, CloseImageSize);
+    blank.fill(Qt::transparent);
+    FTreeViewItem->setIcon(0, QIcon(blank));
+    tree->setItemWidget(FTreeViewItem, 0, row);
 }
 
 TWorkItem::~TWorkItem()
 {
+    // The view frees the entry's widgets later; until then they must not reach this entry.
+    if (FCloseImage) {
+        QObject::disconnect(FCloseImage, nullptr, nullptr, nullptr);
+        FCloseImage->SetTagObject(nullptr);
+        if (auto *row = static_cast<TWorkItemRow *>(FCloseImage->parentWidget())) {
+            row->OnEnter = nullptr;
+            row->OnLeave = nullptr;
+        }
+    }
     delete FTreeViewItem;
 }
 
@@ -36,7 +136,7 @@ QString TWorkItem::FileName() const
 
 void TWorkItem::SetFileName(const QString &fileName)
 {
-    FTreeViewItem->setText(0, QFileInfo(fileName).fileName());
+    FTreeViewItem->setText(0, fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
     FTreeViewItem->setData(0, Qt::UserRole, fileName);
     FTreeViewItem->setToolTip(0, fileName);
 }
@@ -58,7 +158,19 @@ void TWorkItem::SetModified(bool value)
         FFileChanged = false;
 }
 
-TWorkFilesTree::TWorkFilesTree(QTreeWidget *treeView) : FTreeView(treeView) {}
+void TWorkItem::SaveToFile(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = EncodeDocument(FStream, FEncoding, FCRLF);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+}
+
+TWorkFilesTree::TWorkFilesTree(QTreeWidget *treeView, TfrmMain &mainWindow)
+    : FTreeView(treeView), FMainWindow(mainWindow)
+{
+}
 
 TWorkFilesTree::~TWorkFilesTree()
 {
@@ -67,15 +179,14 @@ TWorkFilesTree::~TWorkFilesTree()
 
 void TWorkFilesTree::AddToWorkList(const QString &fileName, TFileType fileType, int frameTag)
 {
-    if (FilenameExists(fileName))
+    if (FilenameExists(fileName, frameTag))
         return;
-    QTreeWidgetItem *root = FTreeView->topLevelItem(0);
-    FWorkList.push_back(std::make_unique<TWorkItem>(root, fileName, fileType, frameTag));
-    if (root)
+    FWorkList.push_back(std::make_unique<TWorkItem>(*this, fileName, fileType, frameTag));
+    if (QTreeWidgetItem *root = FTreeView ? FTreeView->topLevelItem(0) : nullptr)
         root->setExpanded(true);
 }
 
-bool TWorkFilesTree::FilenameExists(const QString &fileName) const
+bool TWorkFilesTree::FilenameExists(const QString &fileName, int) const
 {
     return IndexOfByFileName(fileName) >= 0;
 }
@@ -107,6 +218,8 @@ void TWorkFilesTree::DeleteFromWorkList(const QString &fileName, int frameTag)
 {
     for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it)
         if (SameFileName((*it)->FileName(), fileName) && (*it)->Tag() == frameTag) {
+            // Out of the list first, so that nothing reached while it is freed finds it.
+            const std::unique_ptr<TWorkItem> removed = std::move(*it);
             FWorkList.erase(it);
             return;
         }
@@ -140,6 +253,8 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
     if (!DecodeDocument(file.readAll(), decoded, error))
         throw std::runtime_error(error.toStdString());
     item->FStream = decoded.Text;
+    item->FEncoding = decoded.Encoding;
+    item->FCRLF = GetFileLineEndStr(fileName);
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
@@ -149,15 +264,110 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
     TWorkItem *item = WorkItemByFileName(frame->FPredFileName);
     if (!item)
         return;
-    item->FStream.clear();
-    if (frame->FMemoChanged || frame->TMSFMXMemo1->Modified())
-        item->SetModified(true);
-    item->FFileChanged = frame->FFileChanged;
-    item->FStyler = frame->TMSFMXMemo1->SyntaxStyles();
-    item->FStream = frame->TMSFMXMemo1->Text();
+    try {
+        item->FStream.clear();
+        TCodeEditor &editor = *frame->TMSFMXMemo1;
+        if (frame->FMemoChanged || editor.Modified())
+            item->SetModified(true);
+        item->FFileChanged = frame->FFileChanged;
+        item->FStyler = editor.SyntaxStyles();
+        item->FEncoding = frame->FEncoding;
+        item->FCRLF = frame->FCRLF;
+        item->FStream = editor.Text();
+    } catch (const std::exception &e) {
+        FMainWindow.Prompter().ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TWorkFilesTree::PutAwayDocument(TMemoFrame *frame)
+{
+    if (!frame)
+        return;
+    if (!frame->FMemoChanged && HasNoContent(*frame->TMSFMXMemo1)) {
+        if (frame->FPredFileName.contains(QLatin1String("Untitled")))
+            DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+        return;
+    }
+    MoveToMemoStream(frame);
 }
 
 void TWorkFilesTree::ClearWorkList()
 {
-    FWorkList.clear();
+    // Freed one by one off the list's end, so that the list never holds a freed entry.
+    while (!FWorkList.empty()) {
+        const std::unique_ptr<TWorkItem> removed = std::move(FWorkList.back());
+        FWorkList.pop_back();
+    }
+}
+
+bool TWorkFilesTree::Contains(const TWorkItem *item) const
+{
+    for (const auto &entry : FWorkList)
+        if (entry.get() == item)
+            return true;
+    return false;
+}
+
+void TWorkFilesTree::ItemCloseClick(QObject *sender)
+{
+    const auto *image = qobject_cast<const TImage *>(sender);
+    if (!image)
+        return;
+    auto *item = static_cast<TWorkItem *>(const_cast<void *>(image->TagObject()));
+    if (!item || !Contains(item))
+        return;
+    TMemoFrame *pane = FMainWindow.GetMemoFrameByTag(item->Tag());
+    if (item->Modified() || (pane && pane->FMemoChanged)) {
+        switch (FMainWindow.Prompter().MessageDlg(QStringLiteral("WorkFile has been changed. Save changes?"),
+                                                  TMsgDlgType::Warning,
+                                                  TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+        case TModalResult::Yes:
+            // A save that failed or was cancelled keeps the entry, and so its text.
+            if (!FMainWindow.SaveWorkFile(*item) || !Contains(item))
+                return;
+            break;
+        case TModalResult::No: break;
+        default: return;
+        }
+    }
+
+    // Saving under another name renames the entry: the name is read only now.
+    const QString name = item->FileName();
+    const int tag = item->Tag();
+    if (pane) {
+        QAction *closePane = FMainWindow.actClosePane;
+        // The command keeps the tag it is run with from menus and lists.
+        const QVariant oldTag = closePane->property("Tag");
+        const QVariant oldTarget = closePane->property("Target");
+        closePane->setProperty("Tag", pane->Tag());
+        closePane->setProperty("Target", QVariant::fromValue<QObject *>(pane));
+        const TMemoFrame *selected = FMainWindow.SelectedFrame();
+        if (selected && SameFileName(name, selected->FPredFileName))
+            closePane->trigger();
+        closePane->setProperty("Tag", oldTag);
+        closePane->setProperty("Target", oldTarget);
+    }
+    DeleteFromWorkList(name, tag);
+}
+
+void TWorkFilesTree::ItemMouseEnter(QTreeWidgetItem *sender)
+{
+    ShowCloseImages(sender, true);
+}
+
+void TWorkFilesTree::ItemMouseLeave(QTreeWidgetItem *sender)
+{
+    ShowCloseImages(sender, false);
+}
+
+void TWorkFilesTree::ShowCloseImages(QTreeWidgetItem *sender, bool visible)
+{
+    if (!sender || !FTreeView || sender->treeWidget() != FTreeView)
+        return;
+    QWidget *row = FTreeView->itemWidget(sender, 0);
+    if (!row)
+        return;
+    for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (qstrcmp(child->metaObject()->className(), "TImage") == 0)
+            child->setVisible(visible);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The working files: documents kept at hand besides what the panes show (new documents and
-// documents parked when a pane took another one), each with its last text, its changed flags
-// and its styler, listed under the explorer tree's "WORKING FILES" item.
+// The working files: documents kept at hand besides what the panes show (new documents,
+// archives, and files opened by a double click in the folder tree), each with the last text a
+// pane showed for it, its changed flags and its styler, listed under the explorer tree's
+// "WORKING FILES" item. An entry shows a close icon while the pointer is over it.
 
+#include "Image.h"
 #include "uFileTypeHelper.h"
 
 #include <QPointer>
@@ -10,46 +12,69 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 class TMemoFrame;
 class TSyntaxStyler;
+class TWorkFilesTree;
+class TfrmMain;
 
 class TWorkItem {
 public:
-    TWorkItem(QTreeWidgetItem *parent, const QString &fileName, TFileType fileType, int frameTag);
+    // The entry's tree item goes under the work tree's "WORKING FILES" item.
+    TWorkItem(TWorkFilesTree &workTree, const QString &fileName, TFileType fileType, int frameTag);
     ~TWorkItem();
     TWorkItem(const TWorkItem &) = delete;
     TWorkItem &operator=(const TWorkItem &) = delete;
 
+    // The full path, the entry's key; the tree item shows its file-name part.
     QString FileName() const;
     void SetFileName(const QString &fileName);
+    // The tag of the pane the entry belongs to (1, 2 or 3).
     int Tag() const;
     void SetTag(int tag);
     bool Modified() const { return FModified; }
     // Clearing the modified flag also clears the changed-on-disk flag.
     void SetModified(bool value);
     QTreeWidgetItem *TreeViewItem() const { return FTreeViewItem; }
+    // The close icon; null when the entry's item is not in a tree view.
+    TImage *CloseImage() const { return FCloseImage; }
+    // Writes the parked text whole to the file (a temporary file beside it renamed over it), in
+    // the encoding and line ends the document had when it was parked. Throws std::runtime_error
+    // when the file cannot be written; the old file is then left as it was.
+    void SaveToFile(const QString &fileName) const;
 
     QString FStream; // the parked text; empty until the document is first parked
     bool FFileChanged = false;
     QPointer<TSyntaxStyler> FStyler;
     TFileType FFileType;
+    // The encoding and line end of the parked text, as its pane had them.
+    QString FEncoding;
+    QString FCRLF;
 
 private:
     QTreeWidgetItem *FTreeViewItem; // owned: removed from the tree with the entry
+    QPointer<TImage> FCloseImage;
     bool FModified = false;
 };
 
 class TWorkFilesTree {
 public:
-    // The entries go under the tree's first top-level item.
-    explicit TWorkFilesTree(QTreeWidget *treeView);
+    // The entries go under the tree's first top-level item; the window supplies the panes,
+    // the prompter and the saving of an entry that is closed with changes.
+    TWorkFilesTree(QTreeWidget *treeView, TfrmMain &mainWindow);
     ~TWorkFilesTree();
+    TWorkFilesTree(const TWorkFilesTree &) = delete;
+    TWorkFilesTree &operator=(const TWorkFilesTree &) = delete;
+
+    QTreeWidget *TreeView() const { return FTreeView; }
 
     // Adds nothing when the name is listed already, under whatever tag.
     void AddToWorkList(const QString &fileName, TFileType fileType, int frameTag);
-    bool FilenameExists(const QString &fileName) const;
+    // Whether an entry has the name; the tag takes no part.
+    bool FilenameExists(const QString &fileName, int frameTag = 0) const;
     int IndexOfByFileName(const QString &fileName) const;
     TWorkItem *WorkItemByFileName(const QString &fileName) const;
     int GetModifiedCount() const;
@@ -65,11 +90,26 @@ public:
     void ReloadStream(const QString &fileName);
     // Parks the pane's document in its entry; a document without an entry is not parked.
     void MoveToMemoStream(TMemoFrame *frame);
+    // What a pane's document becomes before the pane shows another one: an untouched empty
+    // new document is dropped, anything else is parked.
+    void PutAwayDocument(TMemoFrame *frame);
     void ClearWorkList();
+    // The close icon of an entry was clicked: asks about changes, closes the pane that shows
+    // the document when it is the selected one, and removes the entry. Any other sender is
+    // ignored.
+    void ItemCloseClick(QObject *sender);
+    // The pointer entered or left an entry: its close icon is shown or hidden.
+    void ItemMouseEnter(QTreeWidgetItem *sender);
+    void ItemMouseLeave(QTreeWidgetItem *sender);
+
     int Count() const { return static_cast<int>(FWorkList.size()); }
     TWorkItem &Item(int index) const { return *FWorkList[static_cast<std::size_t>(index)]; }
 
 private:
+    bool Contains(const TWorkItem *item) const;
+    void ShowCloseImages(QTreeWidgetItem *sender, bool visible);
+
     QTreeWidget *FTreeView;
+    TfrmMain &FMainWindow;
     std::vector<std::unique_ptr<TWorkItem>> FWorkList;
 };

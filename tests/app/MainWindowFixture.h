@@ -4,6 +4,7 @@
 
 #include "CodeEditor.h"
 #include "TestPrompter.h"
+#include "uFilesTree.h"
 #include "uMain.h"
 #include "Splitter.h"
 #include "uMemoFrame.h"
@@ -76,7 +77,15 @@ protected:
         });
         Window->show();
         QApplication::processEvents();
+        // A file opened at start lists its folder in the background.
+        WaitForListings(*Window);
         return *Window;
+    }
+
+    // Lets the event loop run until the explorer tree has attached every listing begun.
+    static void WaitForListings(TfrmMain &window)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.FilesTree().Busy(); }, 60000));
     }
 
     // True when the window accepted the close request.

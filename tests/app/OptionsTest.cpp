@@ -223,11 +223,11 @@ TEST_F(OptionsTest, TheFolderPickerFillsTheSearchPath)
     TOptionsFrame &f = Open(w);
     const QString before = f.edSearchPath->text();
     f.btnSearchPath->click();
-    EXPECT_EQ(Prompter.DirectoryPrompts, QStringList({"Please select directory..."}));
+    EXPECT_EQ(Prompter.FolderRequests, QStringList({"Please select directory...|"}));
     EXPECT_EQ(f.edSearchPath->text(), before);
 
     const QString rtl = Home.path() + "/rtl";
-    Prompter.DirectoryAnswers = {rtl};
+    Prompter.FolderAnswers = {rtl};
     f.btnSearchPath->click();
     EXPECT_EQ(f.edSearchPath->text(), rtl);
     f.Button1->click();

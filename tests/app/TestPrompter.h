@@ -31,17 +31,18 @@ public:
     TFileDialogResult OpenFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
     TFileDialogResult SaveFileDialog(const TFileDialogRequest &request) override { return NextFile(request); }
 
-    // Folder pickers answer from DirectoryAnswers; none left is a cancel.
-    std::deque<QString> DirectoryAnswers;
-    QStringList DirectoryPrompts;
+    // Folder pickers answer from FolderAnswers (cancelled when it is empty) and are recorded
+    // as "prompt|start folder".
+    std::deque<QString> FolderAnswers;
+    QStringList FolderRequests;
 
-    QString SelectDirectory(const QString &prompt, const QString &) override
+    QString SelectDirectory(const QString &prompt, const QString &startFolder) override
     {
-        DirectoryPrompts << prompt;
-        if (DirectoryAnswers.empty())
+        FolderRequests << prompt + QLatin1Char('|') + startFolder;
+        if (FolderAnswers.empty())
             return {};
-        const QString answer = DirectoryAnswers.front();
-        DirectoryAnswers.pop_front();
+        const QString answer = FolderAnswers.front();
+        FolderAnswers.pop_front();
         return answer;
     }
 

@@ -1,0 +1,56 @@
+// Saving a working file when its entry is closed with changes.
+#include "uMain.h"
+
+#include "CodeEditor.h"
+#include "Prompter.h"
+#include "uMemoFrame.h"
+#include "uWorkFiles.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+
+bool TfrmMain::SaveWorkFile(TWorkItem &item)
+{
+    const QString name = item.FileName();
+    // A pane that shows the document holds its latest text; what was parked may be older.
+    std::vector<TMemoFrame *> panes{GetMemoFrameByTag(item.Tag())};
+    for (TMemoFrame *frame : Frames())
+        if (frame != panes.front())
+            panes.push_back(frame);
+    for (TMemoFrame *frame : panes) {
+        if (!frame || frame->isHidden() || frame->TMSFMXMemo1->isHidden()
+            || frame->FPredFileName.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!frame->FMemoChanged && !frame->TMSFMXMemo1->Modified() && !item.Modified())
+            return true;
+        if (!CanSaveInPlace(frame))
+            return SaveAs(frame);
+        try {
+            SaveDocument(*frame);
+            return true;
+        } catch (const std::exception &e) {
+            FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+
+    // Pictures, archives and binary files are never edited: only text is parked to be written.
+    if (!item.Modified() || (item.FFileType != TFileType::ftScript && item.FFileType != TFileType::ftUnknown))
+        return true;
+    QString target = name;
+    if (!QFileInfo(target).isFile()) {
+        // A new document, or one whose file is gone: the user names the file.
+        const TFileDialogResult chosen = AskSaveAsFileName(name);
+        if (!chosen.Accepted)
+            return false;
+        target = chosen.FileName;
+    }
+    try {
+        item.SaveToFile(target);
+        item.SetModified(false);
+        return true;
+    } catch (const std::exception &e) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
