@@ -151,6 +151,7 @@ void TfrmMain::CreateComponents()
     CreateCodeCompletionComponents();
     BindSearch();
     BindExplorer();
+    CreatePluginComponents();
 }
 
 void TfrmMain::CreateActions()
@@ -214,7 +215,9 @@ void TfrmMain::CreateActions()
                               actPlain,     actZoomIn,        actZoomOut,       actHelp,
                               actShowAbout, actChangeCCPlatform, actSearchInFiles, actSearchRefresh,
                               actSwitchToSearch, actClearSearch, actExpandAllSearch, actOpenZipFile,
-                              actOpenFolder, actExplore};
+                              actOpenFolder, actExplore,  actOptions,       actTogglePluginBar,
+                              actAddPlugin, actEditPlugin, actRemovePlugin, actLoadPlugin,
+                              actSavePlugin};
     for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         if (std::find(std::begin(built), std::end(built), action) == std::end(built))
             action->setEnabled(false);

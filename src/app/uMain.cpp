@@ -13,6 +13,8 @@
 #include "uMemoFrame.h"
 #include "uMemoHexView.h"
 #include "uMonitoring.h"
+#include "uOptions.h"
+#include "uPlugin.h"
 #include "uPluginUtils.h"
 #include "uUtils.h"
 #include "uThread.h"
@@ -107,6 +109,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     LoadSettings();
     rectAbout->hide();
     pnlSearchOption->hide();
+    InitPlugins();
     InitMonitoring();
     InitLiveParse();
     CreateCodeInfo();
@@ -115,6 +118,7 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
         pascalWords << QString::fromStdString(word);
     PascalStyler().AddAutoCompletionWords(pascalWords);
     FCodeInfo->SetPathListText(FRTLPath.toStdString());
+    FrameOptions->FormCreate(FrameOptions);
     if (!arguments.isEmpty())
         OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
 }
@@ -149,6 +153,7 @@ void TfrmMain::FormDestroy()
         [this] { FFilesTree.reset(); },
         [this] { FTaskPool.waitForDone(); },
         [this] { FWorkFiles.reset(); },
+        [this] { ReleasePlugins(); },
         [this] { FMonitoring.reset(); },
         [this] {
             if (FCodeInfo)

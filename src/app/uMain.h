@@ -26,7 +26,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPropertyAnimation;
 class QTemporaryDir;
@@ -47,6 +49,8 @@ class TImageList;
 class TMemoFindAndReplaceDialog;
 class TMemoFrame;
 class TMonitoring;
+class TOptionsFrame;
+class TPlugins;
 class TPrompter;
 class TProtoFilesTree;
 struct TFileDialogResult;
@@ -98,6 +102,8 @@ public:
     TMemoFrame *MemoFrame3 = nullptr;
     QFrame *PluginsPanel = nullptr;
     QListWidget *lvPlugins = nullptr;
+    QMenuBar *PluginsMenuBar = nullptr;
+    TOptionsFrame *FrameOptions = nullptr;
     QFrame *rectAbout = nullptr;
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
@@ -409,6 +415,35 @@ public:
     // The idle-time state of the actions; an editor that can undo marks its pane as changed.
     void UpdateActions();
 
+    // The options overlay.
+    void actOptionsExecute();
+    void FrameOptionsButton1Click();
+    void FrameOptionsButton2Click();
+    void CloseOptionsFrame();
+    // Takes the overlay's values into the settings and the panes when apply is True; hides it.
+    void SaveOptionsFrame(bool apply);
+
+    // The plugin list, its panel and the script runner.
+    void PluginLoadListView();
+    void PluginChange();
+    void ShowPluginsPanel(bool show);
+    void actTogglePluginBarExecute();
+    void lvPluginsChange(QListWidget *sender);
+    void lvPluginsItemClick(QListWidget *sender, QListWidgetItem *item);
+    void lvPluginsDblClick();
+    void PluginAdd();
+    void PluginEdit();
+    void PluginRemove();
+    void PluginLoad();
+    void PluginSave();
+    void PluginOpen();
+    void actAddPluginExecute() { PluginAdd(); }
+    void actEditPluginExecute() { PluginEdit(); }
+    void actRemovePluginExecute() { PluginRemove(); }
+    void actLoadPluginExecute() { PluginLoad(); }
+    void actSavePluginExecute() { PluginSave(); }
+    TPlugins &Plugins() const { return *FPlugins; }
+
     // State that other parts of the application read.
     TWorkFilesTree &WorkFiles() const { return *FWorkFiles; }
     TPrompter &Prompter() const { return FPrompter; }
@@ -476,6 +511,9 @@ private:
     void FormCloseQuery(bool &canClose);
     void FormDestroy();
     void CreateCodeInfo();
+    void CreatePluginComponents();
+    void InitPlugins();
+    void ReleasePlugins();
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
@@ -492,6 +530,7 @@ private:
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
     std::unique_ptr<TProtoFilesTree> FSearchTree;
     std::unique_ptr<TMonitoring> FMonitoring;
+    std::unique_ptr<TPlugins> FPlugins;
     std::unique_ptr<THexViewer> FHexViewer;
     std::unique_ptr<QTemporaryDir> FExtractFolder;
     QTimer *FActionUpdate = nullptr;

@@ -1,5 +1,7 @@
 #include "uPluginUtils.h"
 
+#include "JsonValue.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -14,4 +16,20 @@ QString GetPath(const QString &subFolder)
     if (!subFolder.isEmpty())
         path += subFolder + QLatin1Char('/');
     return path;
+}
+
+bool ValidateJSONObject(const TJSONValue *value, const TJSONValue *&object)
+{
+    if (!value || !value->IsObject())
+        return true;
+    object = value;
+    return false;
+}
+
+bool ValidateJSONArray(const TJSONValue *value, const TJSONValue *&array)
+{
+    if (!value || !value->IsArray())
+        return true;
+    array = value;
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "uUtils.h"
 
+#include "Prompter.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <exception>
@@ -52,4 +54,13 @@ QStringList RunEachStep(std::initializer_list<std::function<void()>> steps)
         }
     }
     return failures;
+}
+
+bool SelectDirectory(TPrompter &prompter, const QString &prompt, QString &folder)
+{
+    const QString chosen = prompter.SelectDirectory(prompt, folder);
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
 }

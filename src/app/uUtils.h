@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 
+class TPrompter;
+
 // The version of the program, as the caption and the about box show it.
 QString GetFileVersionStr();
 
@@ -22,3 +24,8 @@ QKeySequence ShortCutToKeySequence(int shortCut);
 // Runs every step in order. A step that throws does not stop the later ones: each releases
 // what it owns whatever happened before it. Returns the messages of the steps that failed.
 QStringList RunEachStep(std::initializer_list<std::function<void()>> steps);
+
+// The folder picker: starts in the folder when it is not empty and shows the prompt when that
+// is not empty. True, with the chosen folder stored in folder, when the user confirmed one;
+// otherwise False and the folder is unchanged.
+bool SelectDirectory(TPrompter &prompter, const QString &prompt, QString &folder);

@@ -409,7 +409,10 @@ TEST_F(MainWindowTest, ChangedWorkingFilesAreAskedAbout)
         Prompter.Answers = {c.Answer};
         EXPECT_EQ(Close(), c.Closes);
         EXPECT_EQ(Prompter.Questions, QStringList({"There are some unsaved WorkFiles. Save changes?"}));
-        EXPECT_EQ(QDir(UserFolder()).entryList(QDir::Files), QStringList({"settings.ini"}));
+        // No document was saved; the plugin list is written by each window's release.
+        QStringList files = QDir(UserFolder()).entryList(QDir::Files);
+        files.removeAll(QStringLiteral("filePlugins.plugins"));
+        EXPECT_EQ(files, QStringList({"settings.ini"}));
     }
 }
 
