@@ -184,10 +184,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
     TCodeEditor *editor = frame->TMSFMXMemo1;
     try {
         SetMemoFocus(frame);
-        frame->ImageViewer1->hide();
-        frame->ImageViewer1->ReleaseBitmap();
-        frame->treeZipView->hide();
-        editor->show();
+        frame->ShowEditor();
 
         if (frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) == 0) {
             if (FAddToWorkFiles)
@@ -343,6 +340,8 @@ void TfrmMain::NewFile(TMemoFrame *frame)
         return;
     SetMemoFocus(target);
     FWorkFiles->MoveToMemoStream(target);
+    // The pane may be showing an image or an archive: the new document needs its editor.
+    target->ShowEditor();
     TCodeEditor *editor = target->TMSFMXMemo1;
     editor->setReadOnly(false);
     editor->LoadText(QString());

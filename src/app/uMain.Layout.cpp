@@ -186,7 +186,8 @@ void TfrmMain::CreateActions()
     for (const auto &[action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     // Run from a menu or a command list rather than a pane's button, they take the tag the
-    // action carries (0 by default: the current pane).
+    // action carries (0 by default): Close Pane then closes the current pane, Split Editor
+    // has no pane to split from and does nothing.
     connect(actSplitEditor, &QAction::triggered, this,
             [this] { actSplitEditorExecute(actSplitEditor->property("Tag").toInt()); });
     connect(actClosePane, &QAction::triggered, this,

@@ -131,6 +131,7 @@ void TfrmMain::LoadSettings()
                 ini.ReadInteger(SecPosition, QStringLiteral("Top"), centredTop),
                 ini.ReadInteger(SecPosition, QStringLiteral("Width"), DefaultWidth),
                 ini.ReadInteger(SecPosition, QStringLiteral("Height"), DefaultHeight));
+    // A window of no size could not be found again to be resized.
     if (place.width() <= 0 || place.height() <= 0)
         place.setSize(QSize(DefaultWidth, DefaultHeight));
     if (!OnSomeScreen(place))
@@ -179,7 +180,7 @@ void TfrmMain::SaveSettings()
         ini.WriteBool(SecGeneral, QStringLiteral("GutterVisible"), GetGutterVisible(editor));
         ini.WriteBool(SecGeneral, QStringLiteral("GutterLine"), editor->GutterShowLineNumbers());
         ini.WriteBool(SecGeneral, QStringLiteral("GutterZeroes"), editor->GutterShowLeadingZeroes());
-        ini.WriteFloat(SecGeneral, QStringLiteral("GutterWidth"), GetGutterWidth(editor));
+        ini.WriteSingle(SecGeneral, QStringLiteral("GutterWidth"), static_cast<float>(GetGutterWidth(editor)));
         ini.WriteBool(SecGeneral, QStringLiteral("TabStop"), editor->TabStop());
         ini.WriteInteger(SecGeneral, QStringLiteral("TabSize"), editor->TabSize());
         ini.WriteBool(SecGeneral, QStringLiteral("SmartSize"), editor->SmartTabs());

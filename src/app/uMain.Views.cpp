@@ -184,10 +184,7 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
 void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text)
 {
     TCodeEditor *editor = frame.TMSFMXMemo1;
-    frame.ImageViewer1->hide();
-    frame.ImageViewer1->ReleaseBitmap();
-    frame.treeZipView->hide();
-    editor->show();
+    frame.ShowEditor();
     FWorkFiles->PutAwayDocument(&frame);
     ShowFileName(fileName);
     editor->SetSyntaxStyles(nullptr);

@@ -276,3 +276,11 @@ void TMemoFrame::FilesDropped(const QStringList &files)
     if (!files.isEmpty())
         emit FileDropped(this, files.constFirst());
 }
+
+void TMemoFrame::ShowEditor()
+{
+    ImageViewer1->hide();
+    ImageViewer1->ReleaseBitmap();
+    treeZipView->hide();
+    TMSFMXMemo1->show();
+}

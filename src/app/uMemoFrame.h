@@ -58,6 +58,8 @@ public:
     // Throws std::runtime_error when the file cannot be written.
     void SaveMemoLines(const QString &fileName = QString());
     void DoOnAfterSave();
+    // Brings the text editor back in place of an image or archive view, releasing the picture.
+    void ShowEditor();
 
     // Lays the go-to panel out for its kind: a line number needs only the hint and the filter
     // field; every other kind shows its list over most of the pane.

@@ -288,6 +288,14 @@ TEST_F(MainWindowTest, OddValuesOfTheFile)
     EXPECT_EQ(written.ReadString("General", "GutterWidth", ""), "50");
 }
 
+TEST_F(MainWindowTest, AFractionalGutterWidthIsWrittenBackAsRead)
+{
+    WriteSettings("[General]\nGutterWidth=45.3\n");
+    Start();
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(TMemIniFile(SettingsPath()).ReadString("General", "GutterWidth", ""), "45.3");
+}
+
 TEST_F(MainWindowTest, TheCurrentPanesEditorIsWhatGetsSaved)
 {
     TfrmMain &w = Start();

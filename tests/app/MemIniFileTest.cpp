@@ -114,11 +114,15 @@ TEST_F(MemIniFileTest, FloatsAndColoursRoundTrip)
         TMemIniFile ini(path);
         ini.WriteFloat("G", "Width", 50.0);
         ini.WriteFloat("G", "Third", 1.0 / 3.0);
+        ini.WriteFloat("G", "Tenth", 0.1);
+        ini.WriteSingle("G", "Single", 45.3f);
         ini.WriteInteger("C", "Dark", static_cast<int>(0xFFA9A9A9u));
         ini.UpdateFile();
     }
     const QByteArray text = Read(path);
     EXPECT_TRUE(text.contains("Width=50\n"));
+    EXPECT_TRUE(text.contains("Tenth=0.1\n"));
+    EXPECT_TRUE(text.contains("Single=45.3\n"));
     EXPECT_TRUE(text.contains("Dark=-5658199\n"));
     TMemIniFile ini(path);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("G", "Third", 0), 1.0 / 3.0);

@@ -654,6 +654,23 @@ TEST_F(ViewsTest, ImagesShowInTheImageViewer)
     EXPECT_TRUE(Prompter.Messages.isEmpty());
 }
 
+// A new document in a pane that shows an image gets the editor back, visible and empty.
+TEST_F(ViewsTest, ANewFileInAnImagePaneShowsItsEditor)
+{
+    const QString image = MakePng("picture.png", 4, 3);
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    w.LoadFrameFromFile(image, f, 0, false);
+    ASSERT_TRUE(f->TMSFMXMemo1->isHidden());
+    w.NewFile(f);
+    EXPECT_TRUE(f->TMSFMXMemo1->isVisible());
+    EXPECT_TRUE(f->ImageViewer1->isHidden());
+    EXPECT_TRUE(f->ImageViewer1->Bitmap().isNull());
+    EXPECT_TRUE(f->treeZipView->isHidden());
+    EXPECT_EQ(f->TMSFMXMemo1->Text(), "");
+    EXPECT_EQ(f->lbFileName->text(), "Untitled2");
+}
+
 TEST_F(ViewsTest, AnImageThatCannotBeDecodedLeavesThePaneAsItWas)
 {
     const QString broken = MakeFile("broken.png", "this is no picture");

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -210,12 +211,31 @@ void TMemIniFile::WriteBool(const QString &section, const QString &key, bool val
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+namespace {
+
+template <typename Number> QString ShortestText(Number value)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return QString::fromLatin1(digits, static_cast<qsizetype>(result.ptr - digits));
+}
+
+} // namespace
+
 void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
 {
     if (!std::isfinite(value))
         throw EIniFileError(QStringLiteral("The value of \"%1\" in section \"%2\" is not a finite number")
                                 .arg(key, section));
-    WriteString(section, key, QString::number(value, 'g', std::numeric_limits<double>::max_digits10));
+    WriteString(section, key, ShortestText(value));
+}
+
+void TMemIniFile::WriteSingle(const QString &section, const QString &key, float value)
+{
+    if (!std::isfinite(value))
+        throw EIniFileError(QStringLiteral("The value of \"%1\" in section \"%2\" is not a finite number")
+                                .arg(key, section));
+    WriteString(section, key, ShortestText(value));
 }
 
 bool TMemIniFile::SectionExists(const QString &section) const

@@ -37,7 +37,10 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
+    // The shortest text that reads back as the same number.
     void WriteFloat(const QString &section, const QString &key, double value);
+    // The same for a single-precision value, so 45.3 is written "45.3", not its double digits.
+    void WriteSingle(const QString &section, const QString &key, float value);
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
