@@ -392,6 +392,28 @@ TEST_F(GoToTest, GotoMenu)
     EXPECT_EQ(w.actGotoLine->shortcut(), QKeySequence("Ctrl+L"));
 }
 
+// The window's shortcuts reach their commands while an editor has the focus, even where the
+// editor control binds the same key (Ctrl+L would cut the line).
+TEST_F(GoToTest, ShortcutsTypedInTheEditorRunTheirCommands)
+{
+    const QString file = MakeFile("lines.txt", NumberedLines(5));
+    TfrmMain &w = Start({file});
+    TMemoFrame *f = w.MemoFrame2;
+    TCodeEditor *e = f->TMSFMXMemo1;
+    const QString text = e->Text();
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(f->pnlGoTo->isHidden());
+    EXPECT_EQ(f->FGotoKind, TGotoKind::gkLine);
+    EXPECT_EQ(e->Text(), text);
+    QTest::keyClick(f->edGoToFilter, Qt::Key_Escape);
+
+    // A key no command claims still goes to the editor: Ctrl+D doubles the line.
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(e->LineCount(), 6);
+}
+
 TEST_F(GoToTest, HistoryBackAndForward)
 {
     const QString a = MakeFile("a.txt", "a\n");

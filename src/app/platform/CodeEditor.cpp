@@ -4,6 +4,7 @@
 #include "SyntaxStyler.h"
 #include "Theme.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -709,6 +711,31 @@ void TCodeEditor::AfterAutoCompletionKey(QKeyEvent *event)
     case Qt::Key_CapsLock: return;
     default: HideAutoCompletion();
     }
+}
+
+namespace {
+
+// True when an enabled action of the editor's window has the key as its shortcut.
+bool IsWindowShortcut(const QWidget &editor, const QKeyEvent &key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    const QList<QAction *> actions = editor.window()->findChildren<QAction *>();
+    return std::any_of(actions.begin(), actions.end(), [&](const QAction *action) {
+        return action->isEnabled() && action->shortcuts().contains(pressed);
+    });
+}
+
+} // namespace
+
+bool TCodeEditor::event(QEvent *event)
+{
+    // The editor control binds keys of its own (Ctrl+L cuts a line, for one); the window's
+    // commands come first, so the control must not claim their keys.
+    if (event->type() == QEvent::ShortcutOverride && IsWindowShortcut(*this, *static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QsciScintilla::event(event);
 }
 
 void TCodeEditor::keyPressEvent(QKeyEvent *event)
