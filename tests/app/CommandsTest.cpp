@@ -27,13 +27,6 @@ using Sci = QsciScintillaBase;
 
 class CommandsTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
     static void Idle() { QApplication::processEvents(); }
 
     static long SelStart(const TCodeEditor *e) { return e->SendScintilla(Sci::SCI_GETSELECTIONSTART); }

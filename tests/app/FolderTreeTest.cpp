@@ -17,22 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QStringList ChildTexts(const QTreeWidgetItem *item)
-{
-    QStringList texts;
-    for (int i = 0; i < item->childCount(); ++i)
-        texts << item->child(i)->text(0);
-    return texts;
-}
-
-QTreeWidgetItem *ChildByText(const QTreeWidgetItem *item, const QString &text)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        if (item->child(i)->text(0) == text)
-            return item->child(i);
-    return nullptr;
-}
-
 // The names of a folder's entries in the order the file system lists them, split as the tree
 // shows them: folders first, then files.
 QStringList ListingOrder(const QString &folder)

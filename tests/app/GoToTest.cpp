@@ -12,14 +12,6 @@ namespace {
 
 class GoToTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        WriteFile(path, bytes);
-        return path;
-    }
-
     static QByteArray NumberedLines(int count)
     {
         QByteArray text;

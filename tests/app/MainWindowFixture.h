@@ -16,11 +16,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+
+// The texts of an item's children, in order.
+inline QStringList ChildTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+// The first child with that text, or nullptr.
+inline QTreeWidgetItem *ChildByText(const QTreeWidgetItem *item, const QString &text)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == text)
+            return item->child(i);
+    return nullptr;
+}
 
 class MainWindowFixture : public ::testing::Test {
 protected:
@@ -51,6 +70,15 @@ protected:
     {
         QDir().mkpath(UserFolder());
         WriteFile(SettingsPath(), text);
+    }
+
+    // A file under the temporary home folder (name may hold sub-folders, made as needed).
+    QString MakeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = Home.path() + "/" + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteFile(path, bytes);
+        return path;
     }
 
     static void WriteFile(const QString &path, const QByteArray &bytes)

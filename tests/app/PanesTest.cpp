@@ -16,13 +16,6 @@ namespace {
 
 class PanesTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
     double Half() const { return Window->Layout2->width() / 2.0 - 8; }
     double Third() const { return Window->Layout2->width() / 3.0 - 8; }
 

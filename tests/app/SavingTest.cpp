@@ -14,13 +14,6 @@ namespace {
 
 class SavingTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
     // The files of the per-user folder other than the settings file.
     QStringList UserFiles() const
     {

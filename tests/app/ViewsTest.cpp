@@ -81,22 +81,6 @@ void MakeSparseFile(const QString &path, qint64 size)
     ASSERT_TRUE(file.resize(size));
 }
 
-QStringList Texts(const QTreeWidgetItem *parent)
-{
-    QStringList texts;
-    for (int i = 0; i < parent->childCount(); ++i)
-        texts << parent->child(i)->text(0);
-    return texts;
-}
-
-QTreeWidgetItem *Child(const QTreeWidgetItem *parent, const QString &text)
-{
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return parent->child(i);
-    return nullptr;
-}
-
 // Sets the default locale for the life of the object.
 class TLocaleScope {
 public:
@@ -359,13 +343,6 @@ TEST(ZipViewTest, DamagedDataLeavesNoPartOfTheEntry)
 
 class ViewsTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
     QString MakePng(const QString &name, int width, int height) const
     {
         const QString path = Home.path() + "/" + name;
@@ -733,25 +710,25 @@ TEST_F(ViewsTest, AnArchiveShowsAsATreeOfItsEntries)
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(archive)->FFileType, TFileType::ftArchive);
 
     QTreeWidgetItem *root = tree->invisibleRootItem();
-    EXPECT_EQ(Texts(root), QStringList({"a", "e.txt", "docs"}));
-    QTreeWidgetItem *a = Child(root, "a");
+    EXPECT_EQ(ChildTexts(root), QStringList({"a", "e.txt", "docs"}));
+    QTreeWidgetItem *a = ChildByText(root, "a");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(Texts(a), QStringList({"b", "d.txt"}));
-    EXPECT_EQ(Texts(Child(a, "b")), QStringList{"c.txt"});
-    EXPECT_EQ(Child(root, "docs")->childCount(), 0);
+    EXPECT_EQ(ChildTexts(a), QStringList({"b", "d.txt"}));
+    EXPECT_EQ(ChildTexts(ChildByText(a, "b")), QStringList{"c.txt"});
+    EXPECT_EQ(ChildByText(root, "docs")->childCount(), 0);
     EXPECT_TRUE(a->data(0, ZipTagStringRole).toString().isEmpty());
     struct Case {
         QTreeWidgetItem *Item;
         int Index;
         QString Name;
     };
-    for (const Case &c : {Case{Child(Child(a, "b"), "c.txt"), 0, "a/b/c.txt"}, Case{Child(a, "d.txt"), 1, "a/d.txt"},
-                          Case{Child(root, "e.txt"), 2, "e.txt"}}) {
+    for (const Case &c : {Case{ChildByText(ChildByText(a, "b"), "c.txt"), 0, "a/b/c.txt"}, Case{ChildByText(a, "d.txt"), 1, "a/d.txt"},
+                          Case{ChildByText(root, "e.txt"), 2, "e.txt"}}) {
         ASSERT_NE(c.Item, nullptr) << c.Name.toStdString();
         EXPECT_EQ(c.Item->data(0, ZipTagRole).toInt(), c.Index);
         EXPECT_EQ(c.Item->data(0, ZipTagStringRole).toString(), c.Name);
         EXPECT_FALSE(c.Item->isExpanded());
-        const QStringList details = Texts(c.Item);
+        const QStringList details = ChildTexts(c.Item);
         ASSERT_EQ(details.size(), 4);
         EXPECT_TRUE(details[0].startsWith("Modified: "));
         EXPECT_TRUE(details[1].startsWith("Compressed size: "));
@@ -778,9 +755,9 @@ TEST_F(ViewsTest, DetailLinesOfAnEntry)
     w.OpenFile(archive);
     QTreeWidgetItem *root = w.MemoFrame2->treeZipView->invisibleRootItem();
     const QString when = "Modified: 3/4/21 " + QLocale().toString(QTime(5, 6, 8), QLocale::LongFormat);
-    EXPECT_EQ(Texts(Child(root, "crc.txt")),
+    EXPECT_EQ(ChildTexts(ChildByText(root, "crc.txt")),
               QStringList({when, "Compressed size: 3", "Uncompressed size: 3", "CRC32: 001685F0"}));
-    const QStringList packed = Texts(Child(root, "packed.txt"));
+    const QStringList packed = ChildTexts(ChildByText(root, "packed.txt"));
     ASSERT_EQ(packed.size(), 4);
     EXPECT_EQ(packed[0], when);
     EXPECT_LT(packed[1].mid(17).toInt(), 1000);
@@ -894,7 +871,7 @@ TEST_F(ViewsTest, AnArchiveInsideAnArchiveOpensAsAnArchive)
     TMemoFrame *opened = w.MemoFrame1;
     ASSERT_TRUE(opened->isVisible());
     EXPECT_TRUE(opened->treeZipView->isVisible());
-    EXPECT_EQ(Texts(opened->treeZipView->invisibleRootItem()), QStringList{"deep.txt"});
+    EXPECT_EQ(ChildTexts(opened->treeZipView->invisibleRootItem()), QStringList{"deep.txt"});
     EXPECT_EQ(WorkEntries(opened->FPredFileName), 1);
     EXPECT_EQ(w.SelectedFrame(), opened);
     EXPECT_EQ(opened->lbFileName->text(), "inner.zip");

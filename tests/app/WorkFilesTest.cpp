@@ -11,13 +11,6 @@ namespace {
 
 class WorkFilesTest : public MainWindowFixture {
 protected:
-    QString MakeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = Home.path() + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
     static QTreeWidgetItem *WorkingFiles(const TfrmMain &w) { return w.TreeView1->topLevelItem(0); }
 
     // Shows a file in a pane and keeps it at hand, as a double click in the folder tree does.
