@@ -261,13 +261,20 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
 {
     if (!frame)
         return;
+    TCodeEditor &editor = *frame->TMSFMXMemo1;
+    const bool changed = frame->FMemoChanged || editor.Modified();
     TWorkItem *item = WorkItemByFileName(frame->FPredFileName);
-    if (!item)
-        return;
+    if (!item) {
+        // A document opened without an entry (the Open command) would lose its edits here with
+        // nothing asked: a changed one gets an entry, so its text and the close question stay.
+        if (!changed || frame->FPredFileName.isEmpty())
+            return;
+        AddToWorkList(frame->FPredFileName, TFileType::ftScript, frame->Tag());
+        item = WorkItemByFileName(frame->FPredFileName);
+    }
     try {
         item->FStream.clear();
-        TCodeEditor &editor = *frame->TMSFMXMemo1;
-        if (frame->FMemoChanged || editor.Modified())
+        if (changed)
             item->SetModified(true);
         item->FFileChanged = frame->FFileChanged;
         item->FStyler = editor.SyntaxStyles();

@@ -88,7 +88,8 @@ public:
     // name or the file does not exist. Throws std::runtime_error, keeping the old text, when
     // the file cannot be read or decoded.
     void ReloadStream(const QString &fileName);
-    // Parks the pane's document in its entry; a document without an entry is not parked.
+    // Parks the pane's document in its entry; an unchanged document without an entry is not
+    // parked, a changed one is given an entry first.
     void MoveToMemoStream(TMemoFrame *frame);
     // What a pane's document becomes before the pane shows another one: an untouched empty
     // new document is dropped, anything else is parked.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <functional>
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
         if (item) {
             EXPECT_EQ(item->FStream, c.Parked ? QString::fromLatin1(c.Text) : c.Untitled ? "" : "old") << c.Text;
         }
+    }
+}
+
+TEST_F(WorkFilesTest, AChangedDocumentWithoutAnEntryIsKeptWhenThePaneTakesAnother)
+{
+    const QString file = MakeFile("opened.txt", "alpha\n");
+    const QString other = MakeFile("other.txt", "beta\n");
+    const std::function<void(TfrmMain &)> replacements[] = {
+        [&other](TfrmMain &w) { w.OpenFile(other); },
+        [](TfrmMain &w) { w.actNewFileExecute(); },
+    };
+    for (const auto &replace : replacements) {
+        TfrmMain &w = Restart();
+        w.OpenFile(file);
+        TMemoFrame *f = w.SelectedFrame();
+        ASSERT_EQ(f->FPredFileName, file);
+        ASSERT_EQ(w.WorkFiles().WorkItemByFileName(file), nullptr);
+        Type(f, "typed ");
+        replace(w);
+        ASSERT_NE(f->FPredFileName, file);
+
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(file);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->Modified());
+        EXPECT_EQ(item->FStream, "typed alpha\n");
+        w.OpenFile(file);
+        EXPECT_EQ(f->TMSFMXMemo1->Text(), "typed alpha\n");
+        EXPECT_TRUE(f->FMemoChanged);
+        EXPECT_EQ(ReadFile(file), "alpha\n");
     }
 }
 
