@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <stdexcept>
 
 namespace {
 
@@ -158,4 +160,12 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
             return QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
         }
     return joined.toUtf8();
+}
+
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
 }

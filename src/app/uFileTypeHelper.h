@@ -35,3 +35,7 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
 // The bytes of a document: its lines joined by the line end ("CRLF", "CR", otherwise LF), in
 // its encoding with the byte-order mark that encoding carries.
 QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd);
+
+// Writes the bytes to a temporary file beside the file and renames it over the file, so that a
+// failed write leaves the old file as it was. Throws std::runtime_error naming the file.
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes);

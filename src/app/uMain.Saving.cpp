@@ -5,6 +5,7 @@
 #include "CodeEditor.h"
 #include "HtmlExport.h"
 #include "Prompter.h"
+#include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uWorkFiles.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <stdexcept>
 
@@ -36,15 +36,6 @@ bool IsChanged(const TMemoFrame &frame)
 bool HasExtension(const QString &fileName)
 {
     return QFileInfo(fileName).fileName().contains(QLatin1Char('.'));
-}
-
-// Whole or not at all: a failed write leaves the old file as it was.
-void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
 }
 
 } // namespace

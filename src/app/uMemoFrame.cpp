@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -157,10 +156,7 @@ void TMemoFrame::SaveMemoLines(const QString &fileName)
     DoOnAfterSave();
     if (name.isEmpty())
         throw std::runtime_error("No file name to save to");
-    QSaveFile file(name);
-    const QByteArray bytes = EncodeDocument(TMSFMXMemo1->Text(), FEncoding, FCRLF);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()).toStdString());
+    WriteWholeFile(name, EncodeDocument(TMSFMXMemo1->Text(), FEncoding, FCRLF));
     FFileChanged = false;
 }
 

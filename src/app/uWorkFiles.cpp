@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <functional>
 #include <stdexcept>
@@ -160,11 +159,7 @@ void TWorkItem::SetModified(bool value)
 
 void TWorkItem::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = EncodeDocument(FStream, FEncoding, FCRLF);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+    WriteWholeFile(fileName, EncodeDocument(FStream, FEncoding, FCRLF));
 }
 
 TWorkFilesTree::TWorkFilesTree(QTreeWidget *treeView, TfrmMain &mainWindow)
