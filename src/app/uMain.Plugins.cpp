@@ -3,7 +3,6 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
-#include "ListItemAppearance.h"
 #include "Prompter.h"
 #include "ScriptEngine.h"
 #include "uOptions.h"
@@ -22,9 +21,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int PluginItemHeight = 100;
-constexpr int PluginImageSize = 80;
 
 // Runs a function after every resize of the watched widget.
 class TResizeWatcher : public QObject {
@@ -71,8 +67,7 @@ void TfrmMain::CreatePluginComponents()
     if (auto *column = qobject_cast<QVBoxLayout *>(PluginsPanel->layout()))
         column->insertWidget(0, PluginsMenuBar);
 
-    SetListItemAppearance(*lvPlugins, QStringLiteral("ImageListItem"), PluginItemHeight);
-    lvPlugins->setIconSize(QSize(PluginImageSize, PluginImageSize));
+    SetPluginListAppearance(*lvPlugins);
     connect(lvPlugins, &QListWidget::clicked, this, [this] { lvPluginsChange(lvPlugins); });
     connect(lvPlugins, &QListWidget::currentRowChanged, this, [this] { lvPluginsChange(lvPlugins); });
     connect(lvPlugins, &QListWidget::itemClicked, this,
