@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // The icon drawn stretched over the item's whole picture.
 QIcon PluginIcon(const QImage &icon)
 {
