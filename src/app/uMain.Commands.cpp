@@ -4,6 +4,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "EventHook.h"
 #include "MemoFindAndReplaceDialog.h"
 #include "Prompter.h"
 #include "SyntaxStyler.h"
@@ -26,7 +27,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -53,29 +53,6 @@ const QLatin1String Credits("Quillborn: a source-code editor with Pascal code co
                             "nlohmann/json\n"
                             "libzip\n"
                             "GoogleTest");
-
-// Runs a routine for every event of one type that reaches the watched object; the event goes on
-// to the object. The hook belongs to the object it watches.
-class TEventHook : public QObject {
-public:
-    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> routine)
-        : QObject(watched), FType(type), FRoutine(std::move(routine))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == FType)
-            FRoutine();
-        return false;
-    }
-
-private:
-    QEvent::Type FType;
-    std::function<void()> FRoutine;
-};
 
 // Runs one edit command on an editor; a failure becomes a message with the command's prefix.
 template <typename TEdit>

@@ -3,7 +3,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
-#include "ListItemAppearance.h"
+#include "EventHook.h"
 #include "Prompter.h"
 #include "ScriptEngine.h"
 #include "uOptions.h"
@@ -19,33 +19,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace {
-
-constexpr int PluginItemHeight = 100;
-constexpr int PluginImageSize = 80;
-
-// Runs a function after every resize of the watched widget.
-class TResizeWatcher : public QObject {
-public:
-    TResizeWatcher(QWidget *watched, std::function<void()> onResize)
-        : QObject(watched), FOnResize(std::move(onResize))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            FOnResize();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FOnResize;
-};
 
 // The icon drawn stretched over the item's whole picture.
 QIcon PluginIcon(const QImage &icon)
@@ -71,8 +46,7 @@ void TfrmMain::CreatePluginComponents()
     if (auto *column = qobject_cast<QVBoxLayout *>(PluginsPanel->layout()))
         column->insertWidget(0, PluginsMenuBar);
 
-    SetListItemAppearance(*lvPlugins, QStringLiteral("ImageListItem"), PluginItemHeight);
-    lvPlugins->setIconSize(QSize(PluginImageSize, PluginImageSize));
+    SetPluginListAppearance(*lvPlugins);
     connect(lvPlugins, &QListWidget::clicked, this, [this] { lvPluginsChange(lvPlugins); });
     connect(lvPlugins, &QListWidget::currentRowChanged, this, [this] { lvPluginsChange(lvPlugins); });
     connect(lvPlugins, &QListWidget::itemClicked, this,
@@ -80,7 +54,7 @@ void TfrmMain::CreatePluginComponents()
     connect(lvPlugins, &QListWidget::itemDoubleClicked, this, &TfrmMain::lvPluginsDblClick);
     // A shown panel follows every resize of the zoom layout and every zoom step (which runs
     // before this, as its handler was connected first).
-    new TResizeWatcher(ZoomLayout, [this] { ShowPluginsPanel(!PluginsPanel->isHidden()); });
+    new TEventHook(ZoomLayout, QEvent::Resize, [this] { ShowPluginsPanel(!PluginsPanel->isHidden()); });
     for (QAction *zoom : {actZoomIn, actZoomOut})
         connect(zoom, &QAction::triggered, this, [this] { ShowPluginsPanel(!PluginsPanel->isHidden()); });
 

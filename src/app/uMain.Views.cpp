@@ -3,6 +3,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "EventHook.h"
 #include "ImageViewer.h"
 #include "Prompter.h"
 #include "uFileTypeHelper.h"
@@ -40,28 +41,6 @@ QString ExtensionOf(const QString &fileName)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Tells the window of mouse-button releases on a widget (and, as they reach it, on its
-// children).
-class TMouseUpFilter : public QObject {
-public:
-    TMouseUpFilter(QObject *watched, std::function<void()> onMouseUp)
-        : QObject(watched), FOnMouseUp(std::move(onMouseUp))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            FOnMouseUp();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> FOnMouseUp;
-};
-
 } // namespace
 
 void TfrmMain::CreateHexViewer()
@@ -76,8 +55,8 @@ void TfrmMain::CreateHexViewer()
 
 void TfrmMain::BindViews(TMemoFrame *frame)
 {
-    new TMouseUpFilter(frame->ImageViewer1->viewport(), [this, frame] { MemoFrame2ImageViewer1MouseUp(frame->ImageViewer1); });
-    new TMouseUpFilter(frame->treeZipView->viewport(), [this, frame] { MemoFrame2treeZipViewMouseUp(frame->treeZipView); });
+    new TEventHook(frame->ImageViewer1->viewport(), QEvent::MouseButtonRelease, [this, frame] { MemoFrame2ImageViewer1MouseUp(frame->ImageViewer1); });
+    new TEventHook(frame->treeZipView->viewport(), QEvent::MouseButtonRelease, [this, frame] { MemoFrame2treeZipViewMouseUp(frame->treeZipView); });
     connect(frame->treeZipView, &QTreeWidget::itemDoubleClicked, this,
             [this, frame] { actOpenZipFileExecute(frame->treeZipView); });
 }

@@ -2,9 +2,9 @@
 
 #include "CodeEditor.h"
 #include "ComboColorBox.h"
-#include "ListItemAppearance.h"
 #include "SyntaxStyler.h"
 #include "uMain.h"
+#include "uPluginUtils.h"
 #include "uUtils.h"
 
 #include <QAction>
@@ -34,8 +34,6 @@ constexpr int RowHeight = 22;
 constexpr int RowGap = 8;
 constexpr int RowWidthInset = 32;
 constexpr int ColorBoxWidth = 94;
-constexpr int PluginItemHeight = 100;
-constexpr int PluginImageSize = 80;
 constexpr int PluginButtonsHeight = 37;
 constexpr int PluginButtonWidth = 80;
 
@@ -256,8 +254,7 @@ QWidget *TOptionsFrame::CreatePluginsPage()
 {
     tbiPlugins = Named(new QWidget, "tbiPlugins");
     lvPlugins = Named(new QListWidget(tbiPlugins), "lvPlugins");
-    SetListItemAppearance(*lvPlugins, QStringLiteral("ImageListItem"), PluginItemHeight);
-    lvPlugins->setIconSize(QSize(PluginImageSize, PluginImageSize));
+    SetPluginListAppearance(*lvPlugins);
 
     lytBtn = Named(new QWidget(tbiPlugins), "lytBtn");
     lytBtn->setFixedHeight(PluginButtonsHeight);

@@ -237,14 +237,9 @@ bool TPlugins::LoadFromFile(const QString &name)
     if (file.error() != QFileDevice::NoError)
         throw EPluginFileError(QStringLiteral("Cannot read the plugin file \"%1\": %2").arg(name, file.errorString()));
 
-    // A byte-order mark tells the encoding; without one the bytes are UTF-8.
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QString text;
+    if (!DecodeFileText(bytes, text))
         throw EPluginFileError(QStringLiteral("The plugin file \"%1\" is not text.").arg(name));
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!LoadFromJson(text))
         throw EPluginFileError(

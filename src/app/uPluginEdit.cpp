@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "uPlugin.h"
+#include "uPluginUtils.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,14 +34,9 @@ QString ReadScriptFile(const QString &fileName)
         throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()).toStdString());
     if (file.size() > MaxScriptSize)
         throw std::runtime_error(QStringLiteral("\"%1\" is too large for a script").arg(fileName).toStdString());
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8),
-                           QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QString text;
+    if (!DecodeFileText(file.readAll(), text))
         throw std::runtime_error(QStringLiteral("\"%1\" is not text").arg(fileName).toStdString());
-    if (text.startsWith(QChar::ByteOrderMark))
-        text.remove(0, 1);
     return text;
 }
 

@@ -1,9 +1,36 @@
 #include "uPluginUtils.h"
 
 #include "JsonValue.h"
+#include "ListItemAppearance.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr int PluginItemHeight = 100;
+
+} // namespace
+
+bool DecodeFileText(const QByteArray &bytes, QString &text)
+{
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8),
+                           QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
+    return true;
+}
+
+void SetPluginListAppearance(QListWidget &list)
+{
+    SetListItemAppearance(list, QStringLiteral("ImageListItem"), PluginItemHeight);
+    list.setIconSize(QSize(PluginImageSize, PluginImageSize));
+}
 
 QString GetPath(const QString &subFolder)
 {

@@ -2,9 +2,20 @@
 // The per-user folder ("Quillborn" in the user's documents folder) and the checks of the JSON
 // values read from the plugin list file.
 
+#include <QByteArray>
 #include <QString>
 
+class QListWidget;
 class TJSONValue;
+
+// The text of a file's bytes: in the encoding its byte-order mark names, UTF-8 without one; the
+// mark itself is dropped. False when the bytes are not text in that encoding.
+bool DecodeFileText(const QByteArray &bytes, QString &text);
+
+// The side of the square picture of a plugin list's item.
+inline constexpr int PluginImageSize = 80;
+// The look both plugin lists share: tall items with a large picture beside the name.
+void SetPluginListAppearance(QListWidget &list);
 
 // The per-user folder with a trailing "/"; with a sub-folder name, that sub-folder of it, also
 // with a trailing "/".

@@ -51,6 +51,16 @@ bool Matches(const QString &text, const char *pattern)
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))).match(text).hasMatch();
 }
 
+// A unit whose one routine has a long body, so that parsing it takes a while; the tail closes
+// the body.
+QString LongUnit(const QString &name, const QString &tail)
+{
+    QString text = "unit " + name + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "  a := a + 1;\n";
+    return text + tail;
+}
+
 class LiveParseTest : public MainWindowFixture {
 protected:
     QString UnitPath;
@@ -429,10 +439,7 @@ TEST_F(LiveParseTest, AnOpenPopupOrAnEmptyEditorKeepsTheStatus)
 TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
 {
     TfrmMain &w = StartPascal();
-    QString slow = "unit slow;\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < 20000; ++i)
-        slow += "  a := a + 1;\n";
-    slow += "  b := ;\nend;\nend.\n";
+    const QString slow = LongUnit("slow", "  b := ;\nend;\nend.\n");
     for (int round = 0; round < 3; ++round) {
         w.ChangeCode(slow);
         w.ChangeCode(QString::fromUtf8(UnitText) + QString(round + 1, QLatin1Char('\n')));
@@ -445,11 +452,7 @@ TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
 TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
 {
     TfrmMain &w = StartPascal();
-    QString big = "unit big;\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < 20000; ++i)
-        big += "  a := a + 1;\n";
-    big += "end;\nend.\n";
-    w.ChangeCode(big);
+    w.ChangeCode(LongUnit("big", "end;\nend.\n"));
     Window.reset();
     // The parse ran to its end: its unit's cache file was written.
     QStringList written;
