@@ -7,7 +7,7 @@
 
 namespace pasparse {
 
-CheckResult ParseSource(std::string_view bytes, const std::string &platform, bool keepXml,
+CheckResult ParseSource(std::string_view bytes, const std::string &platform, std::string &xml,
                         bool formatted)
 {
     CheckResult result;
@@ -17,14 +17,7 @@ CheckResult ParseSource(std::string_view bytes, const std::string &platform, boo
         builder.InitDefinesDefinedByCompiler();
         try {
             const std::unique_ptr<pas::TSyntaxNode> root = builder.Run(bytes);
-            if (keepXml) {
-                result.xml = pas::TSyntaxTreeWriter::ToXMLUtf8(*root, formatted);
-            } else {
-                // A run over many files writes each document over the last one's memory
-                // instead of fetching fresh pages for every file.
-                thread_local std::string scratch;
-                pas::TSyntaxTreeWriter::WriteXMLUtf8(scratch, *root, formatted);
-            }
+            pas::TSyntaxTreeWriter::WriteXMLUtf8(xml, *root, formatted);
         } catch (const pas::EParserException &e) {
             result = {false, e.Line(), e.Col(), pas::Utf16ToUtf8(e.Message()), {}};
         } catch (const pas::ESyntaxError &e) {
@@ -38,7 +31,12 @@ CheckResult CheckSource(std::string_view bytes, const std::string &platform, boo
                         bool formatted)
 {
     CheckResult result;
-    pas::RunWithLargeStack([&] { result = ParseSource(bytes, platform, keepXml, formatted); });
+    pas::RunWithLargeStack([&] {
+        std::string xml;
+        result = ParseSource(bytes, platform, xml, formatted);
+        if (keepXml && result.ok)
+            result.xml = std::move(xml);
+    });
     return result;
 }
 

@@ -22,8 +22,9 @@ CheckResult CheckSource(std::string_view bytes, const std::string &platform, boo
                         bool formatted = true);
 
 // The same on the calling thread, which must have a large stack; for runs that parse many
-// files on one such thread.
-CheckResult ParseSource(std::string_view bytes, const std::string &platform, bool keepXml = false,
+// files on one such thread. The XML is written into xml, replacing its text: a run keeps one
+// string for every file and so reuses its memory.
+CheckResult ParseSource(std::string_view bytes, const std::string &platform, std::string &xml,
                         bool formatted = true);
 
 // "OK", or "[line, col] message".

@@ -51,14 +51,14 @@ bool ReadBytes(const std::string &path, std::string &bytes)
     return !std::ferror(f.get());
 }
 
-// The first message of one file, or nothing when it parsed.
-std::string FirstMessage(const std::string &path, const std::string &platform)
+// The first message of one file, or nothing when it parsed; its XML goes to xml.
+std::string FirstMessage(const std::string &path, const std::string &platform, std::string &xml)
 {
     std::string bytes;
     if (!ReadBytes(path, bytes))
         return "cannot read file";
     try {
-        const CheckResult result = ParseSource(bytes, platform);
+        const CheckResult result = ParseSource(bytes, platform, xml);
         return result.ok ? std::string() : result.message;
     } catch (const std::exception &e) {
         return std::string("parse failed: ") + e.what();
@@ -91,6 +91,7 @@ int RunSummary(const SummaryOptions &options, std::ostream &out, std::ostream &e
     // One thread with a large stack parses every file.
     std::thread parser([&] {
         pas::RunWithLargeStack([&] {
+        std::string xml;
         for (std::size_t i = 0; i < files.size(); ++i) {
             {
                 std::lock_guard lock(progress.mutex);
@@ -98,7 +99,7 @@ int RunSummary(const SummaryOptions &options, std::ostream &out, std::ostream &e
                 progress.started = std::chrono::steady_clock::now();
             }
             progress.changed.notify_all();
-            firstMessages[i] = FirstMessage(files[i], options.platform);
+            firstMessages[i] = FirstMessage(files[i], options.platform, xml);
         }
         });
         {
