@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QThread>
 #include <QThreadPool>
@@ -676,11 +677,18 @@ TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
     EXPECT_EQ(w.TabControl1->currentWidget(), w.TabItem2);
     EXPECT_EQ(w.edFindInFiles->text(), "");
 
-    // While a search runs the box keeps its text.
+    // While a search runs the box keeps its text. Every thread of the pool is held, so the
+    // search cannot end before the switch looks at it.
+    QThreadPool &pool = w.TaskPool();
+    QSemaphore gate;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([&gate] { gate.acquire(); });
     w.edFindInFiles->setText("hit");
     w.actSearchInFiles->trigger();
     w.actSwitchToSearch->trigger();
     EXPECT_EQ(w.edFindInFiles->text(), "hit");
+    gate.release(threads);
     ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
     EXPECT_TRUE(Prompter.FileRequests.empty());
 }
