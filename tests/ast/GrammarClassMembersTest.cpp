@@ -11,14 +11,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-struct FileCase {
-    const char *name;
-    const char *source;
-    const char *expected; // "OK" or "[line, col] first message"
-};
-
-std::ostream &operator<<(std::ostream &os, const FileCase &c) { return os << c.name; }
-
 // A type section of a unit: "unit U; interface type " puts the first declaration at
 // column 24.
 std::string Types(const char *decls)

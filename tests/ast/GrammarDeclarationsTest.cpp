@@ -1,7 +1,6 @@
 // Whole files, sections and declarations: what parses, and the first error with its
 // position where something does not.
-#include "ParserTestHarness.h"
-#include "PasParser.Thread.h"
+#include "ParseOutcome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,35 +13,11 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// "OK", or the first error as "[line, col] message" (a message or the end-of-text error).
-std::string Outcome(RecordingParser &p, std::string_view source)
-{
-    std::string fatal;
-    RunWithLargeStack([&] {
-        try {
-            p.Parse(source);
-        } catch (const ESyntaxError &e) {
-            fatal = "[" + std::to_string(e.PosXY().Y) + ", " + std::to_string(e.PosXY().X) +
-                    "] " + S(e.Message());
-        }
-    });
-    for (const ParserMessage &m : p.Messages)
-        if (m.type == TMessageEventType::meError)
-            return "[" + std::to_string(m.y) + ", " + std::to_string(m.x) + "] " + m.text;
-    return fatal.empty() ? "OK" : fatal;
-}
-
-std::string Outcome(std::string_view source)
-{
-    RecordingParser p;
-    return Outcome(p, source);
-}
-
 // Entries of the named rules in call order.
 std::vector<std::string> Entered(std::string_view source, const std::vector<std::string> &rules)
 {
     RecordingParser p(true);
-    Outcome(p, source);
+    FirstError(p, source);
     std::vector<std::string> out;
     for (const std::string &event : p.Trace)
         if (event[0] == '>' && std::find(rules.begin(), rules.end(), event.substr(1)) != rules.end())
@@ -50,15 +25,15 @@ std::vector<std::string> Entered(std::string_view source, const std::vector<std:
     return out;
 }
 
-struct FileCase {
+struct SourceCase {
     const char *source;
     const char *outcome;
 };
 
-void ExpectOutcomes(const std::vector<FileCase> &cases)
+void ExpectOutcomes(const std::vector<SourceCase> &cases)
 {
-    for (const FileCase &c : cases)
-        EXPECT_EQ(Outcome(c.source), c.outcome) << c.source;
+    for (const SourceCase &c : cases)
+        EXPECT_EQ(FirstError(c.source), c.outcome) << c.source;
 }
 
 TEST(GrammarFiles, KindsOfFile)
@@ -106,10 +81,10 @@ TEST(GrammarFiles, InterfaceOnlyStopsAfterTheInterface)
 {
     RecordingParser unit;
     unit.SetInterfaceOnly(true);
-    EXPECT_EQ(Outcome(unit, "unit A; interface const X = 1; implementation !!! garbage"), "OK");
+    EXPECT_EQ(FirstError(unit, "unit A; interface const X = 1; implementation !!! garbage"), "OK");
     RecordingParser program;
     program.SetInterfaceOnly(true);
-    EXPECT_EQ(Outcome(program, "program P(Input); !!! garbage"), "OK");
+    EXPECT_EQ(FirstError(program, "program P(Input); !!! garbage"), "OK");
 }
 
 TEST(GrammarFiles, UsesClauses)
@@ -244,7 +219,7 @@ TEST(GrammarDeclarations, DeepNestingEndsWithAnError)
         "procedure " + repeat("A.", n) + "B; begin end;",
     };
     for (const std::string &form : forms) {
-        const std::string outcome = Outcome(form);
+        const std::string outcome = FirstError(form);
         EXPECT_TRUE(outcome.ends_with("] Nesting too deep")) << form.substr(0, 60) << ": " << outcome;
     }
 }

@@ -10,14 +10,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-struct FileCase {
-    const char *name;
-    const char *source;
-    const char *expected; // "OK" or "[line, col] first message"
-};
-
-std::ostream &operator<<(std::ostream &os, const FileCase &c) { return os << c.name; }
-
 // The statement part of a program: "program P; begin " puts the body at column 18.
 std::string Program(const char *body)
 {

@@ -6,10 +6,21 @@
 #include "PasParser.Thread.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace pastest {
+
+// One row of a table of whole files: a name for the test's title, the source, and what
+// FirstError gives for it.
+struct FileCase {
+    const char *name;
+    const char *source;
+    const char *expected; // "OK" or "[line, col] first message"
+};
+
+inline std::ostream &operator<<(std::ostream &os, const FileCase &c) { return os << c.name; }
 
 inline std::string FormatError(int line, int col, const std::string &message)
 {
