@@ -8,12 +8,9 @@ void TpsSimplePasPar::CustomAttribute() { AttributeSections(); }
 
 void TpsSimplePasPar::AttributeSections()
 {
-    while (GetTokenID() == ptSquareOpen) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSquareOpen; }, [&] {
         AttributeSection();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::AttributeSection()
@@ -23,15 +20,12 @@ void TpsSimplePasPar::AttributeSection()
     if (FLexer->AheadTokenID() == ptColon)
         AttributeTargetSpecifier();
     AttributeList();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         FLexer->InitAhead();
         if (FLexer->AheadTokenID() == ptColon)
             AttributeTargetSpecifier();
         AttributeList();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptSquareClose);
 }
 

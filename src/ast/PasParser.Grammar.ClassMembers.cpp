@@ -119,13 +119,10 @@ void TpsSimplePasPar::ClassHeritage()
 void TpsSimplePasPar::AncestorIdList()
 {
     AncestorId();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         AncestorId();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::AncestorId() { TypeId(); }
@@ -141,8 +138,7 @@ void TpsSimplePasPar::ClassTypeEnd()
 void TpsSimplePasPar::ClassMemberList()
 {
     // Also the body of records.
-    while (ClassMemberStart.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return ClassMemberStart.Contains(GetTokenID()); }, [&] {
         ClassVisibility();
         if (GetTokenID() == ptSquareOpen)
             CustomAttribute();
@@ -159,9 +155,7 @@ void TpsSimplePasPar::ClassMemberList()
             TypeSection();
         if (GetTokenID() == ptCase)
             VariantSection();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::ClassVisibility()
@@ -224,26 +218,20 @@ void TpsSimplePasPar::ClassMethodOrProperty()
         NextToken();
         // A constant named like a directive word (Name, Index) ends the section; the
         // member list then reads it.
-        while (GetTokenID() == ptIdentifier && GetExID() == ptUnknown) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptIdentifier && GetExID() == ptUnknown; }, [&] {
             ConstantDeclaration();
             Semicolon();
-            if (!pass.Progressed())
-                break;
-        }
+        });
         break;
     case ptVar:
     case ptThreadvar:
         if (GetTokenID() == ptClass)
             ClassClass();
         NextToken();
-        while (GetTokenID() == ptIdentifier && GetExID() == ptUnknown) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptIdentifier && GetExID() == ptUnknown; }, [&] {
             ClassField();
             Semicolon();
-            if (!pass.Progressed())
-                break;
-        }
+        });
         break;
     default:
         ClassMethodHeading();
@@ -348,16 +336,13 @@ void TpsSimplePasPar::ClassClass() { Expected(ptClass); }
 
 void TpsSimplePasPar::ClassMethodDirective()
 {
-    while (MethodDirectives.Contains(GetExID())) {
-        Progress pass(*this);
+    Repeat([&] { return MethodDirectives.Contains(GetExID()); }, [&] {
         if (GetExID() == ptDispid)
             DispIDSpecifier();
         else
             ProceduralDirective();
         OptionalSemicolon();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -392,13 +377,10 @@ void TpsSimplePasPar::PropertyParameterList()
 {
     Expected(ptSquareOpen);
     PropertyParameter();
-    while (GetTokenID() == ptSemiColon) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSemiColon; }, [&] {
         Semicolon();
         PropertyParameter();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptSquareClose);
 }
 
@@ -429,24 +411,18 @@ void TpsSimplePasPar::PropertySpecifiers()
 {
     if (GetExID() == ptIndex)
         IndexSpecifier();
-    while (AccessWords.Contains(GetExID())) {
-        Progress pass(*this);
+    Repeat([&] { return AccessWords.Contains(GetExID()); }, [&] {
         AccessSpecifier();
         if (GetTokenID() == ptSemiColon)
             NextToken();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetExID() == ptDispid)
         DispIDSpecifier();
-    while (StorageWords.Contains(GetExID())) {
-        Progress pass(*this);
+    Repeat([&] { return StorageWords.Contains(GetExID()); }, [&] {
         StorageSpecifier();
         if (GetTokenID() == ptSemiColon)
             NextToken();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetExID() == ptImplements)
         ImplementsSpecifier();
     if (GetTokenID() == ptSemiColon)
@@ -534,13 +510,10 @@ void TpsSimplePasPar::ImplementsSpecifier()
 {
     ExpectedEx(ptImplements);
     TypeId();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         TypeId();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 // The default marker of an array property.
@@ -780,13 +753,10 @@ void TpsSimplePasPar::ProcedureMethodName() { Expected(ptIdentifier); }
 
 void TpsSimplePasPar::ObjectMethodDirective()
 {
-    while (ObjectDirectives.Contains(GetExID())) {
-        Progress pass(*this);
+    Repeat([&] { return ObjectDirectives.Contains(GetExID()); }, [&] {
         ProceduralDirective();
         OptionalSemicolon();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::ObjectProperty()
@@ -806,18 +776,12 @@ void TpsSimplePasPar::ObjectPropertySpecifiers()
 {
     if (GetExID() == ptIndex)
         IndexSpecifier();
-    while (ObjectAccessWords.Contains(GetExID())) {
-        Progress pass(*this);
+    Repeat([&] { return ObjectAccessWords.Contains(GetExID()); }, [&] {
         AccessSpecifier();
-        if (!pass.Progressed())
-            break;
-    }
-    while (StorageWords.Contains(GetExID())) {
-        Progress pass(*this);
+    });
+    Repeat([&] { return StorageWords.Contains(GetExID()); }, [&] {
         StorageSpecifier();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Semicolon();
 }
 

@@ -46,12 +46,9 @@ void TpsSimplePasPar::InterfaceSection()
     Expected(ptInterface);
     if (GetTokenID() == ptUses)
         UsesClause();
-    while (kInterfaceDeclarationStart.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return kInterfaceDeclarationStart.Contains(GetTokenID()); }, [&] {
         InterfaceDeclaration();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::InterfaceDeclaration()
@@ -89,12 +86,9 @@ void TpsSimplePasPar::ImplementationSection()
     Expected(ptImplementation);
     if (GetTokenID() == ptUses)
         UsesClause();
-    while (kDeclarationStart.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return kDeclarationStart.Contains(GetTokenID()); }, [&] {
         DeclarationSection();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::InitializationSection()
@@ -123,12 +117,9 @@ void TpsSimplePasPar::Block()
 
 void TpsSimplePasPar::DeclarationSections()
 {
-    while (kDeclarationStart.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return kDeclarationStart.Contains(GetTokenID()); }, [&] {
         DeclarationSection();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::DeclarationSection()
@@ -195,27 +186,21 @@ void TpsSimplePasPar::ConstSection()
     switch (GetTokenID()) {
     case ptConst:
         NextToken();
-        while (GetTokenID() == ptIdentifier || GetTokenID() == ptSquareOpen) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptIdentifier || GetTokenID() == ptSquareOpen; }, [&] {
             if (GetTokenID() == ptSquareOpen) {
                 CustomAttribute();
             } else {
                 ConstantDeclaration();
                 Semicolon();
             }
-            if (!pass.Progressed())
-                break;
-        }
+        });
         break;
     case ptResourcestring:
         NextToken();
-        while (GetTokenID() == ptIdentifier) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptIdentifier; }, [&] {
             ResourceDeclaration();
             Semicolon();
-            if (!pass.Progressed())
-                break;
-        }
+        });
         break;
     default:
         SynError(TpsParseError::InvalidConstSection);
@@ -312,17 +297,14 @@ void TpsSimplePasPar::VarSection()
         NextToken();
     else
         SynError(TpsParseError::InvalidVarSection);
-    while (GetTokenID() == ptIdentifier || GetTokenID() == ptSquareOpen) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptIdentifier || GetTokenID() == ptSquareOpen; }, [&] {
         if (GetTokenID() == ptSquareOpen) {
             CustomAttribute();
         } else {
             VarDeclaration();
             Semicolon();
         }
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::VarDeclaration()

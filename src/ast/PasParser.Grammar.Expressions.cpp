@@ -27,23 +27,17 @@ void TpsSimplePasPar::Expression()
     SimpleExpression();
     if (RelationalStart.Contains(GetTokenID())) {
         // a = b = c is read as a chain.
-        while (RelationalStart.Contains(GetTokenID())) {
-            Progress pass(*this);
+        Repeat([&] { return RelationalStart.Contains(GetTokenID()); }, [&] {
             RelativeOperator();
             SimpleExpression();
-            if (!pass.Progressed())
-                break;
-        }
+        });
     } else if (GetTokenID() == ptColon && GetInRound()) {
         // Width and precision, as in Write(X:10:2); outside brackets a colon ends the
         // expression.
-        while (GetTokenID() == ptColon) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptColon; }, [&] {
             NextToken();
             AlignmentParameter();
-            if (!pass.Progressed())
-                break;
-        }
+        });
     }
 }
 
@@ -57,13 +51,10 @@ void TpsSimplePasPar::AlignmentParameter() { SimpleExpression(); }
 void TpsSimplePasPar::SimpleExpression()
 {
     Term();
-    while (AdditiveOperators.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return AdditiveOperators.Contains(GetTokenID()); }, [&] {
         AdditiveOperator();
         Term();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetTokenID() == ptAs) {
         AsOp();
         TypeId();
@@ -80,13 +71,10 @@ void TpsSimplePasPar::AsOp() { Expected(ptAs); }
 void TpsSimplePasPar::Term()
 {
     Factor();
-    while (MultiplicativeOperators.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return MultiplicativeOperators.Contains(GetTokenID()); }, [&] {
         MultiplicativeOperator();
         Factor();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::MultiplicativeOperator()
@@ -151,13 +139,10 @@ void TpsSimplePasPar::Factor()
         PointerSymbol();
     if (GetTokenID() == ptRoundOpen || GetTokenID() == ptSquareOpen)
         Factor();
-    while (GetTokenID() == ptPoint) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptPoint; }, [&] {
         DotOp();
         Factor();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::UnaryMinus() { Expected(ptMinus); }
@@ -187,17 +172,14 @@ void TpsSimplePasPar::ExpressionList()
         Expected(ptAssign);
         Expression();
     }
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         Expression();
         if (GetTokenID() == ptAssign) {
             Expected(ptAssign);
             Expression();
         }
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::SetConstructor()
@@ -205,13 +187,10 @@ void TpsSimplePasPar::SetConstructor()
     Expected(ptSquareOpen);
     if (GetTokenID() != ptSquareClose) {
         SetElement();
-        while (GetTokenID() == ptComma) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptComma; }, [&] {
             NextToken();
             SetElement();
-            if (!pass.Progressed())
-                break;
-        }
+        });
     }
     Expected(ptSquareClose);
 }
@@ -371,13 +350,10 @@ void TpsSimplePasPar::VariableTail()
 void TpsSimplePasPar::QualifiedIdentifier()
 {
     Identifier();
-    while (GetTokenID() == ptPoint) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptPoint; }, [&] {
         DotOp();
         Identifier();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 // Any token is taken as a name here, keywords included.
@@ -386,13 +362,10 @@ void TpsSimplePasPar::Identifier() { NextToken(); }
 void TpsSimplePasPar::IdentifierList()
 {
     Identifier();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         Identifier();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::DotOp() { Expected(ptPoint); }
@@ -402,13 +375,10 @@ void TpsSimplePasPar::IndexOp()
 {
     Expected(ptSquareOpen);
     Expression();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         Expression();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptSquareClose);
 }
 
@@ -450,12 +420,9 @@ void TpsSimplePasPar::StringConst()
 {
     // Adjacent parts such as 'a'#13#10'b' form one string.
     StringConstSimple();
-    while (GetTokenID() == ptAsciiChar || GetTokenID() == ptStringConst) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptAsciiChar || GetTokenID() == ptStringConst; }, [&] {
         StringConstSimple();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::StringConstSimple() { NextToken(); }

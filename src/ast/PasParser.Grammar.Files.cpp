@@ -62,12 +62,9 @@ void TpsSimplePasPar::PackageFile()
         RequiresClause();
     if (GetExID() == ptContains)
         ContainsClause();
-    while (GetTokenID() == ptSquareOpen) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSquareOpen; }, [&] {
         CustomAttribute();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptEnd);
     Expected(ptPoint);
 }

@@ -11,24 +11,18 @@ void TpsSimplePasPar::FormalParameterList()
 {
     Expected(ptRoundOpen);
     FormalParameterSection();
-    while (GetTokenID() == ptSemiColon) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSemiColon; }, [&] {
         Semicolon();
         FormalParameterSection();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptRoundClose);
 }
 
 void TpsSimplePasPar::FormalParameterSection()
 {
-    while (GetTokenID() == ptSquareOpen) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSquareOpen; }, [&] {
         CustomAttribute();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     switch (GetTokenID()) {
     case ptConst:
         ConstParameter();
@@ -116,23 +110,17 @@ void TpsSimplePasPar::ParameterFormal()
 void TpsSimplePasPar::ParameterNameList()
 {
     const auto attributes = [this] {
-        while (GetTokenID() == ptSquareOpen) {
-            Progress pass(*this);
+        Repeat([&] { return GetTokenID() == ptSquareOpen; }, [&] {
             CustomAttribute();
-            if (!pass.Progressed())
-                break;
-        }
+        });
     };
     attributes();
     ParameterName();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         attributes();
         ParameterName();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::ParameterName() { Expected(ptIdentifier); }
@@ -142,12 +130,9 @@ void TpsSimplePasPar::FormalParameterType() { TypeId(); }
 
 void TpsSimplePasPar::ReturnType()
 {
-    while (GetTokenID() == ptSquareOpen) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSquareOpen; }, [&] {
         CustomAttribute();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     TypeId();
 }
 

@@ -64,13 +64,10 @@ void TpsSimplePasPar::RecordVariant()
 
 void TpsSimplePasPar::FieldList()
 {
-    while (GetTokenID() == ptIdentifier) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptIdentifier; }, [&] {
         FieldDeclaration();
         Semicolon();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetTokenID() == ptCase)
         VariantSection();
 }

@@ -30,13 +30,10 @@ void TpsSimplePasPar::Statements()
 {
     // A statement that consumes nothing (one starting with a caret, say) must not keep
     // the list going round at the same token.
-    while (StatementStart.Contains(GetTokenID())) {
-        Progress pass(*this);
+    Repeat([&] { return StatementStart.Contains(GetTokenID()); }, [&] {
         Statement();
         Semicolon();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::StatementList() { Statements(); }
@@ -181,14 +178,11 @@ void TpsSimplePasPar::CaseStatement()
     Expression();
     Expected(ptOf);
     CaseSelector();
-    while (GetTokenID() == ptSemiColon) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSemiColon; }, [&] {
         Semicolon();
         if (GetTokenID() != ptElse && GetTokenID() != ptEnd)
             CaseSelector();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetTokenID() == ptElse)
         CaseElseStatement();
     Expected(ptEnd);
@@ -207,13 +201,10 @@ void TpsSimplePasPar::CaseSelector()
 void TpsSimplePasPar::CaseLabelList()
 {
     CaseLabel();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         CaseLabel();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::CaseLabel()
@@ -308,13 +299,10 @@ void TpsSimplePasPar::WithStatement()
 void TpsSimplePasPar::WithExpressionList()
 {
     Expression();
-    while (GetTokenID() == ptComma) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptComma; }, [&] {
         NextToken();
         Expression();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -355,13 +343,10 @@ void TpsSimplePasPar::ExceptBlock()
 
 void TpsSimplePasPar::ExceptionHandlerList()
 {
-    while (GetExID() == ptOn) {
-        Progress pass(*this);
+    Repeat([&] { return GetExID() == ptOn; }, [&] {
         ExceptionHandler();
         Semicolon();
-        if (!pass.Progressed())
-            break;
-    }
+    });
 }
 
 void TpsSimplePasPar::ExceptionHandler()
@@ -434,13 +419,10 @@ void TpsSimplePasPar::InlineStatement()
     Expected(ptInline);
     Expected(ptRoundOpen);
     Expected(ptIntegerConst);
-    while (GetTokenID() == ptSlash) {
-        Progress pass(*this);
+    Repeat([&] { return GetTokenID() == ptSlash; }, [&] {
         NextToken();
         Expected(ptIntegerConst);
-        if (!pass.Progressed())
-            break;
-    }
+    });
     Expected(ptRoundClose);
 }
 

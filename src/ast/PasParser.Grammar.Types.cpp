@@ -473,13 +473,10 @@ void TpsSimplePasPar::ProceduralType()
         FLexer->InitAhead();
         return FLexer->AheadExID();
     };
-    while (kProceduralTypeDirectives.Contains(directive())) {
-        Progress pass(*this);
+    Repeat([&] { return kProceduralTypeDirectives.Contains(directive()); }, [&] {
         OptionalSemicolon();
         ProceduralDirective();
-        if (!pass.Progressed())
-            break;
-    }
+    });
     if (GetTokenID() == ptOf)
         ProceduralDirectiveOf();
 }

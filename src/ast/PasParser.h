@@ -236,6 +236,18 @@ protected:
         unsigned long long FStart;
     };
 
+    // Runs step while more() holds. Every repetition of the grammar goes through here: a pass
+    // that consumed no token ends it, so no input can keep a rule going round in place.
+    template <typename More, typename Step> void Repeat(More more, Step step)
+    {
+        while (more()) {
+            Progress pass(*this);
+            step();
+            if (!pass.Progressed())
+                break;
+        }
+    }
+
     void Message(TMessageEventType typ, const std::u16string &msg);
 
     TMessageEvent FOnMessage;
