@@ -14,7 +14,9 @@ std::string TSyntaxNodeHelper::ParseText(std::u16string_view text, std::string_v
     builder.AddDefine(pas::Utf8ToUtf16(platform));
     builder.InitDefinesDefinedByCompiler();
     const std::unique_ptr<pas::TSyntaxNode> root = builder.Run(text);
-    return pas::TSyntaxTreeWriter::ToXMLUtf8(*root, true);
+    // Unformatted: only our own reader reads this text, and indentation by depth would make
+    // an expression that nests once per operator cost memory with the square of its length.
+    return pas::TSyntaxTreeWriter::ToXMLUtf8(*root, false);
 }
 
 std::string TSyntaxNodeHelper::ParseText(std::string_view text, std::string_view platform)
