@@ -248,7 +248,9 @@ void TPasSyntaxTreeBuilder::SetCurrentCompoundNodesEndPosition()
 void TPasSyntaxTreeBuilder::BuildExpressionTree(const std::function<void()> &expressionMethod)
 {
     const TTokenPoint position = Lexer().PosXY();
-    auto raw = FStack.Make(ntExpression);
+    // The raw node is freed when the expression is converted; on the heap its memory serves
+    // the next expression, in the arena it would stay taken until the whole tree is freed.
+    auto raw = std::make_unique<TSyntaxNode>(ntExpression);
     {
         FStack.Push(raw.get(), true);
         PopOnExit pop(FStack);

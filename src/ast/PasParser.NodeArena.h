@@ -30,11 +30,14 @@ public:
     // Frees the store with its last reference.
     void Release() noexcept;
 
+    // What the nodes need rather than what any object might, as few node sizes are a
+    // multiple of sixteen.
+    static constexpr std::size_t Alignment = alignof(TValuedSyntaxNode);
+
 private:
     // Below the heap's usual threshold for mapping memory of its own, so that blocks freed
     // by one parse are taken up again by the next.
     static constexpr std::size_t BlockSize = 64 * 1024;
-    static constexpr std::size_t Alignment = alignof(std::max_align_t);
 
     std::atomic<std::size_t> FReferences{1};
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
@@ -58,6 +61,7 @@ public:
     template <typename T> std::unique_ptr<T> Make(TSyntaxNodeType typ)
     {
         static_assert(std::is_base_of_v<TSyntaxNode, T>);
+        static_assert(alignof(T) <= detail::NodeStore::Alignment);
         std::unique_ptr<T> node(::new (FStore->Allocate(sizeof(T))) T(typ));
         node->FStore = FStore;
         FStore->AddReference();

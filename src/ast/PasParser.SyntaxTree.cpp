@@ -164,7 +164,17 @@ TSyntaxNode::~TSyntaxNode()
 void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
 {
     detail::NodeStore *store = node->FStore;
-    node->~TSyntaxNode();
+    switch (node->FClass) {
+    case TSyntaxNodeClass::Compound:
+        static_cast<TCompoundSyntaxNode *>(node)->~TCompoundSyntaxNode();
+        break;
+    case TSyntaxNodeClass::Valued:
+        static_cast<TValuedSyntaxNode *>(node)->~TValuedSyntaxNode();
+        break;
+    case TSyntaxNodeClass::Plain:
+        node->~TSyntaxNode();
+        break;
+    }
     if (store != nullptr)
         store->Release();
     else
@@ -173,17 +183,24 @@ void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::CloneNode() const
 {
-    auto copy = std::make_unique<TSyntaxNode>(FTyp);
-    CopyNodeInto(*copy);
-    return copy;
-}
-
-void TSyntaxNode::CopyNodeInto(TSyntaxNode &copy) const
-{
+    std::unique_ptr<TSyntaxNode> copy;
+    if (const TCompoundSyntaxNode *compound = AsCompound()) {
+        auto node = std::make_unique<TCompoundSyntaxNode>(FTyp);
+        node->SetEndCol(compound->EndCol());
+        node->SetEndLine(compound->EndLine());
+        copy = std::move(node);
+    } else if (const TValuedSyntaxNode *valued = AsValued()) {
+        auto node = std::make_unique<TValuedSyntaxNode>(FTyp);
+        node->SetValue(valued->Value());
+        copy = std::move(node);
+    } else {
+        copy = std::make_unique<TSyntaxNode>(FTyp);
+    }
     for (const auto &entry : FAttributes)
-        copy.SetAttribute(entry.Key, entry.Value);
-    copy.FCol = FCol;
-    copy.FLine = FLine;
+        copy->SetAttribute(entry.Key, entry.Value);
+    copy->FCol = FCol;
+    copy->FLine = FLine;
+    return copy;
 }
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
@@ -281,25 +298,6 @@ TSyntaxNode *TSyntaxNode::FindNode(TSyntaxNodeType typ) const
         if (child->FTyp == typ)
             return child.get();
     return nullptr;
-}
-
-// --- TCompoundSyntaxNode, TValuedSyntaxNode -----------------------------------------------
-
-std::unique_ptr<TSyntaxNode> TCompoundSyntaxNode::CloneNode() const
-{
-    auto copy = std::make_unique<TCompoundSyntaxNode>(Typ());
-    CopyNodeInto(*copy);
-    copy->FEndCol = FEndCol;
-    copy->FEndLine = FEndLine;
-    return copy;
-}
-
-std::unique_ptr<TSyntaxNode> TValuedSyntaxNode::CloneNode() const
-{
-    auto copy = std::make_unique<TValuedSyntaxNode>(Typ());
-    CopyNodeInto(*copy);
-    copy->FValue = FValue;
-    return copy;
 }
 
 // --- Exceptions --------------------------------------------------------------------------

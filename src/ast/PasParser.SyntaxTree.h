@@ -16,9 +16,10 @@
 
 namespace pas {
 
+// The key after the value, so that a map can put its small fields into the entry's padding.
 struct TAttributeEntry {
-    TAttributeName Key{};
     std::u16string Value;
+    TAttributeName Key{};
 };
 
 // The attributes of one node. It is an open-addressing hash table whose slot order is the order
@@ -121,11 +122,12 @@ private:
     void Relink(unsigned capacity);
 
     std::uint64_t FSlots = AllFree;
+    std::unique_ptr<Entry[]> FMore;
+    // Every node holds a map, so the small fields share the first entry's padding.
+    [[no_unique_address]] Entry FFirst;
     std::uint8_t FCapacity = 0;
     std::uint8_t FCount = 0;
     std::uint8_t FMoreSize = 0;
-    Entry FFirst;
-    std::unique_ptr<Entry[]> FMore;
 };
 
 enum class TSyntaxNodeClass : std::uint8_t { Plain, Compound, Valued };
@@ -143,12 +145,17 @@ public:
     using ChildList = std::vector<std::unique_ptr<TSyntaxNode>>;
 
     explicit TSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Plain) {}
-    virtual ~TSyntaxNode();
+    // Not virtual: the node class says which destructor runs (operator delete), so that a
+    // node carries no table pointer.
+    ~TSyntaxNode();
     TSyntaxNode(const TSyntaxNode &) = delete;
     TSyntaxNode &operator=(const TSyntaxNode &) = delete;
 
-    // Destroys the node and frees its memory: to the heap, or to the arena it was made in.
+    // Destroys the node as what its class says it is and frees its memory: to the heap, or
+    // to the arena it was made in.
     void operator delete(TSyntaxNode *node, std::destroying_delete_t);
+    // The heap's memory, paired with the delete above; arena nodes are placed by the arena.
+    static void *operator new(std::size_t size);
 
     // Deep copy of the node's own class. The copy's attributes are inserted afresh in the
     // order the original yields them, so colliding keys may come out in another slot order.
@@ -203,22 +210,22 @@ public:
 protected:
     TSyntaxNode(TSyntaxNodeType typ, TSyntaxNodeClass cls) : FTyp(typ), FClass(cls) {}
 
-    // A copy of this node without its children.
-    virtual std::unique_ptr<TSyntaxNode> CloneNode() const;
-    void CopyNodeInto(TSyntaxNode &copy) const;
-
 private:
+    // A copy of this node, of its class, without its children.
+    std::unique_ptr<TSyntaxNode> CloneNode() const;
+
     friend class TNodeArena;
 
     void AdoptChild(std::unique_ptr<TSyntaxNode> node);
 
     int FCol = 0;
     int FLine = 0;
-    TAttributeMap FAttributes;
     ChildList FChildNodes;
     TSyntaxNode *FParentNode = nullptr;
     // The arena blocks the node lives in; nullptr for a node of its own on the heap.
     detail::NodeStore *FStore = nullptr;
+    // The type and class take the padding at the end of the map.
+    [[no_unique_address]] TAttributeMap FAttributes;
     TSyntaxNodeType FTyp;
     TSyntaxNodeClass FClass;
 };
@@ -236,9 +243,6 @@ public:
     int EndLine() const { return FEndLine; }
     void SetEndLine(int value) { FEndLine = value; }
 
-protected:
-    std::unique_ptr<TSyntaxNode> CloneNode() const override;
-
 private:
     int FEndCol = 0;
     int FEndLine = 0;
@@ -251,9 +255,6 @@ public:
 
     const std::u16string &Value() const { return FValue; }
     void SetValue(std::u16string value) { FValue = std::move(value); }
-
-protected:
-    std::unique_ptr<TSyntaxNode> CloneNode() const override;
 
 private:
     std::u16string FValue;
