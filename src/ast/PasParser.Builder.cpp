@@ -726,7 +726,7 @@ void TPasSyntaxTreeBuilder::FormalParameterList()
     for (const auto &group : collected->ChildNodes()) {
         if (group->Typ() != ntParameters)
             continue;
-        const std::u16string &kind = group->GetAttribute(anKind);
+        const std::u16string_view kind = group->GetAttribute(anKind);
         TSyntaxNode::ChildList parts = group->ExtractChildren();
         std::unique_ptr<TSyntaxNode> *typeNode = FindPart(parts, ntType);
         std::unique_ptr<TSyntaxNode> *defaultNode = FindPart(parts, ntExpression);
@@ -814,8 +814,8 @@ void TPasSyntaxTreeBuilder::TypeId()
         const TSyntaxNode *child = children[i].get();
         if (child->Typ() != ntType)
             continue;
-        joined = joined.empty() ? child->GetAttribute(anName)
-                                : child->GetAttribute(anName) + u"." + joined;
+        std::u16string name(child->GetAttribute(anName));
+        joined = joined.empty() ? std::move(name) : std::move(name) + u"." + joined;
         type->DeleteChild(child);
     }
     type->SetAttribute(anName, joined.empty() ? innerName : innerName + u"." + joined);

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace pas {
@@ -50,9 +54,79 @@ static_assert(kHashes[0] % 16 == 12 && kHashes[1] % 16 == 12 && kHashes[2] % 16 
               kHashes[6] % 16 == 11 && kHashes[7] % 16 == 9 && kHashes[8] % 16 == 2 &&
               kHashes[9] % 16 == 15 && kHashes[10] % 16 == 8 && kHashes[11] % 16 == 7);
 
-const std::u16string kNoValue;
-
 } // namespace
+
+// --- TNodeText ---------------------------------------------------------------------------
+
+TNodeText::TNodeText(TNodeText &&other) noexcept
+{
+    std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+    FTag = other.FTag;
+    other.FTag = 0;
+}
+
+TNodeText &TNodeText::operator=(TNodeText &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+        FTag = other.FTag;
+        other.FTag = 0;
+    }
+    return *this;
+}
+
+void TNodeText::Assign(std::u16string_view text)
+{
+    // Copied out before the old text goes, as the new one may be a part of it.
+    if (text.size() <= InlineUnits) {
+        std::byte units[sizeof FBytes];
+        std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+        Release();
+        std::memcpy(FBytes, units, text.size() * sizeof(char16_t));
+        FTag = static_cast<std::uint8_t>(text.size());
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("node text too long");
+    auto block = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), block.get());
+    Release();
+    char16_t *data = block.release();
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(FBytes, &data, sizeof data);
+    std::memcpy(FBytes + sizeof data, &size, sizeof size);
+    FTag = HeapTag;
+}
+
+std::u16string_view TNodeText::View() const noexcept
+{
+    if (OnHeap())
+        return {HeapData(), HeapSize()};
+    // The units were copied in as char16_t, so the bytes hold char16_t objects.
+    return {std::launder(reinterpret_cast<const char16_t *>(FBytes)), FTag};
+}
+
+char16_t *TNodeText::HeapData() const noexcept
+{
+    char16_t *data;
+    std::memcpy(&data, FBytes, sizeof data);
+    return data;
+}
+
+std::uint32_t TNodeText::HeapSize() const noexcept
+{
+    std::uint32_t size;
+    std::memcpy(&size, FBytes + sizeof(char16_t *), sizeof size);
+    return size;
+}
+
+void TNodeText::Release() noexcept
+{
+    if (OnHeap())
+        std::unique_ptr<char16_t[]>(HeapData()).reset();
+    FTag = 0;
+}
 
 // --- TAttributeMap -----------------------------------------------------------------------
 
@@ -76,17 +150,17 @@ int TAttributeMap::Locate(TAttributeName key) const
     return -1;
 }
 
-const std::u16string *TAttributeMap::Find(TAttributeName key) const
+const TNodeText *TAttributeMap::Find(TAttributeName key) const
 {
     const int slot = Locate(key);
     return slot < 0 ? nullptr : &EntryInSlot(static_cast<unsigned>(slot)).Value;
 }
 
-void TAttributeMap::Set(TAttributeName key, std::u16string value)
+void TAttributeMap::Set(TAttributeName key, std::u16string_view value)
 {
     const int slot = Locate(key);
     if (slot >= 0) {
-        EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value = std::move(value);
+        EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value.Assign(value);
         return;
     }
     if (FCount >= FCapacity / 2 + FCapacity / 4)
@@ -95,7 +169,7 @@ void TAttributeMap::Set(TAttributeName key, std::u16string value)
         GrowMore();
     Entry &entry = EntryAt(FCount);
     entry.Key = key;
-    entry.Value = std::move(value);
+    entry.Value.Assign(value);
     Link(FCount++);
 }
 
@@ -218,15 +292,15 @@ std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
     return root;
 }
 
-const std::u16string &TSyntaxNode::GetAttribute(TAttributeName key) const
+std::u16string_view TSyntaxNode::GetAttribute(TAttributeName key) const
 {
-    const std::u16string *value = FAttributes.Find(key);
-    return value ? *value : kNoValue;
+    const TNodeText *value = FAttributes.Find(key);
+    return value ? value->View() : std::u16string_view();
 }
 
-void TSyntaxNode::SetAttribute(TAttributeName key, std::u16string value)
+void TSyntaxNode::SetAttribute(TAttributeName key, std::u16string_view value)
 {
-    FAttributes.Set(key, std::move(value));
+    FAttributes.Set(key, value);
 }
 
 void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
@@ -234,9 +308,6 @@ void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
     if (!node)
         throw EAssertionFailed();
     node->FParentNode = this;
-    // Most nodes with children have few; starting at four saves the first reallocations.
-    if (FChildNodes.capacity() == 0)
-        FChildNodes.reserve(4);
     FChildNodes.push_back(std::move(node));
 }
 

@@ -16,9 +16,42 @@
 
 namespace pas {
 
+// The text of a value or an attribute: a node's texts are mostly short, and a tree holds one
+// per node at least. Up to seven units stand in place; a longer text has a heap block of
+// exactly its length. Half the size of a std::u16string, and nothing is reserved in advance.
+class TNodeText {
+public:
+    TNodeText() noexcept = default;
+    explicit TNodeText(std::u16string_view text) { Assign(text); }
+    TNodeText(TNodeText &&other) noexcept;
+    TNodeText &operator=(TNodeText &&other) noexcept;
+    TNodeText(const TNodeText &) = delete;
+    TNodeText &operator=(const TNodeText &) = delete;
+    ~TNodeText() { Release(); }
+
+    void Assign(std::u16string_view text);
+    std::u16string_view View() const noexcept;
+    operator std::u16string_view() const noexcept { return View(); }
+    bool Empty() const noexcept { return FTag == 0; }
+
+private:
+    static constexpr std::size_t InlineUnits = 7;
+    static constexpr std::uint8_t HeapTag = 0xFF;
+
+    bool OnHeap() const noexcept { return FTag == HeapTag; }
+    char16_t *HeapData() const noexcept;
+    std::uint32_t HeapSize() const noexcept;
+    void Release() noexcept;
+
+    // In place: the units. On the heap: the block's address, then its length.
+    alignas(char16_t *) std::byte FBytes[15]{};
+    // The length of a text in place, or HeapTag.
+    std::uint8_t FTag = 0;
+};
+
 // The key after the value, so that a map can put its small fields into the entry's padding.
 struct TAttributeEntry {
-    std::u16string Value;
+    TNodeText Value;
     TAttributeName Key{};
 };
 
@@ -80,10 +113,10 @@ public:
     bool Empty() const { return FCount == 0; }
 
     // nullptr when the key is absent.
-    const std::u16string *Find(TAttributeName key) const;
+    const TNodeText *Find(TAttributeName key) const;
     bool Contains(TAttributeName key) const { return Find(key) != nullptr; }
     // A present key keeps its slot and gets the new value.
-    void Set(TAttributeName key, std::u16string value);
+    void Set(TAttributeName key, std::u16string_view value);
 
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, FCapacity}; }
@@ -181,8 +214,8 @@ public:
     TValuedSyntaxNode *AsValued();
 
     // The empty string when the key is absent; HasAttribute tells the two apart.
-    const std::u16string &GetAttribute(TAttributeName key) const;
-    void SetAttribute(TAttributeName key, std::u16string value);
+    std::u16string_view GetAttribute(TAttributeName key) const;
+    void SetAttribute(TAttributeName key, std::u16string_view value);
     bool HasAttribute(TAttributeName key) const { return FAttributes.Contains(key); }
 
     // Appends the node and makes this node its parent. A null node raises EAssertionFailed.
@@ -253,11 +286,11 @@ class TValuedSyntaxNode : public TSyntaxNode {
 public:
     explicit TValuedSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Valued) {}
 
-    const std::u16string &Value() const { return FValue; }
-    void SetValue(std::u16string value) { FValue = std::move(value); }
+    std::u16string_view Value() const { return FValue; }
+    void SetValue(std::u16string_view value) { FValue.Assign(value); }
 
 private:
-    std::u16string FValue;
+    TNodeText FValue;
 };
 
 inline const TCompoundSyntaxNode *TSyntaxNode::AsCompound() const
