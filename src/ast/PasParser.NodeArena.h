@@ -26,6 +26,11 @@ public:
 
     // Only the thread that opened the store allocates, and only while it holds its reference.
     void *Allocate(std::size_t size);
+    // The same while the arena is open, else nullptr: a node that outlives its arena's
+    // parse may be changed on another thread, which takes its memory from the heap.
+    void *AllocateWhileOpen(std::size_t size) { return FOpen ? Allocate(size) : nullptr; }
+    // The arena makes no more nodes; called by the thread that opened the store.
+    void Close() noexcept { FOpen = false; }
     void AddReference() noexcept { FReferences.fetch_add(1, std::memory_order_relaxed); }
     // Frees the store with its last reference.
     void Release() noexcept;
@@ -43,6 +48,7 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     std::byte *FNext = nullptr;
     std::byte *FEnd = nullptr;
+    bool FOpen = true;
 };
 
 } // namespace detail
@@ -54,7 +60,11 @@ private:
 class TNodeArena {
 public:
     TNodeArena() : FStore(detail::NodeStore::Open()) {}
-    ~TNodeArena() { FStore->Release(); }
+    ~TNodeArena()
+    {
+        FStore->Close();
+        FStore->Release();
+    }
     TNodeArena(const TNodeArena &) = delete;
     TNodeArena &operator=(const TNodeArena &) = delete;
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -221,18 +223,59 @@ void TAttributeMap::GrowMore()
 
 TSyntaxNode::~TSyntaxNode()
 {
-    // Descendants are freed from a work list instead of by nested destructors, so that a deep
-    // tree cannot exhaust the stack: every node reaches its destructor without children.
-    if (FChildNodes.empty())
-        return;
-    ChildList pending = std::move(FChildNodes);
-    while (!pending.empty()) {
-        std::unique_ptr<TSyntaxNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto &child : node->FChildNodes)
-            pending.push_back(std::move(child));
-        node->FChildNodes.clear();
+    // Descendants are freed depth first along their parent links instead of by nested
+    // destructors, so that a deep tree cannot exhaust the stack, and without a work list, so
+    // that freeing a tree never allocates (it may run as an allocation fails): every node
+    // reaches its destructor without children.
+    TSyntaxNode *node = this;
+    while (node != this || node->FChildCount != 0) {
+        if (node->FChildCount != 0) {
+            TSyntaxNode *last = node->FChildren[node->FChildCount - 1].release();
+            std::destroy_at(node->FChildren + --node->FChildCount);
+            last->FParentNode = node;
+            node = last;
+            continue;
+        }
+        TSyntaxNode *parent = node->FParentNode;
+        std::unique_ptr<TSyntaxNode>(node).reset();
+        node = parent;
     }
+    ClearChildren();
+}
+
+void TSyntaxNode::GrowChildren(std::uint32_t capacity)
+{
+    if (capacity >= HeapChildren)
+        throw std::length_error("too many children");
+    const std::size_t bytes = std::size_t{capacity} * sizeof(std::unique_ptr<TSyntaxNode>);
+    void *memory = FStore != nullptr ? FStore->AllocateWhileOpen(bytes) : nullptr;
+    const bool heap = memory == nullptr;
+    if (heap)
+        memory = ::operator new(bytes);
+    auto *children = static_cast<std::unique_ptr<TSyntaxNode> *>(memory);
+    const std::uint32_t count = FChildCount;
+    std::uninitialized_move_n(FChildren, count, children);
+    ClearChildren();
+    FChildren = children;
+    FChildCount = count;
+    FChildCapacity = capacity | (heap ? HeapChildren : 0u);
+}
+
+void TSyntaxNode::ClearChildren() noexcept
+{
+    std::destroy_n(FChildren, FChildCount);
+    if ((FChildCapacity & HeapChildren) != 0)
+        ::operator delete(FChildren);
+    FChildren = nullptr;
+    FChildCount = 0;
+    FChildCapacity = 0;
+}
+
+TSyntaxNode::ChildList TSyntaxNode::TakeChildren()
+{
+    ChildList children(std::make_move_iterator(FChildren), std::make_move_iterator(FChildren + FChildCount));
+    ClearChildren();
+    return children;
 }
 
 void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
@@ -285,8 +328,9 @@ std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
     while (!pending.empty()) {
         const auto [source, copy] = pending.back();
         pending.pop_back();
-        copy->FChildNodes.reserve(source->FChildNodes.size());
-        for (const auto &child : source->FChildNodes)
+        if (source->FChildCount != 0)
+            copy->GrowChildren(source->FChildCount);
+        for (const auto &child : source->ChildNodes())
             pending.emplace_back(child.get(), copy->AddChild(child->CloneNode()));
     }
     return root;
@@ -307,8 +351,11 @@ void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
 {
     if (!node)
         throw EAssertionFailed();
+    if (FChildCount == ChildCapacity())
+        GrowChildren(FChildCount == 0 ? 1 : 2 * FChildCount);
     node->FParentNode = this;
-    FChildNodes.push_back(std::move(node));
+    std::construct_at(FChildren + FChildCount, std::move(node));
+    ++FChildCount;
 }
 
 TSyntaxNode *TSyntaxNode::AddChild(TSyntaxNodeType typ)
@@ -318,20 +365,22 @@ TSyntaxNode *TSyntaxNode::AddChild(TSyntaxNodeType typ)
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::ExtractChild(const TSyntaxNode *node)
 {
-    auto it = std::find_if(FChildNodes.begin(), FChildNodes.end(),
-                           [node](const auto &child) { return child.get() == node; });
-    if (it == FChildNodes.end())
+    std::unique_ptr<TSyntaxNode> *const end = FChildren + FChildCount;
+    std::unique_ptr<TSyntaxNode> *const it =
+        std::find_if(FChildren, end, [node](const auto &child) { return child.get() == node; });
+    if (it == end)
         return nullptr;
     std::unique_ptr<TSyntaxNode> extracted = std::move(*it);
-    FChildNodes.erase(it);
+    std::move(it + 1, end, it);
+    std::destroy_at(end - 1);
+    --FChildCount;
     extracted->FParentNode = nullptr;
     return extracted;
 }
 
 TSyntaxNode::ChildList TSyntaxNode::ExtractChildren()
 {
-    ChildList children = std::move(FChildNodes);
-    FChildNodes.clear();
+    ChildList children = TakeChildren();
     for (auto &child : children)
         child->FParentNode = nullptr;
     return children;
@@ -344,16 +393,16 @@ void TSyntaxNode::ReorderAttributesAsCopy(int copies)
             node.FAttributes.Reinsert();
     };
     reorder(*this);
-    if (FChildNodes.empty())
+    if (FChildCount == 0)
         return;
     std::vector<TSyntaxNode *> pending;
-    for (auto &child : FChildNodes)
+    for (const auto &child : ChildNodes())
         pending.push_back(child.get());
     while (!pending.empty()) {
         TSyntaxNode *node = pending.back();
         pending.pop_back();
         reorder(*node);
-        for (auto &child : node->FChildNodes)
+        for (const auto &child : node->ChildNodes())
             pending.push_back(child.get());
     }
 }
@@ -365,7 +414,7 @@ void TSyntaxNode::DeleteChild(const TSyntaxNode *node)
 
 TSyntaxNode *TSyntaxNode::FindNode(TSyntaxNodeType typ) const
 {
-    for (const auto &child : FChildNodes)
+    for (const auto &child : ChildNodes())
         if (child->FTyp == typ)
             return child.get();
     return nullptr;

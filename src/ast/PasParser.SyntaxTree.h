@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -175,7 +176,10 @@ class NodeStore;
 
 class TSyntaxNode {
 public:
+    // Children taken out of a node, or gathered to be added to one.
     using ChildList = std::vector<std::unique_ptr<TSyntaxNode>>;
+    // The children of a node, in order.
+    using ChildSpan = std::span<const std::unique_ptr<TSyntaxNode>>;
 
     explicit TSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Plain) {}
     // Not virtual: the node class says which destructor runs (operator delete), so that a
@@ -196,9 +200,9 @@ public:
     std::unique_ptr<TSyntaxNode> Clone() const;
 
     const TAttributeMap &Attributes() const { return FAttributes; }
-    const ChildList &ChildNodes() const { return FChildNodes; }
+    ChildSpan ChildNodes() const { return {FChildren, FChildCount}; }
     bool HasAttributes() const { return !FAttributes.Empty(); }
-    bool HasChildren() const { return !FChildNodes.empty(); }
+    bool HasChildren() const { return FChildCount != 0; }
     TSyntaxNodeType Typ() const { return FTyp; }
     TSyntaxNodeClass NodeClass() const { return FClass; }
     TSyntaxNode *ParentNode() const { return FParentNode; }
@@ -250,10 +254,25 @@ private:
     friend class TNodeArena;
 
     void AdoptChild(std::unique_ptr<TSyntaxNode> node);
+    std::uint32_t ChildCapacity() const { return FChildCapacity & ~HeapChildren; }
+    // Moves the children into an array for the capacity.
+    void GrowChildren(std::uint32_t capacity);
+    // Destroys the children (left empty by moves, as a rule) and frees their array.
+    void ClearChildren() noexcept;
+    // Hands the children over in a list of their own and frees their array.
+    ChildList TakeChildren();
+
+    // Marks a child array taken from the heap; one from the arena is freed with the arena.
+    static constexpr std::uint32_t HeapChildren = 0x80000000u;
 
     int FCol = 0;
     int FLine = 0;
-    ChildList FChildNodes;
+    // The children's array: from the node's arena while the arena makes nodes, as nearly
+    // every node gets its children then, else from the heap. Half the size of a vector, and
+    // without the heap's overhead per array.
+    std::unique_ptr<TSyntaxNode> *FChildren = nullptr;
+    std::uint32_t FChildCount = 0;
+    std::uint32_t FChildCapacity = 0;
     TSyntaxNode *FParentNode = nullptr;
     // The arena blocks the node lives in; nullptr for a node of its own on the heap.
     detail::NodeStore *FStore = nullptr;
