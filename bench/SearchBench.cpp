@@ -18,11 +18,16 @@
 #include <QTreeWidgetItem>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <string>
+#include <cstdio>
 
 namespace {
 
 const QString SearchedText = QStringLiteral("begin");
+
+QString SearchTree()
+{
+    return qEnvironmentVariable("QB_SEARCH_TREE", QStringLiteral("/usr/share/fpcsrc"));
+}
 
 struct TSearchCorpus {
     QString Root; // with a trailing "/"
@@ -34,7 +39,7 @@ const TSearchCorpus &Corpus()
 {
     static const TSearchCorpus corpus = [] {
         TSearchCorpus result;
-        const QString root = qEnvironmentVariable("QB_SEARCH_TREE", QStringLiteral("/usr/share/fpcsrc"));
+        const QString root = SearchTree();
         if (!QFileInfo(root).isDir())
             return result;
         result.Root = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
@@ -49,15 +54,6 @@ const TSearchCorpus &Corpus()
     return corpus;
 }
 
-bool Missing(benchmark::State &state)
-{
-    if (!Corpus().Files.isEmpty())
-        return false;
-    state.SkipWithError("skipped: no Free Pascal sources in /usr/share/fpcsrc (install them with "
-                        "`bash scripts/deps.sh --bench`, or point QB_SEARCH_TREE at a folder of sources)");
-    return true;
-}
-
 void Report(benchmark::State &state, long long lines, long long files)
 {
     state.counters["lines"] = static_cast<double>(lines);
@@ -68,8 +64,6 @@ void Report(benchmark::State &state, long long lines, long long files)
 // The files' text searched as the search task does it, without the walk and the result items.
 void BM_TextSearch(benchmark::State &state, Qt::CaseSensitivity cs)
 {
-    if (Missing(state))
-        return;
     const TTextSearch search(SearchedText, cs);
     const std::atomic<bool> cancel{false};
     long long lines = 0, files = 0;
@@ -100,8 +94,6 @@ long long ResultLines(const QTreeWidgetItem &node)
 // A whole search in files as the user starts it: the walk, the selection and the result items.
 void BM_SearchTask(benchmark::State &state)
 {
-    if (Missing(state))
-        return;
     long long lines = 0, files = 0;
     for (auto _ : state) {
         TSearchTask task(TSearchOptions{}, SearchedText, Corpus().Root);
@@ -116,8 +108,6 @@ BENCHMARK(BM_SearchTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 // grep over the same files; its "path:count" lines are summed.
 void BM_Grep(benchmark::State &state, bool ignoreCase)
 {
-    if (Missing(state))
-        return;
     QStringList arguments{QStringLiteral("-F"), QStringLiteral("-c")};
     if (ignoreCase)
         arguments << QStringLiteral("-i");
@@ -154,6 +144,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (Corpus().Files.isEmpty()) {
+        std::printf("SearchBench skipped: no source files in %s (install Debian's fpc-source with "
+                    "`bash scripts/deps.sh --bench`, or point QB_SEARCH_TREE at a folder of sources)\n",
+                    qPrintable(SearchTree()));
+        return 0;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -592,6 +592,17 @@ TEST_F(SearchWindowTest, EnterSearchesTheProjectFolderWithTheOptionsOfTheControl
                          "main.pas [1]\n  #1 begin\n");
 }
 
+TEST_F(SearchWindowTest, ASharpSIsNoDoubleS)
+{
+    Project.Make("main.pas", "type TClass = class end;\n// Stra\u00DFe\n// STRASSE\n");
+    TfrmMain &w = StartIn("main.pas");
+    ASSERT_FALSE(w.chkCaseSensitive->isChecked());
+    Search("\u00DF");
+    EXPECT_EQ(Results().toStdString(), "main.pas [1]\n  #1 // Stra\u00DFe\n");
+    Search("ss");
+    EXPECT_EQ(Results().toStdString(), "main.pas [2]\n  #0 type TClass = class end;\n  #2 // STRASSE\n");
+}
+
 TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
 {
     QByteArray text;
