@@ -248,8 +248,7 @@ protected:
 
     std::unique_ptr<TSearchTask> Run(const QString &text)
     {
-        auto task = std::make_unique<TSearchTask>(Options, Options.FCaseSensitive ? text : text.toUpper(),
-                                                  Folder.Path() + QLatin1Char('/'));
+        auto task = std::make_unique<TSearchTask>(Options, text, Folder.Path() + QLatin1Char('/'));
         task->OnEnd = [this] { ++Ends; };
         task->OnProgress = [this](int value) { Progress.push_back(value); };
         task->Execute();
@@ -286,6 +285,49 @@ TEST_F(SearchTaskTest, CaseSensitivityDecidesWhichLinesMatch)
     Options.FCaseSensitive = true;
     auto sensitive = Run("Begin");
     EXPECT_EQ(DumpChildren(&sensitive->ResultRoot()), "a.pas [1]\n  #2 Begin\n");
+}
+
+// Letters are folded one by one, so a match is as long as the text searched for: "ß" is not
+// "ss". The counts are those of `grep -i -F -c` on the same file in a UTF-8 locale.
+TEST_F(SearchTaskTest, CaseIsIgnoredLetterByLetterAsGrepDoes)
+{
+    Folder.Make("fold.txt", "class TFoo\n"
+                            "STRASSE\n"
+                            "Stra\u00DFe\n"
+                            "strasse\n"
+                            "\u017Ftra\u00DFe\n"
+                            "\u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2\n"
+                            "\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3\n"
+                            "\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C3\n"
+                            "begin BEGIN\n"
+                            "\u00C4rger \u00E4rger\n");
+    struct Case {
+        const char *Text;
+        int Hits; // 0: the file is not listed
+    };
+    const Case cases[] = {
+        {"\u00DF", 2},
+        {"SS", 3},
+        {"S", 5}, // "\u017F" folds to "s"
+        {"strasse", 2},
+        {"STRA\u00DFE", 2},
+        {"\u017F", 5},
+        {"\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2", 3},
+        {"\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3", 3},
+        {"bEgIn", 1},
+        {"\u00E4RGER", 1},
+        {"ss\u00DF", 0},
+    };
+    for (const Case &c : cases) {
+        auto task = Run(QString::fromUtf8(c.Text));
+        const QTreeWidgetItem &root = task->ResultRoot();
+        EXPECT_EQ(root.childCount() == 0 ? 0 : ItemTag(*root.child(0)), c.Hits) << c.Text;
+    }
+
+    // The Kelvin sign folds to "k" in Unicode, though not in grep's tables.
+    Folder.Make("fold.txt", "300 \u212A\nok\n");
+    auto kelvin = Run("K");
+    EXPECT_EQ(DumpChildren(&kelvin->ResultRoot()), "fold.txt [2]\n  #0 300 \u212A\n  #1 ok\n");
 }
 
 TEST_F(SearchTaskTest, AFileWithManyHitsListsItsFirstTenAndCountsThemAll)
@@ -329,15 +371,24 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
         if (c != 0)
             utf16.append(reinterpret_cast<const char *>(&c), 2);
     Folder.Make("wide.txt", utf16);
-    // A CR LF split between two reads of the file is still one line end.
-    Folder.Make("long.pas", QByteArray(65535, 'a') + "\r\nhit");
+    // A CR LF split between two reads of the file is still one line end, and lines are
+    // counted on through the reads.
+    constexpr int ReadSize = 4 << 20;
+    Folder.Make("long.pas", QByteArray(ReadSize - 1, 'a') + "\r\nhit");
+    constexpr int LongLines = ReadSize / 100 + 1;
+    Folder.Make("lines.pas", (QByteArray(99, 'x') + "\n").repeated(LongLines) + "hit\n");
     Folder.Make("latin.pas", "caf\xE9 hit\n");
+    Folder.Make("bom.pas", "\xEF\xBB\xBFhit\n");
     auto task = Run("hit");
-    EXPECT_EQ(DumpChildren(&task->ResultRoot()), "cr.pas [1]\n  #3 hit\n"
-                                                 "crlf.pas [1]\n  #2 hit\n"
-                                                 "latin.pas [1]\n  #0 caf\uFFFD hit\n"
-                                                 "long.pas [1]\n  #1 hit\n"
-                                                 "wide.txt [1]\n  #1 hit \u00FC\n");
+    EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), QStringLiteral("bom.pas [1]\n  #0 hit\n"
+                                                                "cr.pas [1]\n  #3 hit\n"
+                                                                "crlf.pas [1]\n  #2 hit\n"
+                                                                "latin.pas [1]\n  #0 caf\uFFFD hit\n"
+                                                                "lines.pas [1]\n  #%1 hit\n"
+                                                                "long.pas [1]\n  #1 hit\n"
+                                                                "wide.txt [1]\n  #1 hit \u00FC\n")
+                                                     .arg(LongLines)
+                                                     .toStdString());
 }
 
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
@@ -418,7 +469,7 @@ TEST(FilesTreeSearchTest, ANewSearchReplacesTheResultsAndADestroyedTreeDropsItsT
         search.SetTaskPool(&pool);
         search.TaskEnumDirSearch("  alpha ", folder.Path());
         EXPECT_TRUE(search.SearchRunning());
-        EXPECT_EQ(search.SearchString(), "ALPHA");
+        EXPECT_EQ(search.SearchString(), "alpha");
         EXPECT_EQ(view.property("TagString").toString(), "alpha");
         EXPECT_EQ(search.DirName(), folder.Path() + "/");
         search.TaskEnumDirSearch("beta", folder.Path());
@@ -540,6 +591,17 @@ TEST_F(SearchWindowTest, EnterSearchesTheProjectFolderWithTheOptionsOfTheControl
     Search("begin");
     EXPECT_EQ(Results(), "__history\n  main.pas.~1~.pas [1]\n    #0 begin\n"
                          "main.pas [1]\n  #1 begin\n");
+}
+
+TEST_F(SearchWindowTest, ASharpSIsNoDoubleS)
+{
+    Project.Make("main.pas", "type TClass = class end;\n// Stra\u00DFe\n// STRASSE\n");
+    TfrmMain &w = StartIn("main.pas");
+    ASSERT_FALSE(w.chkCaseSensitive->isChecked());
+    Search("\u00DF");
+    EXPECT_EQ(Results().toStdString(), "main.pas [1]\n  #1 // Stra\u00DFe\n");
+    Search("ss");
+    EXPECT_EQ(Results().toStdString(), "main.pas [2]\n  #0 type TClass = class end;\n  #2 // STRASSE\n");
 }
 
 TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
