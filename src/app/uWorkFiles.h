@@ -44,7 +44,15 @@ public:
     // Writes the parked text whole to the file (a temporary file beside it renamed over it), in
     // the encoding and line ends the document had when it was parked. Throws std::runtime_error
     // when the file cannot be written; the old file is then left as it was.
-    void SaveToFile(const QString &fileName) const;
+    void SaveToFile(const QString &fileName);
+    // Whether the entry holds parked text; an entry added for a shown document holds none
+    // until the document is first parked, and its text is then read from its file.
+    bool HasText() const { return FHasText; }
+    void SetText(const QString &text);
+    // The document was just written from the pane: the entry is no longer modified, and text
+    // parked for it becomes the written text, so that a pane taking the document back later
+    // shows no older one.
+    void TakeWrittenText(const TMemoFrame &frame);
 
     QString FStream; // the parked text; empty until the document is first parked
     bool FFileChanged = false;
@@ -53,8 +61,12 @@ public:
     // The encoding and line end of the parked text, as its pane had them.
     QString FEncoding;
     QString FCRLF;
+    // The digest of the file the parked text was read from or written to; empty when it was
+    // never on disk.
+    QByteArray FDiskDigest;
 
 private:
+    bool FHasText = false;
     QTreeWidgetItem *FTreeViewItem; // owned: removed from the tree with the entry
     QPointer<TImage> FCloseImage;
     bool FModified = false;
