@@ -196,11 +196,13 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         }
 
         // The new text is read before the present document is put away, so that a file that
-        // cannot be read leaves the pane as it was. Another pane that shows the document holds
-        // its latest text; then comes the text parked in the working files; an entry that holds
-        // no text yet (a file kept at hand while it was shown) is read from its file.
-        const TMemoFrame *twin = PaneShowingText(fileName, frame);
+        // cannot be read leaves the pane as it was. Edits parked by a pane that left the
+        // document come first; then another pane that shows the document, which holds its
+        // latest text; then text parked in the working files. An entry that holds no text yet
+        // (a file kept at hand while it was shown) is read from its file.
         TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
+        const bool untaken = item && item->HoldsUntakenEdits();
+        const TMemoFrame *twin = untaken ? nullptr : PaneShowingText(fileName, frame);
         const bool parked = !twin && item && item->HasText();
         TDecodedText decoded;
         QByteArray digest;
@@ -229,6 +231,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FEncoding = twin->FEncoding;
             frame->FDiskDigest = twin->FDiskDigest;
         } else if (parked) {
+            item->MarkTaken();
             editor->LoadText(item->FStream);
             editor->SetSyntaxStyles(item->FStyler);
             editor->SetModified(item->Modified());

@@ -153,6 +153,8 @@ public:
     void UpdateActiveProjectDir();
     // The save question for one pane: False keeps the pane (and the window) open.
     bool MemoCheckModified(TMemoFrame *frame);
+    // The No of a save question: the pane's edits are dropped and the file's text shown again.
+    void DropEdits(TMemoFrame &frame);
     void EmptyButtonsText();
     void AddHints(QWidget *component);
     bool Loading() const;
@@ -533,8 +535,6 @@ private:
     // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
     // read.
     void ReloadFromDisk(TMemoFrame &frame, bool keepUndo);
-    // The No of the save question: the edits are dropped and the file's text shown again.
-    void DropEdits(TMemoFrame &frame);
     // Writes every changed working file at the window's close; False at the first one that was
     // not written.
     bool SaveChangedWorkFiles();

@@ -197,14 +197,21 @@ void TWorkItem::SetText(const QString &text)
 {
     FStream = text;
     FHasText = true;
+    FTaken = false;
 }
 
 void TWorkItem::TakeWrittenText(const TMemoFrame &frame)
 {
+    if (HoldsUntakenEdits()) {
+        if (FDiskDigest != frame.FDiskDigest)
+            FFileChanged = true;
+        return;
+    }
     SetModified(false);
     if (!FHasText)
         return;
     SetText(frame.TMSFMXMemo1->Text());
+    FTaken = true;
     FEncoding = frame.FEncoding;
     FCRLF = frame.FCRLF;
     FDiskDigest = frame.FDiskDigest;
@@ -288,7 +295,8 @@ void TWorkFilesTree::SetFileChanges(const QString &fileName, bool enabled)
 void TWorkFilesTree::ReloadStream(const QString &fileName)
 {
     TWorkItem *item = WorkItemByFileName(fileName);
-    if (!item || !QFileInfo(fileName).isFile())
+    // Edits that no pane holds any more are not put aside for the file's text.
+    if (!item || !QFileInfo(fileName).isFile() || item->HoldsUntakenEdits())
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -319,6 +327,10 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
         AddToWorkList(frame->FPredFileName, TFileType::ftScript, frame->Tag());
         item = WorkItemByFileName(frame->FPredFileName);
     }
+    // Edits parked by another pane that showed the document are not put aside for the
+    // unchanged text of this one.
+    if (!changed && item->HoldsUntakenEdits())
+        return;
     try {
         if (changed)
             item->SetModified(true);
@@ -380,7 +392,11 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
             if (!FMainWindow.SaveWorkFile(*item) || !Contains(item))
                 return;
             break;
-        case TModalResult::No: break;
+        case TModalResult::No:
+            // The edits are dropped, so the pane that shows them does not ask again as it closes.
+            if (pane && !pane->isHidden() && SameFileName(pane->FPredFileName, item->FileName()))
+                FMainWindow.DropEdits(*pane);
+            break;
         default: return;
         }
     }

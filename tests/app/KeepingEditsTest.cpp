@@ -69,6 +69,30 @@ TEST_F(KeepingEditsTest, ASaveInOnePaneIsNotLostByTheOtherPaneOnTheFile)
     EXPECT_EQ(ReadFile(a), "LR" + ThreeLines);
 }
 
+TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
+{
+    const QString a = MakeFile("a.txt", ThreeLines);
+    const QString b = MakeFile("b.txt", "b\n");
+    TfrmMain &w = Start({a});
+    w.actSplitEditorExecute(2);
+    Type(w.MemoFrame1, "L");
+    w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+    Type(w.MemoFrame2, "R");
+    w.actSaveFileExecute();
+    ASSERT_EQ(ReadFile(a), "R" + ThreeLines);
+
+    const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Modified());
+    EXPECT_TRUE(item->FFileChanged);
+    // Taken back, the parked edits come with the news of the newer file.
+    w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
+    EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
+    EXPECT_TRUE(w.MemoFrame1->FFileChanged);
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+}
+
 TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
@@ -153,6 +177,25 @@ TEST_F(KeepingEditsTest, NoToTheSaveQuestionDropsTheEdits)
     EXPECT_TRUE(Close());
     EXPECT_EQ(Prompter.Questions.size(), 1);
     EXPECT_EQ(ReadFile(a), ThreeLines);
+}
+
+TEST_F(KeepingEditsTest, NoAtAWorkingFilesCloseIconDropsTheEditsOfItsPane)
+{
+    const QString a = MakeFile("a.txt", ThreeLines);
+    TfrmMain &w = Start({a});
+    DoubleClickInTree(w, "a.txt");
+    TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+    ASSERT_NE(item, nullptr);
+    Type(w.MemoFrame2, "discard me ");
+    w.WorkFiles().ItemMouseEnter(item->TreeViewItem());
+    Prompter.Answers = {TModalResult::No};
+    QTest::mouseClick(item->CloseImage(), Qt::LeftButton);
+    EXPECT_EQ(Prompter.Questions, QStringList({"WorkFile has been changed. Save changes?"}));
+    EXPECT_TRUE(w.MemoFrame2->isHidden());
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(a), nullptr);
+    EXPECT_EQ(ReadFile(a), ThreeLines);
+    w.OpenFile(a);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), QString(ThreeLines));
 }
 
 TEST_F(KeepingEditsTest, SaveWritesBackAFileDeletedFromOutside)

@@ -153,14 +153,14 @@ TEST_F(WorkFilesTest, ParkingKeepsThePanesTextFlagsAndStyler)
     EXPECT_EQ(item.FEncoding, "UTF-8");
     EXPECT_EQ(item.FCRLF, "CRLF");
 
-    // An unchanged pane keeps the entry's earlier changes marked.
+    // An unchanged pane does not put the entry's earlier changes aside: text and flags stay.
     f->TMSFMXMemo1->LoadText("fresh");
     f->FMemoChanged = false;
     f->FFileChanged = false;
     files.MoveToMemoStream(f);
-    EXPECT_EQ(item.FStream, "fresh");
+    EXPECT_EQ(item.FStream, "xunit u;\r\n");
     EXPECT_TRUE(item.Modified());
-    EXPECT_FALSE(item.FFileChanged);
+    EXPECT_TRUE(item.FFileChanged);
 }
 
 TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
