@@ -307,6 +307,8 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
     if (!DecodeDocument(bytes, decoded, error))
         throw std::runtime_error(error.toStdString());
     item->SetText(decoded.Text);
+    // The pane that reloads shows this text.
+    item->MarkTaken();
     item->FEncoding = decoded.Encoding;
     item->FCRLF = GetFileLineEndStr(fileName);
     item->FDiskDigest = ContentDigest(bytes);

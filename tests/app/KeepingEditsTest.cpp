@@ -91,6 +91,16 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
     EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
     EXPECT_TRUE(w.MemoFrame1->FFileChanged);
     EXPECT_TRUE(Prompter.Questions.isEmpty());
+
+    // Reloaded, the pane shows the saved file and the entry has nothing left to save; Undo
+    // still has the edits.
+    Prompter.Answers = {TModalResult::Yes};
+    Click(w, w.MemoFrame1);
+    ASSERT_EQ(Prompter.Questions.size(), 1);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "R" + QString(ThreeLines));
+    EXPECT_FALSE(item->Modified());
+    w.actUndoExecute();
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
 }
 
 TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
