@@ -108,7 +108,7 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
         return;
     }
     SetMemoFocus(frame);
-    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName)) {
+    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); item && item->HasText()) {
         // Shown from the parked text; the file is not read again.
         PresentHexText(*frame, fileName, item->FStream.toUtf8());
         return;

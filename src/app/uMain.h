@@ -153,6 +153,8 @@ public:
     void UpdateActiveProjectDir();
     // The save question for one pane: False keeps the pane (and the window) open.
     bool MemoCheckModified(TMemoFrame *frame);
+    // The No of a save question: the pane's edits are dropped and the file's text shown again.
+    void DropEdits(TMemoFrame &frame);
     void EmptyButtonsText();
     void AddHints(QWidget *component);
     bool Loading() const;
@@ -521,7 +523,26 @@ private:
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
     void SaveDocument(TMemoFrame &frame);
+    // A document that was read from or written to its file is saved in place; a new one only
+    // through Save As.
     bool CanSaveInPlace(const TMemoFrame *frame) const;
+    // Save of one pane: in place, or through Save As for a document never saved; every failure
+    // is told. True when the document was written.
+    bool SaveFrame(TMemoFrame &frame);
+    // False when the file is no longer what the document was read from or written to and the
+    // user does not want it written over.
+    bool MayWriteOver(const QString &fileName, const QByteArray &digest);
+    // The other panes that show a file just written see it as changed on disk.
+    void TellOtherPanesOfSave(const TMemoFrame &saver);
+    // Shows the file's present text in the pane; with keepUndo as one edit that Undo takes
+    // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
+    // read.
+    void ReloadFromDisk(TMemoFrame &frame, bool keepUndo);
+    // Writes every changed working file at the window's close; False at the first one that was
+    // not written.
+    bool SaveChangedWorkFiles();
+    // A visible pane other than the given one that shows the document as text.
+    const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);
     void WatchSavedAs(const QString &oldName, const QString &newName);
     TDockLayout &PaneDock() const;

@@ -132,6 +132,21 @@ void TCodeEditor::LoadUtf8Text(const QByteArray &bytes)
     HideAutoCompletion();
 }
 
+void TCodeEditor::ReplaceText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETSAVEPOINT);
+    setReadOnly(readOnly);
+    FForcedModified = false;
+    HideAutoCompletion();
+}
+
 int TCodeEditor::LineCount() const
 {
     return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));

@@ -43,6 +43,9 @@ public:
     void LoadText(const QString &text);
     // The same for text that is UTF-8 already, without a copy in UTF-16 on the way.
     void LoadUtf8Text(const QByteArray &bytes);
+    // Replaces the whole text as one edit that Undo takes back; the new text counts as
+    // unmodified.
+    void ReplaceText(const QString &text);
     int LineCount() const;
     QString Line(int index) const;
     // Every line followed by a line feed.
