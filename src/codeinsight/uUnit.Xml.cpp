@@ -29,7 +29,8 @@ struct TUnitQueries {
 struct TTypeQueries {
     pugi::xpath_query types{"TYPESECTION/TYPEDECL"};
     pugi::xpath_query methods{"METHOD"};
-    pugi::xpath_query constants{"CONSTANTS/CONSTANT"};
+    // A class's constants stand in the block that holds them, without a CONSTANTS element.
+    pugi::xpath_query constants{"CONSTANTS/CONSTANT | CONSTANT"};
     pugi::xpath_query variables{"VARIABLES/VARIABLE"};
     pugi::xpath_query properties{"PROPERTY"};
     pugi::xpath_query privateBlocks{"PRIVATE"};
@@ -224,8 +225,15 @@ void TUnit::ParseHeader(pugi::xml_node ANode)
     FParent.clear();
     TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name", FParent);
     bool helper = false;
-    if (FParent.empty())
-        helper = TParser::FindAndSetAttribute(ANode, {"TYPE", "HELPER", "TYPE"}, "name", FParent);
+    pugi::xml_node heritage;
+    if (FParent.empty() && TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"}, heritage)) {
+        // The extended type is the last TYPE of the helper: any before it name the ancestor
+        // helpers, and the helper is filed under the type it extends, not under its ancestor.
+        helper = true;
+        while (const pugi::xml_node next = heritage.next_sibling("TYPE"))
+            heritage = next;
+        TParser::SetAttribute(heritage, "name", FParent);
+    }
     if (helper)
         FUnitType = TUnitType::utClassHelper;
     else if (FType == "enum")

@@ -253,6 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"packed record end;", TUnitType::utRecord, "record", ""},
                       TypeCase{"class helper for TFoo procedure P; end;", TUnitType::utClassHelper, "class", "TFoo"},
                       TypeCase{"record helper for string end;", TUnitType::utClassHelper, "record", "string"},
+                      // A helper with an ancestor helper is still filed under the type it extends.
+                      TypeCase{"class helper(TFooHelper) for TFoo procedure P; end;", TUnitType::utClassHelper,
+                               "class", "TFoo"},
+                      TypeCase{"record helper(TTextHelper) for string end;", TUnitType::utClassHelper, "record",
+                               "string"},
                       TypeCase{"procedure(X: Integer) of object;", TUnitType::utClass, "procedure", ""}));
 
 TEST(Reader, EnumerationIdentifiersAndForwardDeclarations)
@@ -301,6 +306,27 @@ TEST(Reader, ClassMembersByVisibility)
     EXPECT_EQ(foo.ToList(true, true),
               (std::vector<std::string>{"Create^( AOwner: TComponent);^constructor", "Destroy^();^destructor",
                                         "New^(): TFoo;^function"}));
+}
+
+TEST(Reader, ClassConstantsInAndOutsideVisibilityBlocks)
+{
+    // The builder writes a class's constants as CONSTANT elements of the block that holds them,
+    // without the CONSTANTS element that a unit's or routine's constant section has.
+    const auto unit = Read(Unit("type\n  TShape = class\n"
+                                "  public\n    const MaxSize = 10;\n"
+                                "  private\n    FX: Integer;\n"
+                                "  public\n    const MinSize: Integer = 1;\n    function Area: Integer;\n"
+                                "  end;\n"
+                                "  TRec = record\n    const RC = 3;\n    var V: Byte;\n  end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &shape = Type(*unit, "TShape");
+    ASSERT_EQ(Visibilities(shape), (std::vector<TSection>{TSection::scPrivate, TSection::scPublic}));
+    EXPECT_EQ(Items(shape.Sections()[1]->Consts()), "MaxSize:=10 | MinSize:Integer=1");
+    // Completion of static members lists the constants.
+    EXPECT_EQ(shape.ToList(true, true), (std::vector<std::string>{"MaxSize^: 10^const", "MinSize^: 1 Integer^const"}));
+    const TUnit &rec = Type(*unit, "TRec");
+    EXPECT_EQ(Items(OnlySection(rec).Consts()), "RC:=3");
+    EXPECT_EQ(Items(OnlySection(rec).Fields()), "V:Byte=");
 }
 
 TEST(Reader, RepeatedVisibilityBlocksAreMergedLastBlockFirst)
