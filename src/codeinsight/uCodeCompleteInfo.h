@@ -191,6 +191,8 @@ private:
     bool UsesLocked(const TUnit &AUser, std::string_view AName) const;
     void RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew);
     const TUnit *FindTypeLocked(std::string_view AKey) const;
+    // The helpers of the type filed under the class name whose scope entries are in scope.
+    std::vector<const TUnit *> HelpersInScopeLocked(const std::string &AClassName) const;
     std::string CacheFolderLocked() const;
     void AppendLogLocked(std::string ALine);
     void AppendLog(std::string ALine);

@@ -185,20 +185,50 @@ TEST_F(CompletionQuery, TypedPrefixFiltersMembers)
 
 TEST_F(CompletionQuery, UndottedExpressionsListScopeNamesInUpperCase)
 {
-    const std::string helperOfShape = "TSHAPE" + TConst::GUID_CLASS_HELPER();
     const QueryCase cases[] = {
         {"Sh", TStringList{"SHAPE"}},
         {"sH", TStringList{"SHAPE"}},
         {"P", TStringList{"P", "PP", "PPOINT", "PPPOINT", "PT"}},
         {"Fo", TStringList{"FORM"}},
-        // The head of "TSHAPE" is "TSHA": two edits away from "SHAP".
-        {"Shap", TStringList{"SHAPE", "TSHAPE", helperOfShape}},
+        // The head of "TSHAPE" is "TSHA": two edits away from "SHAP". The keys under which
+        // helpers are in scope ("TSHAPE{...}", "INTEGER{...}") are never entries.
+        {"Shap", TStringList{"SHAPE", "TSHAPE"}},
+        {"TS", TStringList{"TSHAPE"}},
+        {"Integ", std::nullopt},
+        {"strin", std::nullopt},
         {"Xq", std::nullopt},
     };
     for (const QueryCase &c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(Query(c.expression), c.expected);
     }
+}
+
+TEST_F(EngineFixture, HelperDerivedFromAnotherHelperAddsItsMembersToTheExtendedType)
+{
+    ASSERT_TRUE(ParseCurrent(R"(unit Shapes;
+interface
+type
+  TShape = class
+    function Area: Integer;
+  end;
+  TShapeHelper = class helper for TShape
+    function Twice: Integer;
+  end;
+  TShapeHelper2 = class helper(TShapeHelper) for TShape
+    function Thrice: Integer;
+  end;
+  TOther = class
+  end;
+var
+  Shape: TShape;
+  Other: TOther;
+implementation
+end.
+)"));
+    EXPECT_EQ(Query("Shape."), (TStringList{"Area^(): Integer;^function", "Twice^(): Integer;^function",
+                                            "Thrice^(): Integer;^function"}));
+    EXPECT_EQ(Query("Other."), std::nullopt);
 }
 
 TEST_F(CompletionQuery, RoutineUnderTheCaretBringsItsLocalsAndClassMembers)
