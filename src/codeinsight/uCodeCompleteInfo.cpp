@@ -499,12 +499,12 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
 
 void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
 {
+    // A routine's own declarations follow it whether or not it belongs to a type, as they do in
+    // a full rebuild; only a method adds the members of its type.
     if (AOld != nullptr)
-        if (const TUnit *type = FindTypeLocked(AOld->GetParent()))
-            FVariablesTrie->RemoveFromMethod(AOld, type);
+        FVariablesTrie->RemoveFromMethod(AOld, FindTypeLocked(AOld->GetParent()));
     if (ANew != nullptr)
-        if (const TUnit *type = FindTypeLocked(ANew->GetParent()))
-            FVariablesTrie->LoadFromMethod(ANew, type);
+        FVariablesTrie->LoadFromMethod(ANew, FindTypeLocked(ANew->GetParent()));
 }
 
 TCodeCompleteInfo::TMethodRef TCodeCompleteInfo::FindMethod(const TPoint &APos)

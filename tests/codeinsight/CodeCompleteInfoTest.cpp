@@ -189,14 +189,18 @@ TEST_F(EngineTest, FindMethodFollowsTheCaretAsTheEditorCountsIt)
     EXPECT_EQ(engine->Log().size(), lines + std::size(cases));
 }
 
-TEST_F(EngineTest, PlainRoutineLocalsEnterOnlyWithTheNextRebuild)
+TEST_F(EngineTest, PlainRoutineLocalsFollowTheCaretAndTheRebuild)
 {
     ASSERT_TRUE(ParseCurrent(kAlone));
     ASSERT_NE(engine->FindMethod({1, 19}), nullptr);
-    EXPECT_FALSE(InScope("Counter"));
+    EXPECT_TRUE(InScope("Counter"));
+    EXPECT_TRUE(InScope("A"));
     ASSERT_TRUE(ParseCurrent(kAlone));
     EXPECT_TRUE(InScope("Counter"));
     EXPECT_TRUE(InScope("A"));
+    EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
+    EXPECT_FALSE(InScope("Counter"));
+    EXPECT_FALSE(InScope("A"));
 }
 
 TEST_F(EngineTest, SaveUnitsAndLoadUnits)

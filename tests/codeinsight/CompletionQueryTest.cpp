@@ -245,6 +245,40 @@ TEST_F(CompletionQuery, RoutineUnderTheCaretBringsItsLocalsAndClassMembers)
     EXPECT_EQ(Query("FS"), std::nullopt);
 }
 
+TEST_F(EngineFixture, PlainRoutineUnderTheCaretBringsItsLocals)
+{
+    // The same answer whether the routine became current by a caret move (pascomplete) or was
+    // current when the text was parsed again (the editor's live parse).
+    constexpr std::string_view text = R"(unit Plain;
+interface
+type
+  TPair = record
+    A, B: Integer;
+  end;
+implementation
+procedure Run;
+var
+  Local: TPair;
+begin
+  Local.A := 1;
+end;
+end.
+)";
+    ASSERT_TRUE(ParseCurrent(text));
+    EXPECT_EQ(Query("Local."), std::nullopt);
+    // The body of Run spans lines 11 to 13.
+    ASSERT_NE(engine->FindMethod({3, 12}), nullptr);
+    const TStringList members{"A^:  Integer^field", "B^:  Integer^field"};
+    EXPECT_EQ(Query("Local."), members);
+    ASSERT_TRUE(ParseCurrent(text));
+    ASSERT_NE(engine->FindMethod({3, 12}), nullptr);
+    EXPECT_EQ(Query("Local."), members);
+    // Leaving the routine takes its locals out again.
+    EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
+    EXPECT_EQ(Query("Local."), std::nullopt);
+    EXPECT_EQ(Query("Loc"), std::nullopt);
+}
+
 TEST_F(CompletionQuery, ParameterModeKeepsTheParameterLists)
 {
     // A query with the parameter flag and the mode off resolves and switches the mode on.
