@@ -534,6 +534,11 @@ std::string TCodeCompleteInfo::CacheFolderLocked() const
 
 int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
 {
+    return LoadUnit(AFileName, {});
+}
+
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName)
+{
     TCall call(*this);
     if (!call.Entered())
         return -1;
@@ -546,6 +551,11 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
     std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
     if (!unit)
         return -1;
+    // A file that holds another unit would put that unit in place of the one asked for, and
+    // the one asked for would count as loaded for good.
+    if (!AUnitName.empty() && !SameUnitName(unit->Name(), AUnitName))
+        throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
+                          std::string(AUnitName) + "\"");
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
     return AddPrepared(prepared);
 }
@@ -684,7 +694,7 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         return true;
     // A cache file that yields no unit is no load: the source, when there is one, is parsed.
     try {
-        if (LoadUnit(cacheName) >= 0)
+        if (LoadUnit(cacheName, AName) >= 0)
             return true;
     } catch (const std::exception &) {
         if (!haveSource)

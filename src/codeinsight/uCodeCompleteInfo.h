@@ -182,6 +182,9 @@ private:
                     const std::shared_ptr<const TSerializer> &ASerializer);
     std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
+    // LoadUnit of a file found for the named unit: a file that holds a unit of another name
+    // raises ECacheError and adds nothing. An empty name takes any unit.
+    int LoadUnit(const std::string &AFileName, std::string_view AUnitName);
 
     // Under the guard (FLock held).
     int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);
