@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace ci {
@@ -24,6 +25,20 @@ using TClock = std::chrono::steady_clock;
 constexpr int kRebuildAttempts = 3;
 
 constexpr std::string_view kSourceExtension = "pas";
+
+constexpr std::string_view kKnownPlatforms[] = {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"};
+
+// The platform becomes a folder name below the cache folder: any other name could lead out of it.
+const std::string &CheckedPlatform(const std::string &APlatform)
+{
+    if (!TCodeCompleteInfo::IsKnownPlatform(APlatform)) {
+        std::string known;
+        for (const std::string_view name : kKnownPlatforms)
+            known += (known.empty() ? "" : ", ") + std::string(name);
+        throw std::invalid_argument("Unknown platform \"" + APlatform + "\": the platform is one of " + known);
+    }
+    return APlatform;
+}
 
 std::string Milliseconds(TClock::time_point AStart)
 {
@@ -203,7 +218,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -219,7 +234,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -778,8 +793,14 @@ std::string TCodeCompleteInfo::CurrentPlatform() const
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string Value)
 {
+    CheckedPlatform(Value);
     std::lock_guard lock(FLock);
     FPlatform = std::move(Value);
+}
+
+bool TCodeCompleteInfo::IsKnownPlatform(std::string_view AName)
+{
+    return std::find(std::begin(kKnownPlatforms), std::end(kKnownPlatforms), AName) != std::end(kKnownPlatforms);
 }
 
 TPrevList TCodeCompleteInfo::PrevList() const

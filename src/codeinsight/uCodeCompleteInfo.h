@@ -70,7 +70,8 @@ public:
 
     // Parsing. The text (UTF-8) or the file is parsed with APlatform as conditional symbol, or
     // the current platform when it is empty. True when a unit was built. A syntax error raises
-    // the parser's exception and changes nothing. Call on a thread with a large stack.
+    // the parser's exception and changes nothing; so does a platform that IsKnownPlatform
+    // refuses (std::invalid_argument). Call on a thread with a large stack.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
@@ -131,7 +132,11 @@ public:
     TStringList Log() const;
     TLifeThread<std::string> &ThreadLoad() { return *FThread; }
     std::string CurrentPlatform() const;
+    // A name that IsKnownPlatform refuses raises std::invalid_argument and changes nothing.
     void SetCurrentPlatform(std::string Value);
+    // The platform names of the editor's platform menu, and "none", the name shown before one
+    // is chosen. Only these become a conditional symbol and the name of a cache folder.
+    static bool IsKnownPlatform(std::string_view AName);
     TPrevList PrevList() const;
     // PrevList.SetIsParams on the engine's kept list.
     void SetIsParams(bool Value);

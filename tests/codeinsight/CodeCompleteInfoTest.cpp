@@ -152,6 +152,26 @@ TEST_F(EngineTest, PlatformSymbolAndCacheFolder)
     EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Alone", "Second"}));
 }
 
+TEST_F(EngineTest, OnlyKnownPlatformsAreAccepted)
+{
+    for (const char *platform : {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"}) {
+        engine->SetCurrentPlatform(platform);
+        EXPECT_EQ(engine->CurrentPlatform(), platform);
+    }
+    engine->SetCurrentPlatform("IOS");
+    for (const char *platform : {"../../x", "..", "", "a/b", "ios", "LINUX"}) {
+        SCOPED_TRACE(platform);
+        EXPECT_THROW(engine->SetCurrentPlatform(platform), std::invalid_argument);
+        EXPECT_EQ(engine->CurrentPlatform(), "IOS");
+        if (*platform != '\0') {
+            EXPECT_THROW(ParseCurrent(kAlone, platform), std::invalid_argument);
+            EXPECT_EQ(engine->CurrentUnit(), nullptr);
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder / "bin"));
+    EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
 TEST_F(EngineTest, GetPathBuildsOnTheBaseFolder)
 {
     engine->SetBaseFolder("/opt/quill");
