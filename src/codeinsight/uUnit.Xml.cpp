@@ -5,7 +5,9 @@
 #include "uUnit.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace ci {
 namespace {
@@ -90,6 +92,48 @@ bool IsRecordWord(std::string_view type)
            std::equal(type.begin(), type.end(), record.begin(), [](char a, char b) { return (a | 0x20) == b; });
 }
 
+// The elements by which the reader's recursion descends (see MaxDeclarationNesting).
+bool OpensDeclarationLevel(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const std::string_view name = node.name();
+    return name == "METHOD" || name == "TYPEDECL" ||
+           std::any_of(std::begin(kVisibilityBlocks), std::end(kVisibilityBlocks),
+                       [name](const TVisibilityBlock &block) { return name == block.element; });
+}
+
+// One walk over the whole document, without recursion: the reader recurses once per declaration
+// level, so a document nested beyond the bound is refused before the reader starts.
+void CheckDeclarationNesting(pugi::xml_node root)
+{
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (OpensDeclarationLevel(node) && ++depth > MaxDeclarationNesting)
+            throw EReaderError("Syntax tree: declarations nested deeper than " +
+                               std::to_string(MaxDeclarationNesting) + " levels");
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        // Up to the next element that follows, closing the levels left on the way.
+        for (;;) {
+            if (OpensDeclarationLevel(node))
+                --depth;
+            if (const pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+        }
+    }
+}
+
 const TXMLNodeList *Find(const TXMLNodeDict &dict, Key key)
 {
     const auto it = dict.find(TParser::Key(key));
@@ -145,6 +189,7 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXML)
     // Attribute values keep their characters as written: no whitespace normalisation.
     document.load_buffer(AXML.data(), AXML.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
     const pugi::xml_node root = document.document_element();
+    CheckDeclarationNesting(root);
     const TUnitQueries &queries = UnitQueries();
     std::vector<TXMLNodeList> lists(Key::nkName + 1);
     lists[Key::nkTypes] = TParser::Select(root, queries.types);
