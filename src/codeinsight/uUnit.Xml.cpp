@@ -5,6 +5,8 @@
 #include "uUnit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -31,8 +33,6 @@ struct TUnitQueries {
 struct TTypeQueries {
     pugi::xpath_query types{"TYPESECTION/TYPEDECL"};
     pugi::xpath_query methods{"METHOD"};
-    // A class's constants stand in the block that holds them, without a CONSTANTS element.
-    pugi::xpath_query constants{"CONSTANTS/CONSTANT | CONSTANT"};
     pugi::xpath_query variables{"VARIABLES/VARIABLE"};
     pugi::xpath_query properties{"PROPERTY"};
     pugi::xpath_query privateBlocks{"PRIVATE"};
@@ -92,34 +92,52 @@ bool IsRecordWord(std::string_view type)
            std::equal(type.begin(), type.end(), record.begin(), [](char a, char b) { return (a | 0x20) == b; });
 }
 
-// The elements by which the reader's recursion descends (see MaxDeclarationNesting).
-bool OpensDeclarationLevel(pugi::xml_node node)
+// What an element is to the reader's recursion: one it descends by, one whose children it reads
+// declarations from besides, or one it never looks into (statements, expressions, parameters,
+// items). Called for every declaration element of a unit, so it decides on the first letter.
+enum class TNesting : std::uint8_t { None, Holder, Level };
+
+TNesting NestingOf(pugi::xml_node node)
 {
     if (node.type() != pugi::node_element)
-        return false;
+        return TNesting::None;
     const std::string_view name = node.name();
-    return name == "METHOD" || name == "TYPEDECL" ||
-           std::any_of(std::begin(kVisibilityBlocks), std::end(kVisibilityBlocks),
-                       [name](const TVisibilityBlock &block) { return name == block.element; });
+    const auto among = [name](std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    switch (name.empty() ? '\0' : name.front()) {
+    case 'M':
+        return name == "METHOD" ? TNesting::Level : TNesting::None;
+    case 'T':
+        return name == "TYPEDECL" ? TNesting::Level : among({"TYPE", "TYPESECTION"}) ? TNesting::Holder : TNesting::None;
+    case 'P':
+        return among({"PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED"}) ? TNesting::Level : TNesting::None;
+    case 'I':
+        return among({"INTERFACE", "IMPLEMENTATION"}) ? TNesting::Holder : TNesting::None;
+    default:
+        return TNesting::None;
+    }
 }
 
-// One walk over the whole document, without recursion: the reader recurses once per declaration
-// level, so a document nested beyond the bound is refused before the reader starts.
+// One walk over the declarations, without recursion: the reader recurses once per declaration
+// level (see MaxDeclarationNesting), so a document nested beyond the bound is refused before the
+// reader starts.
 void CheckDeclarationNesting(pugi::xml_node root)
 {
     int depth = 0;
     pugi::xml_node node = root.first_child();
     while (node) {
-        if (OpensDeclarationLevel(node) && ++depth > MaxDeclarationNesting)
+        const TNesting nesting = NestingOf(node);
+        if (nesting == TNesting::Level && ++depth > MaxDeclarationNesting)
             throw EReaderError("Syntax tree: declarations nested deeper than " +
                                std::to_string(MaxDeclarationNesting) + " levels");
-        if (const pugi::xml_node child = node.first_child()) {
+        if (const pugi::xml_node child = node.first_child(); child && nesting != TNesting::None) {
             node = child;
             continue;
         }
-        // Up to the next element that follows, closing the levels left on the way.
+        // On to the next element, closing the levels left on the way up.
         for (;;) {
-            if (OpensDeclarationLevel(node))
+            if (NestingOf(node) == TNesting::Level)
                 --depth;
             if (const pugi::xml_node next = node.next_sibling()) {
                 node = next;
@@ -132,6 +150,24 @@ void CheckDeclarationNesting(pugi::xml_node root)
             }
         }
     }
+}
+
+// The constants of a type or visibility block in document order: those of its CONSTANTS
+// elements, and those standing in it directly, as the builder writes a class's constants.
+TXMLNodeList MemberConstants(pugi::xml_node members)
+{
+    TXMLNodeList constants;
+    for (const pugi::xml_node child : members.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string_view name = child.name();
+        if (name == "CONSTANT")
+            constants.push_back(child);
+        else if (name == "CONSTANTS")
+            for (const pugi::xml_node constant : child.children("CONSTANT"))
+                constants.push_back(constant);
+    }
+    return constants;
 }
 
 const TXMLNodeList *Find(const TXMLNodeDict &dict, Key key)
@@ -235,7 +271,7 @@ TXMLNodeDict TUnit::CreateDict(pugi::xml_node ANode, bool NeedChild)
     std::vector<TXMLNodeList> lists(Key::nkCount);
     lists[Key::nkTypes] = TParser::Select(members, queries.types);
     lists[Key::nkMethods] = TParser::Select(members, queries.methods);
-    lists[Key::nkConstants] = TParser::Select(members, queries.constants);
+    lists[Key::nkConstants] = MemberConstants(members);
     lists[Key::nkVariables] = TParser::Select(members, queries.variables);
     lists[Key::nkProperties] = TParser::Select(members, queries.properties);
     lists[Key::nkPrivate] = TParser::GetXMLListOneNode(TParser::Select(members, queries.privateBlocks));
