@@ -513,6 +513,26 @@ TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
     EXPECT_EQ(editor->Line(BodyLine + 1), "  x := FOO");
 }
 
+TEST_F(LiveParseTest, AHelpersInternalKeyIsNeverAnEntry)
+{
+    // Line 15 (from 0) is the empty line inside TFooHelper.Twice.
+    TfrmMain &w = StartPascal("unit h;\ninterface\ntype\n  TFoo = class\n  public\n    Count: Integer;\n  end;\n"
+                              "  TFooHelper = class helper for TFoo\n    function Twice: Integer;\n  end;\n"
+                              "var\n  Foo: TFoo;\nimplementation\nfunction TFooHelper.Twice: Integer;\nbegin\n  \n"
+                              "end;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "x := TF");
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"TFOO"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // The helper's members still come with the type it extends.
+    Type(w.MemoFrame2, "; Foo.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"Count", "Twice"}));
+}
+
 TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)
 {
     TfrmMain &w = StartPascal();
