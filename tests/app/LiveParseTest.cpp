@@ -533,6 +533,32 @@ TEST_F(LiveParseTest, AHelpersInternalKeyIsNeverAnEntry)
     EXPECT_EQ(ItemTexts(editor), QStringList({"Count", "Twice"}));
 }
 
+TEST_F(LiveParseTest, APlainRoutinesLocalsComeAndGoWithTheCaret)
+{
+    // Lines 11 and 15 (from 0) are the empty lines inside Run and Other.
+    TfrmMain &w = StartPascal("unit p;\ninterface\ntype\n  TPair = record\n    A, B: Integer;\n  end;\n"
+                              "implementation\nprocedure Run;\nvar\n  Local: TPair;\nbegin\n  \nend;\n"
+                              "procedure Other;\nbegin\n  \nend;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    const auto typeAtLine = [&](int line, const QString &text) {
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(line).size()), line);
+        QApplication::processEvents();
+        Type(w.MemoFrame2, text);
+    };
+    // Without waiting for the next parse, as pascomplete asks at once.
+    typeAtLine(11, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"A", "B"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // Parsed again while the caret is in Run, then the caret moves on to Other.
+    Tick(w);
+    typeAtLine(15, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), w.PascalStyler().AutoCompletionWords());
+}
+
 TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)
 {
     TfrmMain &w = StartPascal();
