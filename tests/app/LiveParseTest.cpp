@@ -553,7 +553,14 @@ TEST_F(LiveParseTest, APlainRoutinesLocalsComeAndGoWithTheCaret)
     EXPECT_EQ(ItemTexts(editor), QStringList({"A", "B"}));
     QTest::keyClick(editor, Qt::Key_Escape);
     // Parsed again while the caret is in Run, then the caret moves on to Other.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    Type(w.MemoFrame2, "Local.A := 1;");
+    ASSERT_EQ(editor->Line(11), "  Local.A := 1;");
+    const int parses = ParseCount(w);
     Tick(w);
+    ASSERT_EQ(ParseCount(w), parses + 1);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
     typeAtLine(15, "Local.");
     ASSERT_TRUE(editor->AutoCompletionShown());
     EXPECT_EQ(ItemTexts(editor), w.PascalStyler().AutoCompletionWords());
