@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace ci {
@@ -24,6 +25,20 @@ using TClock = std::chrono::steady_clock;
 constexpr int kRebuildAttempts = 3;
 
 constexpr std::string_view kSourceExtension = "pas";
+
+constexpr std::string_view kKnownPlatforms[] = {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"};
+
+// The platform becomes a folder name below the cache folder: any other name could lead out of it.
+const std::string &CheckedPlatform(const std::string &APlatform)
+{
+    if (!TCodeCompleteInfo::IsKnownPlatform(APlatform)) {
+        std::string known;
+        for (const std::string_view name : kKnownPlatforms)
+            known += (known.empty() ? "" : ", ") + std::string(name);
+        throw std::invalid_argument("Unknown platform \"" + APlatform + "\": the platform is one of " + known);
+    }
+    return APlatform;
+}
 
 std::string Milliseconds(TClock::time_point AStart)
 {
@@ -203,7 +218,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -219,7 +234,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -499,12 +514,12 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
 
 void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
 {
+    // A routine's own declarations follow it whether or not it belongs to a type, as they do in
+    // a full rebuild; only a method adds the members of its type.
     if (AOld != nullptr)
-        if (const TUnit *type = FindTypeLocked(AOld->GetParent()))
-            FVariablesTrie->RemoveFromMethod(AOld, type);
+        FVariablesTrie->RemoveFromMethod(AOld, FindTypeLocked(AOld->GetParent()));
     if (ANew != nullptr)
-        if (const TUnit *type = FindTypeLocked(ANew->GetParent()))
-            FVariablesTrie->LoadFromMethod(ANew, type);
+        FVariablesTrie->LoadFromMethod(ANew, FindTypeLocked(ANew->GetParent()));
 }
 
 TCodeCompleteInfo::TMethodRef TCodeCompleteInfo::FindMethod(const TPoint &APos)
@@ -534,6 +549,11 @@ std::string TCodeCompleteInfo::CacheFolderLocked() const
 
 int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
 {
+    return LoadUnit(AFileName, {});
+}
+
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName)
+{
     TCall call(*this);
     if (!call.Entered())
         return -1;
@@ -546,6 +566,11 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
     std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
     if (!unit)
         return -1;
+    // A file that holds another unit would put that unit in place of the one asked for, and
+    // the one asked for would count as loaded for good.
+    if (!AUnitName.empty() && !SameUnitName(unit->Name(), AUnitName))
+        throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
+                          std::string(AUnitName) + "\"");
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
     return AddPrepared(prepared);
 }
@@ -684,7 +709,7 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         return true;
     // A cache file that yields no unit is no load: the source, when there is one, is parsed.
     try {
-        if (LoadUnit(cacheName) >= 0)
+        if (LoadUnit(cacheName, AName) >= 0)
             return true;
     } catch (const std::exception &) {
         if (!haveSource)
@@ -768,8 +793,14 @@ std::string TCodeCompleteInfo::CurrentPlatform() const
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string Value)
 {
+    CheckedPlatform(Value);
     std::lock_guard lock(FLock);
     FPlatform = std::move(Value);
+}
+
+bool TCodeCompleteInfo::IsKnownPlatform(std::string_view AName)
+{
+    return std::find(std::begin(kKnownPlatforms), std::end(kKnownPlatforms), AName) != std::end(kKnownPlatforms);
 }
 
 TPrevList TCodeCompleteInfo::PrevList() const

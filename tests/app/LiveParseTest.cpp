@@ -513,6 +513,59 @@ TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
     EXPECT_EQ(editor->Line(BodyLine + 1), "  x := FOO");
 }
 
+TEST_F(LiveParseTest, AHelpersInternalKeyIsNeverAnEntry)
+{
+    // Line 15 (from 0) is the empty line inside TFooHelper.Twice.
+    TfrmMain &w = StartPascal("unit h;\ninterface\ntype\n  TFoo = class\n  public\n    Count: Integer;\n  end;\n"
+                              "  TFooHelper = class helper for TFoo\n    function Twice: Integer;\n  end;\n"
+                              "var\n  Foo: TFoo;\nimplementation\nfunction TFooHelper.Twice: Integer;\nbegin\n  \n"
+                              "end;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "x := TF");
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"TFOO"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // The helper's members still come with the type it extends.
+    Type(w.MemoFrame2, "; Foo.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"Count", "Twice"}));
+}
+
+TEST_F(LiveParseTest, APlainRoutinesLocalsComeAndGoWithTheCaret)
+{
+    // Lines 11 and 15 (from 0) are the empty lines inside Run and Other.
+    TfrmMain &w = StartPascal("unit p;\ninterface\ntype\n  TPair = record\n    A, B: Integer;\n  end;\n"
+                              "implementation\nprocedure Run;\nvar\n  Local: TPair;\nbegin\n  \nend;\n"
+                              "procedure Other;\nbegin\n  \nend;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    const auto typeAtLine = [&](int line, const QString &text) {
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(line).size()), line);
+        QApplication::processEvents();
+        Type(w.MemoFrame2, text);
+    };
+    // Without waiting for the next parse, as pascomplete asks at once.
+    typeAtLine(11, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"A", "B"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // Parsed again while the caret is in Run, then the caret moves on to Other.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    Type(w.MemoFrame2, "Local.A := 1;");
+    ASSERT_EQ(editor->Line(11), "  Local.A := 1;");
+    const int parses = ParseCount(w);
+    Tick(w);
+    ASSERT_EQ(ParseCount(w), parses + 1);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    typeAtLine(15, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), w.PascalStyler().AutoCompletionWords());
+}
+
 TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)
 {
     TfrmMain &w = StartPascal();
