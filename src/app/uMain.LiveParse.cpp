@@ -213,7 +213,8 @@ void TfrmMain::ChangeCode(const QByteArray &text)
                                  .arg(error.PosXY().X)
                                  .arg(QString::fromStdU16String(error.Message()));
         } catch (...) {
-            QMetaObject::invokeMethod(this, [this, parse] { ParseResultDropped(*parse); }, Qt::QueuedConnection);
+            // A parse that fails otherwise would fail the same way on the same text: it is not
+            // repeated, and the status keeps what it showed.
             return;
         }
         parse->Milliseconds = clock.elapsed();
