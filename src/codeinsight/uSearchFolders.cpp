@@ -113,7 +113,7 @@ void TFolderListing::List()
 bool TFolderListing::StampOf(const std::string &AFolder, TStamp &AStamp)
 {
     struct stat status {};
-    if (::lstat(AFolder.c_str(), &status) != 0)
+    if (::stat(AFolder.c_str(), &status) != 0)
         return false;
     AStamp.folder = AFolder;
     AStamp.inode = status.st_ino;
