@@ -366,11 +366,14 @@ public:
     // Shows a file as hexadecimal text; the text is composed on the task pool while the status
     // bar shows the progress, and replaces the pane's document when it is ready.
     void ShowBinaryFile(const QString &fileName, TMemoFrame *frame);
+    // True when the size is at most 20 MB or the user agrees to open a file that large.
+    bool AgreesToOpen(quint64 size);
     // Shows an image in the pane (the current one when none is given), which becomes current;
     // True when the image was shown.
     bool ShowImage(const QString &fileName, TMemoFrame *frame = nullptr);
     // Shows an archive as the tree of its entries. Throws std::runtime_error, leaving the pane
-    // as it was, when the file does not exist or the archive cannot be read.
+    // as it was, when the file does not exist, is not a ZIP archive (or one cut short), cannot
+    // be read or holds no entry.
     void ShowZipFile(const QString &fileName, TMemoFrame *frame);
     // A double-click on an entry tree: extracts the selected file entry and opens it in another
     // pane, read-only.
@@ -544,6 +547,8 @@ private:
     std::unique_ptr<TPlugins> FPlugins;
     std::unique_ptr<THexViewer> FHexViewer;
     std::unique_ptr<QTemporaryDir> FExtractFolder;
+    // The extracted archive entry being opened, whose size the user agreed to before extracting it.
+    QString FSizeAgreedFile;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
