@@ -238,7 +238,11 @@ public:
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
     void ParseTimerTimer();
+    // The text as UTF-8 in the form the tick reads it (each line followed by a line feed).
+    void ChangeCode(const QByteArray &text);
     void ChangeCode(const QString &text);
+    // How many times the tick read a pane's text.
+    std::size_t ParseTextReads() const { return FParseTextReads; }
     void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
     void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
     void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);
@@ -498,6 +502,13 @@ private:
     void InitLiveParse();
     struct TLiveParse;
     void ShowParseResult(const TLiveParse &parse);
+    // A parse whose outcome is not shown leaves its text to be parsed again at the next tick.
+    void ParseResultDropped(const TLiveParse &parse);
+    // The selected pane's text is live-parsed: a Pascal pane that shows no form file.
+    bool LiveParsedPane() const;
+    // The search path the engine looks for used units in: the RTL folder, then the folder of
+    // the Pascal pane's file.
+    void PassSearchPath(const TMemoFrame &frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();
@@ -581,7 +592,13 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    std::unique_ptr<QStringList> FCodeList;
+    // The text handed to the last parse, as UTF-8.
+    std::unique_ptr<QByteArray> FCodeList;
+    // The editor (one of the panes', which live as long as the window) and the revision of its
+    // text that the tick read last; the same again is not read.
+    const TCodeEditor *FReadEditor = nullptr;
+    quint64 FReadRevision = 0;
+    std::size_t FParseTextReads = 0;
     QString FToken;
     bool FOpenParam = false;
     bool FLock = false;
@@ -589,6 +606,8 @@ private:
     // Live parses are numbered as they start; a result older than one already shown is dropped.
     std::uint64_t FParseCount = 0;
     std::uint64_t FShownParse = 0;
+    // The parse of the text FCodeList holds.
+    std::uint64_t FHandedParse = 0;
 
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.

@@ -107,12 +107,11 @@ std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APa
     return files;
 }
 
-// TSerializerUtils::FindFIle with a shortcut: a file named exactly after the unit at the top of
-// a folder is the one the search would find there first (a name in another case aside), and it
-// takes one look instead of a listing of the folder's whole tree. Loading a library repeats the
-// search for every unit, so the listings would otherwise cost more than reading the cache.
-bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::string_view AExtension,
-                  std::string &AFileName, TDateTime &AWriteTime)
+// The search folders' lookup with a shortcut: a file named exactly after the unit at the top of a
+// folder is the one the search would find there first (a name in another case aside), and it
+// takes one look instead of the folder's listing.
+bool FindUnitFile(TSearchFolders &ASearch, const TStringList &AFolders, const std::string &AName,
+                  std::string_view AExtension, std::string &AFileName, TDateTime &AWriteTime)
 {
     const std::string pattern = "*." + std::string(AExtension);
     for (const std::string &folder : AFolders) {
@@ -129,7 +128,7 @@ bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::st
                 return true;
             }
         }
-        if (TSerializerUtils::FindFIle({folder}, AName, pattern, AFileName, AWriteTime))
+        if (ASearch.Find({folder}, AName, pattern, AFileName, AWriteTime))
             return true;
     }
     AFileName.clear();
@@ -278,6 +277,8 @@ bool TCodeCompleteInfo::ParseXml(std::string_view AXml, bool AIsCurrent, std::ui
 
     if (AIsCurrent) {
         MakeCurrent(prepared.unit, AGeneration, &prepared);
+        // A load begins: what the folders held at the last one is checked before it is used.
+        FSearchFolders.Recheck();
         LoadMissUses(*prepared.unit);
     } else {
         AddPrepared(prepared);
@@ -690,10 +691,10 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         cacheExtension = FSerializer->Extension();
     }
     TDateTime sourceTime;
-    const bool haveSource = FindUnitFile(paths, AName, kSourceExtension, ASourceName, sourceTime);
+    const bool haveSource = FindUnitFile(FSearchFolders, paths, AName, kSourceExtension, ASourceName, sourceTime);
     std::string cacheName;
     TDateTime cacheTime;
-    const bool haveCache = FindUnitFile({cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
+    const bool haveCache = FindUnitFile(FSearchFolders, {cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
     {
         // A stopping engine loads nothing more; the parse below could take a while.
         std::lock_guard lock(FLock);
@@ -752,8 +753,17 @@ TStringList TCodeCompleteInfo::PathList() const
 
 void TCodeCompleteInfo::SetPathList(TStringList Value)
 {
-    std::lock_guard lock(FLock);
-    FPathList = std::move(Value);
+    TStringList kept = Value;
+    {
+        std::lock_guard lock(FLock);
+        if (Value == FPathList)
+            return;
+        FPathList = std::move(Value);
+        kept.push_back(CacheFolderLocked());
+    }
+    FSearchFolders.Keep(kept);
+    // A unit that was not found may be in a folder of the new path: it is looked for again.
+    FThread->ExecuteFailedTask();
 }
 
 void TCodeCompleteInfo::SetPathListText(std::string_view AText)

@@ -14,6 +14,7 @@
 // it. Destroying the engine stops the worker and waits for every call in flight.
 
 #include "uHelper.SvStringTrie.h"
+#include "uSearchFolders.h"
 #include "uSerializer.h"
 #include "uThread.h"
 #include "uUnit.h"
@@ -124,6 +125,7 @@ public:
     TMethodRef CurrentMethod() const;
     void SetCurrentMethod(TMethodRef Value);
     TStringList PathList() const;
+    // A changed path queues the units that were not found again.
     void SetPathList(TStringList Value);
     // One folder per line.
     void SetPathListText(std::string_view AText);
@@ -131,6 +133,7 @@ public:
     void SetSerializerType(TSerializerType Value);
     TStringList Log() const;
     TLifeThread<std::string> &ThreadLoad() { return *FThread; }
+    const TSearchFolders &SearchFolders() const { return FSearchFolders; }
     std::string CurrentPlatform() const;
     // A name that IsKnownPlatform refuses raises std::invalid_argument and changes nothing.
     void SetCurrentPlatform(std::string Value);
@@ -231,6 +234,9 @@ private:
 
     std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
+
+    // The search folders and the cache folder, each listed once per load.
+    TSearchFolders FSearchFolders;
 
     // Last, so that it is built when everything it uses exists; the destructor ends it first.
     std::unique_ptr<TLifeThread<std::string>> FThread;
