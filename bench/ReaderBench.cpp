@@ -252,6 +252,29 @@ void BM_UnitToCacheFile(benchmark::State &state, TSet set)
     Report(state, sources);
 }
 
+// Types nested inside each other, read and filed as the engine files them (every type under its
+// full name). The names together grow with the square of the depth; the time should too, and
+// no faster.
+void BM_NestedTypesToIndex(benchmark::State &state)
+{
+    const auto depth = static_cast<int>(state.range(0));
+    std::string xml = R"(<UNIT name="U"><INTERFACE>)";
+    for (int i = 0; i < depth; ++i)
+        xml += R"(<TYPESECTION><TYPEDECL name="TNested)" + std::to_string(i) + R"("><TYPE type="class">)";
+    for (int i = 0; i < depth; ++i)
+        xml += "</TYPE></TYPEDECL></TYPESECTION>";
+    xml += "</INTERFACE></UNIT>";
+    std::size_t names = 0;
+    for (auto _ : state)
+        pas::RunWithLargeStack([&] {
+            const std::unique_ptr<TUnit> unit = TUnit::LoadFromASTXml(xml);
+            names = unit->ToList(true).size();
+        });
+    state.counters["types"] = static_cast<double>(names);
+}
+
+BENCHMARK(BM_NestedTypesToIndex)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_CAPTURE(BM_SourceToUnit, Generated, Generated)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SourceToXml, Generated, Generated)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_XmlToUnit, Generated, Generated)->Unit(benchmark::kMillisecond)->UseRealTime();

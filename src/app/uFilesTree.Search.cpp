@@ -89,7 +89,7 @@ QString TFilesTreeSearch::GetRtlPathes() const
 
 void TFilesTreeSearch::SetSearchString(const QString &AValue)
 {
-    FSearchString = FSearchOptions.FCaseSensitive ? AValue : AValue.toUpper();
+    FSearchString = AValue;
     FTreeView->setProperty("TagString", AValue);
 }
 

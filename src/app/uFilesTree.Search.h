@@ -48,7 +48,7 @@ public:
     bool IsDirIncludes(const QString &AName) const { return FSearchOptions.IsDirIncludes(AName); }
     bool IsMathFileName(const QString &AFileName) const { return FSearchOptions.IsMathFileName(AFileName); }
 
-    // The text searched for, upper-cased unless case-sensitive; the tree view keeps it as typed.
+    // The text searched for, as typed; the case of its letters counts only when case-sensitive.
     void SetSearchString(const QString &AValue);
     const QString &SearchString() const { return FSearchString; }
     const QString &DirName() const { return FDirName; }

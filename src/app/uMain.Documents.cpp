@@ -196,26 +196,48 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         }
 
         // The new text is read before the present document is put away, so that a file that
-        // cannot be read leaves the pane as it was.
+        // cannot be read leaves the pane as it was. Edits parked by a pane that left the
+        // document come first; then another pane that shows the document, which holds its
+        // latest text; then text parked in the working files. An entry that holds no text yet
+        // (a file kept at hand while it was shown) is read from its file.
         TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
+        const bool untaken = item && item->HoldsUntakenEdits();
+        const TMemoFrame *twin = untaken ? nullptr : PaneShowingText(fileName, frame);
+        const bool parked = !twin && item && item->HasText();
         TDecodedText decoded;
-        if (!item) {
+        QByteArray digest;
+        if (!twin && !parked) {
             QFile file(fileName);
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error(file.errorString().toStdString());
+            const QByteArray bytes = file.readAll();
             QString error;
-            if (!DecodeDocument(file.readAll(), decoded, error))
+            if (!DecodeDocument(bytes, decoded, error))
                 throw std::runtime_error(error.toStdString());
+            digest = ContentDigest(bytes);
         }
 
         FWorkFiles->PutAwayDocument(frame);
 
-        if (item) {
+        if (twin) {
+            const TCodeEditor *source = twin->TMSFMXMemo1;
+            const bool changed = twin->FMemoChanged || source->Modified();
+            editor->LoadText(source->Text());
+            editor->setReadOnly(false);
+            editor->SetSyntaxStyles(source->SyntaxStyles());
+            editor->SetModified(changed);
+            frame->FMemoChanged = changed;
+            frame->FFileChanged = twin->FFileChanged;
+            frame->FEncoding = twin->FEncoding;
+            frame->FDiskDigest = twin->FDiskDigest;
+        } else if (parked) {
+            item->MarkTaken();
             editor->LoadText(item->FStream);
             editor->SetSyntaxStyles(item->FStyler);
             editor->SetModified(item->Modified());
             frame->FMemoChanged = item->Modified();
             frame->FFileChanged = item->FFileChanged;
+            frame->FDiskDigest = item->FDiskDigest;
             // Parked text carries no encoding of its own: the file's is sniffed.
             QString lineEnd, encoding;
             frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
@@ -226,8 +248,9 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FMemoChanged = false;
             frame->FFileChanged = false;
             frame->FEncoding = decoded.Encoding;
+            frame->FDiskDigest = digest;
         }
-        frame->FCRLF = GetFileLineEndStr(fileName);
+        frame->FCRLF = twin ? twin->FCRLF : GetFileLineEndStr(fileName);
         SetEolMode(*editor, frame->FCRLF);
         ShowFileName(fileName);
         lbEncoding->setText(frame->FEncoding);
@@ -319,11 +342,25 @@ void TfrmMain::TryOpenFormUnit(const QString &fileName)
 
 QString TfrmMain::NewDefFileName()
 {
-    ++FNewFileCount;
     QString folder = FActiveProjectDir;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + QStringLiteral("Untitled%1").arg(FNewFileCount);
+    // A made-up name that a file or another document already has would be saved over it.
+    QString name;
+    do {
+        ++FNewFileCount;
+        name = folder + QStringLiteral("Untitled%1").arg(FNewFileCount);
+    } while (QFileInfo::exists(name) || FWorkFiles->FilenameExists(name));
+    return name;
+}
+
+const TMemoFrame *TfrmMain::PaneShowingText(const QString &fileName, const TMemoFrame *except) const
+{
+    for (const TMemoFrame *frame : Frames())
+        if (frame != except && !frame->isHidden() && !frame->TMSFMXMemo1->isHidden()
+            && frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            return frame;
+    return nullptr;
 }
 
 void TfrmMain::NewFile(TMemoFrame *frame)
@@ -347,6 +384,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     editor->LoadText(QString());
     target->FMemoChanged = false;
     target->FFileChanged = false;
+    target->FDiskDigest.clear();
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
     AddToHistoryList(name);
@@ -410,6 +448,9 @@ bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex
         const QFileInfo saved(fileName);
         frame->lbFileName->setText(saved.fileName());
         frame->lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName))
+            item->TakeWrittenText(*frame);
+        TellOtherPanesOfSave(*frame);
         WatchSavedAs(oldName, fileName);
         RequestActionUpdate();
         return true;

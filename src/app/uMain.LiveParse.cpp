@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -59,7 +60,7 @@ QString ExtensionOf(const QString &name)
 
 // What one live parse and the status update it posts share; it lives until both are done.
 struct TfrmMain::TLiveParse {
-    std::string Text;
+    QByteArray Text;
     std::uint64_t Number = 0;
     QString Message;
     qint64 Milliseconds = 0;
@@ -128,59 +129,77 @@ void TfrmMain::InitLiveParse()
     SetOpenParam(false);
     FBktPos = QPoint(-1, -1);
     FToken.clear();
-    FCodeList = std::make_unique<QStringList>();
+    FCodeList = std::make_unique<QByteArray>();
 }
 
 QString TfrmMain::CodeListText() const
 {
-    QString text;
-    if (FCodeList)
-        for (const QString &line : *FCodeList)
-            text += line + QLatin1Char('\n');
-    return text;
+    return FCodeList ? QString::fromUtf8(*FCodeList) : QString();
+}
+
+bool TfrmMain::LiveParsedPane() const
+{
+    if (lbStyleSetting->text() != PascalSyntax || !FSelectedFrame)
+        return false;
+    const QString extension = ExtensionOf(FSelectedFrame->lbFileName->text());
+    return extension != QLatin1String(".fmx") && extension != QLatin1String(".dfm");
 }
 
 void TfrmMain::ParseTimerTimer()
 {
-    if (FSelectedMemo)
-        ChangeCode(FSelectedMemo->LinesText());
+    if (!FSelectedMemo)
+        return;
+    // A pane that is not parsed, or whose text has not changed since the tick read it, is not
+    // read at all: a big document of any kind costs an idle tick nothing.
+    if (!LiveParsedPane()) {
+        ChangeCode(QByteArray());
+        return;
+    }
+    if (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision)
+        return;
+    FReadEditor = FSelectedMemo;
+    FReadRevision = FSelectedMemo->Revision();
+    ++FParseTextReads;
+    ChangeCode(FSelectedMemo->LinesUtf8());
 }
 
 void TfrmMain::ChangeCode(const QString &text)
 {
+    ChangeCode(text.toUtf8());
+}
+
+void TfrmMain::ChangeCode(const QByteArray &text)
+{
     if (!FCodeList)
         return;
-    QString handOver;
-    if (lbStyleSetting->text() == PascalSyntax && FSelectedFrame) {
-        const QString extension = ExtensionOf(FSelectedFrame->lbFileName->text());
-        if (extension != QLatin1String(".fmx") && extension != QLatin1String(".dfm"))
-            handOver = text;
-    }
+    const QByteArray handOver = LiveParsedPane() ? text : QByteArray();
     // A text that the last one holds (unchanged, or only whole lines taken off) is not parsed
-    // again.
-    const QString last = CodeListText();
-    if (!handOver.isEmpty() && !last.isEmpty() && last.contains(handOver))
+    // again. A longer text cannot be held, which spares the search while typing.
+    if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() && FCodeList->contains(handOver))
         return;
-    FCodeList->clear();
-    if (!handOver.isEmpty()) {
-        *FCodeList = handOver.split(QLatin1Char('\n'));
-        if (handOver.endsWith(QLatin1Char('\n')))
-            FCodeList->removeLast();
+    // Shared with the parse, not copied.
+    *FCodeList = handOver;
+    if (handOver.isEmpty()) {
+        // The next text of a parsed pane is read and counts as new.
+        FReadEditor = nullptr;
+        return;
     }
-    if (handOver.isEmpty() || !FCodeInfo)
+    if (!FCodeInfo)
         return;
 
     auto parse = std::make_shared<TLiveParse>();
-    parse->Text = handOver.toStdString();
+    parse->Text = handOver;
     parse->Number = ++FParseCount;
+    FHandedParse = parse->Number;
     ci::TCodeCompleteInfo *engine = FCodeInfo.get();
     // The window waits for its tasks before it frees the engine, so the task may use both; the
     // status update it posts is dropped when the window is gone by then.
     FTaskPool.start([this, engine, parse] {
         QElapsedTimer clock;
         clock.start();
+        const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Message = engine->ParseFromText(parse->Text, true) ? QStringLiteral("Success") : QString();
+            parse->Message = engine->ParseFromText(source, true) ? QStringLiteral("Success") : QString();
         } catch (const pas::EParserException &error) {
             parse->Message = QStringLiteral("[%1, %2] %3")
                                  .arg(error.Line())
@@ -194,6 +213,8 @@ void TfrmMain::ChangeCode(const QString &text)
                                  .arg(error.PosXY().X)
                                  .arg(QString::fromStdU16String(error.Message()));
         } catch (...) {
+            // A parse that fails otherwise would fail the same way on the same text: it is not
+            // repeated, and the status keeps what it showed.
             return;
         }
         parse->Milliseconds = clock.elapsed();
@@ -208,11 +229,23 @@ void TfrmMain::ShowParseResult(const TLiveParse &parse)
         if (parse.Number < FShownParse)
             return;
         FShownParse = parse.Number;
-        if (!FSelectedMemo || FSelectedMemo->AutoCompletionShown() || FSelectedMemo->length() == 0)
+        if (!FSelectedMemo || FSelectedMemo->AutoCompletionShown() || FSelectedMemo->length() == 0) {
+            ParseResultDropped(parse);
             return;
+        }
         lblCompile->setText(parse.Message + QStringLiteral(" Time : ") + QString::number(parse.Milliseconds));
     } catch (...) {
+        ParseResultDropped(parse);
     }
+}
+
+void TfrmMain::ParseResultDropped(const TLiveParse &parse)
+{
+    // Only the parse of the last text handed over: an older one's text is no longer current.
+    if (parse.Number != FHandedParse || !FCodeList)
+        return;
+    FCodeList->clear();
+    FReadEditor = nullptr;
 }
 
 void TfrmMain::FillList(const QString &text, QChar c, qsizetype from, QList<qsizetype> &list)

@@ -70,9 +70,15 @@ void TfrmMain::SetMemoFocus(TMemoFrame *frame)
     lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
     // Completion in a Pascal pane also finds the units next to its file. The first pane is
     // made current before the engine exists.
-    if (styler && styler->Description() == QLatin1String("Pascal") && FCodeInfo)
-        FCodeInfo->SetPathListText((FRTLPath + QStringLiteral("\r\n") + frame->lbFilePath->text()).toStdString());
+    if (styler && styler->Description() == QLatin1String("Pascal"))
+        PassSearchPath(*frame);
     RequestActionUpdate();
+}
+
+void TfrmMain::PassSearchPath(const TMemoFrame &frame)
+{
+    if (FCodeInfo)
+        FCodeInfo->SetPathListText((FRTLPath + QStringLiteral("\r\n") + frame.lbFilePath->text()).toStdString());
 }
 
 TMemoFrame *TfrmMain::SplitEditor(int tag)

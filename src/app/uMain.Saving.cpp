@@ -12,13 +12,19 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 const QString SaveErrorPrefix = QStringLiteral("Error: Save file: ");
+const QString ReloadQuestion = QStringLiteral("Module \"%1\" time/date changed. Reload?");
+const QString OverwriteQuestion = QStringLiteral("Module \"%1\" time/date changed. Overwrite?");
+const QString UnsavedEditsLine = QStringLiteral("\nText has unsaved changes.");
 
 // A pane whose editor is hidden (an image, an archive) or read-only (the hexadecimal view, a
 // document opened for reading) holds no text of its file to write back: writing it would put
@@ -52,28 +58,64 @@ void TfrmMain::SaveDocument(TMemoFrame &frame)
     frame.TMSFMXMemo1->SetModified(false);
     frame.FMemoChanged = false;
     if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame.FPredFileName))
-        item->SetModified(false);
+        item->TakeWrittenText(frame);
+    TellOtherPanesOfSave(frame);
     RequestActionUpdate();
+}
+
+void TfrmMain::TellOtherPanesOfSave(const TMemoFrame &saver)
+{
+    for (TMemoFrame *frame : Frames()) {
+        if (frame == &saver || frame->isHidden()
+            || frame->FPredFileName.compare(saver.FPredFileName, Qt::CaseInsensitive) != 0)
+            continue;
+        // A pane that shows the written text already is simply up to date; any other learns
+        // of the new file as of an outside change.
+        if (!IsChanged(*frame) && frame->TMSFMXMemo1->Text() == saver.TMSFMXMemo1->Text())
+            frame->FDiskDigest = saver.FDiskDigest;
+        else
+            frame->FFileChanged = true;
+    }
+}
+
+bool TfrmMain::MayWriteOver(const QString &fileName, const QByteArray &digest)
+{
+    if (digest.isEmpty() || !QFileInfo::exists(fileName) || FileContentDigest(fileName) == digest)
+        return true;
+    return FPrompter.MessageDlg(OverwriteQuestion.arg(fileName), TMsgDlgType::Warning,
+                                (TMsgDlgBtn::Yes | TMsgDlgBtn::No).WithDefault(TMsgDlgBtn::No))
+           == TModalResult::Yes;
 }
 
 bool TfrmMain::CanSaveInPlace(const TMemoFrame *frame) const
 {
-    // An untitled document has a made-up path that does not exist: only Save As writes it.
-    return frame && !frame->FPredFileName.isEmpty() && QFileInfo::exists(frame->FPredFileName)
-           && HoldsWritableText(*frame);
+    // A new document has a made-up path that was never written: only Save As writes it.
+    return frame && !frame->FPredFileName.isEmpty() && !frame->FDiskDigest.isEmpty() && HoldsWritableText(*frame);
+}
+
+bool TfrmMain::SaveFrame(TMemoFrame &frame)
+{
+    if (frame.FPredFileName.isEmpty() || !HoldsWritableText(frame))
+        return false;
+    if (!CanSaveInPlace(&frame))
+        return SaveAs(&frame);
+    // A file deleted meanwhile is written back; one changed meanwhile only when the user says so.
+    if (!MayWriteOver(frame.FPredFileName, frame.FDiskDigest))
+        return false;
+    try {
+        SaveDocument(frame);
+        return true;
+    } catch (const std::exception &e) {
+        // The user asked for this save, so a failure is told; the document stays changed.
+        FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TfrmMain::actSaveFileExecute()
 {
-    TMemoFrame *frame = FSelectedFrame;
-    if (!CanSaveInPlace(frame))
-        return;
-    try {
-        SaveDocument(*frame);
-    } catch (const std::exception &e) {
-        // The user asked for this save, so a failure is told; the document stays changed.
-        FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
-    }
+    if (FSelectedFrame)
+        SaveFrame(*FSelectedFrame);
 }
 
 void TfrmMain::actSaveFileUpdate()
@@ -98,17 +140,18 @@ void TfrmMain::actSaveAllExecute()
 
 void TfrmMain::SaveAll()
 {
-    // Unchanged documents are written again; a pane that fails does not stop the others.
-    for (TMemoFrame *frame : Frames()) {
-        if (frame->isHidden() || frame->FPredFileName.isEmpty()
-            || frame->FPredFileName.contains(QLatin1String("Untitled")) || !HoldsWritableText(*frame))
-            continue;
-        try {
-            SaveDocument(*frame);
-        } catch (const std::exception &e) {
-            FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
-        }
-    }
+    // Every changed document: the panes' first, then the changed working files that no pane
+    // shows. Unchanged documents are not written, so a change made on disk meanwhile stays. A
+    // document that fails does not stop the others; each failure is told.
+    for (TMemoFrame *frame : Frames())
+        if (!frame->isHidden() && HoldsWritableText(*frame) && IsChanged(*frame))
+            SaveFrame(*frame);
+    std::vector<TWorkItem *> changed;
+    for (int i = 0; i < FWorkFiles->Count(); ++i)
+        if (FWorkFiles->Item(i).Modified())
+            changed.push_back(&FWorkFiles->Item(i));
+    for (TWorkItem *item : changed)
+        SaveWorkFile(*item);
 }
 
 void TfrmMain::actAutoSaveExecute()
@@ -125,8 +168,9 @@ void TfrmMain::AutosaveTimerTimer()
 {
     TMemoFrame *frame = FSelectedFrame;
     // Nobody asked for this save: it stays silent, writes only what was edited, and never
-    // overwrites a change made on disk that the user has not yet been asked about.
-    if (!CanSaveInPlace(frame) || frame->FFileChanged || !IsChanged(*frame))
+    // overwrites a change made on disk.
+    if (!CanSaveInPlace(frame) || frame->FFileChanged || !IsChanged(*frame) || !QFileInfo::exists(frame->FPredFileName)
+        || FileContentDigest(frame->FPredFileName) != frame->FDiskDigest)
         return;
     try {
         SaveDocument(*frame);
@@ -189,22 +233,81 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
         FWorkFiles->ReloadStream(path);
         if (!QFileInfo::exists(path))
             return;
-        TCodeEditor *editor = sender->TMSFMXMemo1;
-        const int line = editor->CaretY();
-        const bool readOnly = editor->isReadOnly();
-        // Emptied so that the load does not take the pane for already showing the file.
-        sender->FPredFileName.clear();
-        LoadFrameFromFile(path, sender, line, readOnly);
-        if (sender->FPredFileName.isEmpty()) {
-            // The load refused the file and kept the old text: the pane keeps its document.
-            sender->FPredFileName = path;
-            throw std::runtime_error("The file was not reloaded");
-        }
+        // Read from the file itself: another pane or the working files may hold an older text.
+        // Unsaved edits are not thrown away: Undo brings them back.
+        ReloadFromDisk(*sender, IsChanged(*sender));
         TryOpenFormUnit(path);
     } catch (const std::exception &) {
         sender->FFileChanged = true;
         FWorkFiles->SetFileChanges(path, true);
     }
+}
+
+void TfrmMain::ReloadFromDisk(TMemoFrame &frame, bool keepUndo)
+{
+    const QString path = frame.FPredFileName;
+    QFile file(path);
+    TDecodedText decoded;
+    QString error;
+    QByteArray bytes;
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = file.readAll();
+        read = DecodeDocument(bytes, decoded, error);
+    } else {
+        error = file.errorString();
+    }
+    if (!read) {
+        FPrompter.ShowMessage(QStringLiteral("Error: Open file: ") + error);
+        throw std::runtime_error(error.toStdString());
+    }
+    TCodeEditor *editor = frame.TMSFMXMemo1;
+    const int line = editor->CaretY();
+    if (keepUndo)
+        editor->ReplaceText(decoded.Text);
+    else
+        editor->LoadText(decoded.Text);
+    editor->SetCaret(0, std::min(line, editor->LineCount() - 1));
+    frame.FMemoChanged = false;
+    frame.FFileChanged = false;
+    frame.FEncoding = decoded.Encoding;
+    frame.FCRLF = GetFileLineEndStr(path);
+    frame.FDiskDigest = ContentDigest(bytes);
+    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(path))
+        item->TakeWrittenText(frame);
+    if (&frame == FSelectedFrame) {
+        lbEncoding->setText(frame.FEncoding);
+        lbCRLF->setText(frame.FCRLF);
+    }
+    RequestActionUpdate();
+}
+
+void TfrmMain::DropEdits(TMemoFrame &frame)
+{
+    TCodeEditor *editor = frame.TMSFMXMemo1;
+    QFile file(frame.FPredFileName);
+    TDecodedText decoded;
+    QString error;
+    bool shown = !file.exists();
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (DecodeDocument(bytes, decoded, error)) {
+            frame.FEncoding = decoded.Encoding;
+            frame.FDiskDigest = ContentDigest(bytes);
+            shown = true;
+        }
+    }
+    // A file that cannot be read back leaves its text on screen, no longer counted as changed.
+    if (shown) {
+        const int line = editor->CaretY();
+        editor->LoadText(decoded.Text);
+        editor->SetCaret(0, std::min(line, editor->LineCount() - 1));
+    }
+    editor->SetModified(false);
+    frame.FMemoChanged = false;
+    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame.FPredFileName))
+        item->TakeWrittenText(frame);
+    RequestActionUpdate();
 }
 
 void TfrmMain::InitMonitoring()
@@ -232,9 +335,16 @@ void TfrmMain::CheckFileChanged(TMemoFrame *frame)
     if (!frame || !frame->FFileChanged)
         return;
     const QString path = frame->FPredFileName;
-    const TModalResult answer =
-        FPrompter.MessageDlg(QStringLiteral("Module \"%1\" time/date changed. Reload?").arg(path),
-                             TMsgDlgType::Information, TMsgDlgBtn::Yes | TMsgDlgBtn::No);
+    // Asked once: a key or click that reaches the pane while the question stands asks nothing.
+    frame->FFileChanged = false;
+    QString question = ReloadQuestion.arg(path);
+    TMsgDlgButtons buttons = TMsgDlgBtn::Yes | TMsgDlgBtn::No;
+    if (IsChanged(*frame)) {
+        // The user may be typing: Return must not throw the edits away.
+        question += UnsavedEditsLine;
+        buttons = buttons.WithDefault(TMsgDlgBtn::No);
+    }
+    const TModalResult answer = FPrompter.MessageDlg(question, TMsgDlgType::Information, buttons);
     if (answer == TModalResult::Yes) {
         actReloadFrameExecute(frame);
         return;

@@ -108,19 +108,13 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
         return;
     }
     SetMemoFocus(frame);
-    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName)) {
+    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); item && item->HasText()) {
         // Shown from the parked text; the file is not read again.
         PresentHexText(*frame, fileName, item->FStream.toUtf8());
         return;
     }
-    const quint64 size = THexViewer::GetMapFileSize(fileName);
-    if (size > HexQuestionSize) {
-        const QString question = QStringLiteral("File size is over 20 MB. (%1MB)").arg(QLocale().toString(size / 1048576))
-                                 + QStringLiteral("\nOpening the file takes a few seconds and depends file size.")
-                                 + QStringLiteral("\nContinue opening?");
-        if (FPrompter.MessageDlg(question, TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No) != TModalResult::Yes)
-            return;
-    }
+    if (fileName != FSizeAgreedFile && !AgreesToOpen(THexViewer::GetMapFileSize(fileName)))
+        return;
     FHexViewer->SetFileName(fileName);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -133,6 +127,16 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
                                                    bool done, const QString &message) {
         HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, done, message);
     });
+}
+
+bool TfrmMain::AgreesToOpen(quint64 size)
+{
+    if (size <= HexQuestionSize)
+        return true;
+    const QString question = QStringLiteral("File size is over 20 MB. (%1MB)").arg(QLocale().toString(size / 1048576))
+                             + QStringLiteral("\nOpening the file takes a few seconds and depends file size.")
+                             + QStringLiteral("\nContinue opening?");
+    return FPrompter.MessageDlg(question, TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No) == TModalResult::Yes;
 }
 
 void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore,
@@ -237,8 +241,11 @@ void TfrmMain::ShowZipFile(const QString &fileName, TMemoFrame *frame)
         return;
     if (!QFileInfo::exists(fileName))
         throw std::runtime_error((QStringLiteral("File does not exists: \n") + fileName).toStdString());
-    // Read before the pane changes: an archive that cannot be read leaves the pane as it was.
-    const std::optional<std::vector<TZipEntry>> entries = ReadZipEntries(fileName);
+    // Read before the pane changes: an archive that cannot be read, or holds nothing to show,
+    // leaves the pane as it was.
+    const std::vector<TZipEntry> entries = ReadZipEntries(fileName);
+    if (entries.empty())
+        throw std::runtime_error((QStringLiteral("ZIP archive is empty: \n") + fileName).toStdString());
     SetMemoFocus(frame);
     // The editor always holds a line, so the document is parked whatever it holds.
     FWorkFiles->MoveToMemoStream(frame);
@@ -255,12 +262,8 @@ void TfrmMain::ShowZipFile(const QString &fileName, TMemoFrame *frame)
     frame->FCRLF.clear();
     AddToHistoryList(fileName);
     FWorkFiles->AddToWorkList(fileName, TFileType::ftArchive, frame->Tag());
-    if (entries) {
-        ShowTree(frame->treeZipView, *entries);
-        BindTree(frame->treeZipView, fileName);
-    } else {
-        frame->treeZipView->clear();
-    }
+    ShowTree(frame->treeZipView, entries);
+    BindTree(frame->treeZipView, fileName);
 }
 
 QString TfrmMain::ExtractFolder()
@@ -286,9 +289,15 @@ void TfrmMain::actOpenZipFileExecute(QObject *sender)
     // Folder nodes and detail lines carry no entry name.
     if (selected.isEmpty() || selected.first()->data(0, ZipTagStringRole).toString().isEmpty() || archive.isEmpty())
         return;
+    const int index = selected.first()->data(0, ZipTagRole).toInt();
     QString extracted;
     try {
-        if (!ExtractFile(archive, selected.first()->data(0, ZipTagRole).toInt(), ExtractFolder(), extracted))
+        const std::optional<TZipEntry> entry = ReadZipEntry(archive, index);
+        // Asked by the size the header gives, before anything is extracted, whatever view the
+        // entry opens in; the extraction never goes beyond that size.
+        if (!entry || !AgreesToOpen(entry->UncompressedSize))
+            return;
+        if (!ExtractFile(archive, index, ExtractFolder(), extracted))
             return;
     } catch (const std::exception &e) {
         FPrompter.ShowMessage(QString::fromUtf8(e.what()));
@@ -297,7 +306,10 @@ void TfrmMain::actOpenZipFileExecute(QObject *sender)
     TMemoFrame *pane = SplitEditor(tag);
     if (!pane)
         return;
+    // The user has answered for this file's size already.
+    FSizeAgreedFile = extracted;
     LoadFrameFromFile(extracted, pane, 0, true);
+    FSizeAgreedFile.clear();
     ReArrangeMemoFrames();
 }
 

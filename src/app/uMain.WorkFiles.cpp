@@ -6,7 +6,6 @@
 #include "uMemoFrame.h"
 #include "uWorkFiles.h"
 
-#include <QFileInfo>
 #include <stdexcept>
 
 bool TfrmMain::SaveWorkFile(TWorkItem &item)
@@ -23,31 +22,27 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
             continue;
         if (!frame->FMemoChanged && !frame->TMSFMXMemo1->Modified() && !item.Modified())
             return true;
-        if (!CanSaveInPlace(frame))
-            return SaveAs(frame);
-        try {
-            SaveDocument(*frame);
-            return true;
-        } catch (const std::exception &e) {
-            FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
-            return false;
-        }
+        return SaveFrame(*frame);
     }
 
     // Pictures, archives and binary files are never edited: only text is parked to be written.
     if (!item.Modified() || (item.FFileType != TFileType::ftScript && item.FFileType != TFileType::ftUnknown))
         return true;
     QString target = name;
-    if (!QFileInfo(target).isFile()) {
-        // A new document, or one whose file is gone: the user names the file.
+    if (item.FDiskDigest.isEmpty()) {
+        // A new document: the user names the file.
         const TFileDialogResult chosen = AskSaveAsFileName(name);
         if (!chosen.Accepted)
             return false;
         target = chosen.FileName;
+    } else if (!MayWriteOver(name, item.FDiskDigest)) {
+        // A file deleted meanwhile is written back; one changed meanwhile only when asked.
+        return false;
     }
     try {
         item.SaveToFile(target);
         item.SetModified(false);
+        FWorkFiles->RenameWorkItem(name, target, item.Tag());
         return true;
     } catch (const std::exception &e) {
         FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));

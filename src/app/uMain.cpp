@@ -187,24 +187,35 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormCloseQuery(bool &canClose)
 {
     SaveSettings();
-    bool allAnswered = true;
-    // Every pane is asked, also after an earlier one kept the window open.
+    // Cancel at any question ends the close; nothing more is asked.
     for (TMemoFrame *frame : Frames())
-        if (!MemoCheckModified(frame))
-            allAnswered = false;
-    if (!allAnswered) {
-        canClose = false;
-        return;
-    }
+        if (!MemoCheckModified(frame)) {
+            canClose = false;
+            return;
+        }
     if (FWorkFiles->GetModifiedCount() <= 0)
         return;
     switch (FPrompter.MessageDlg(QStringLiteral("There are some unsaved WorkFiles. Save changes?"),
                                  TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
     case TModalResult::No: canClose = true; break;
-    case TModalResult::Yes:
-    case TModalResult::Cancel: canClose = false; break;
-    default: break;
+    case TModalResult::Yes: canClose = SaveChangedWorkFiles(); break;
+    default:
+        // Cancel, or a question dismissed without an answer.
+        canClose = false;
+        break;
     }
+}
+
+bool TfrmMain::SaveChangedWorkFiles()
+{
+    std::vector<TWorkItem *> changed;
+    for (int i = 0; i < FWorkFiles->Count(); ++i)
+        if (FWorkFiles->Item(i).Modified())
+            changed.push_back(&FWorkFiles->Item(i));
+    for (TWorkItem *item : changed)
+        if (!SaveWorkFile(*item))
+            return false;
+    return true;
 }
 
 bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
@@ -218,9 +229,7 @@ bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
         // keeps the edits on screen.
         return SaveAs(frame);
     case TModalResult::No:
-        frame->FMemoChanged = false;
-        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame->FPredFileName))
-            item->SetModified(false);
+        DropEdits(*frame);
         return true;
     default:
         // Cancel, or a question dismissed without an answer.

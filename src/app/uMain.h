@@ -153,6 +153,8 @@ public:
     void UpdateActiveProjectDir();
     // The save question for one pane: False keeps the pane (and the window) open.
     bool MemoCheckModified(TMemoFrame *frame);
+    // The No of a save question: the pane's edits are dropped and the file's text shown again.
+    void DropEdits(TMemoFrame &frame);
     void EmptyButtonsText();
     void AddHints(QWidget *component);
     bool Loading() const;
@@ -236,7 +238,11 @@ public:
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
     void ParseTimerTimer();
+    // The text as UTF-8 in the form the tick reads it (each line followed by a line feed).
+    void ChangeCode(const QByteArray &text);
     void ChangeCode(const QString &text);
+    // How many times the tick read a pane's text.
+    std::size_t ParseTextReads() const { return FParseTextReads; }
     void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
     void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
     void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);
@@ -362,11 +368,14 @@ public:
     // Shows a file as hexadecimal text; the text is composed on the task pool while the status
     // bar shows the progress, and replaces the pane's document when it is ready.
     void ShowBinaryFile(const QString &fileName, TMemoFrame *frame);
+    // True when the size is at most 20 MB or the user agrees to open a file that large.
+    bool AgreesToOpen(quint64 size);
     // Shows an image in the pane (the current one when none is given), which becomes current;
     // True when the image was shown.
     bool ShowImage(const QString &fileName, TMemoFrame *frame = nullptr);
     // Shows an archive as the tree of its entries. Throws std::runtime_error, leaving the pane
-    // as it was, when the file does not exist or the archive cannot be read.
+    // as it was, when the file does not exist, is not a ZIP archive (or one cut short), cannot
+    // be read or holds no entry.
     void ShowZipFile(const QString &fileName, TMemoFrame *frame);
     // A double-click on an entry tree: extracts the selected file entry and opens it in another
     // pane, read-only.
@@ -493,6 +502,13 @@ private:
     void InitLiveParse();
     struct TLiveParse;
     void ShowParseResult(const TLiveParse &parse);
+    // A parse whose outcome is not shown leaves its text to be parsed again at the next tick.
+    void ParseResultDropped(const TLiveParse &parse);
+    // The selected pane's text is live-parsed: a Pascal pane that shows no form file.
+    bool LiveParsedPane() const;
+    // The search path the engine looks for used units in: the RTL folder, then the folder of
+    // the Pascal pane's file.
+    void PassSearchPath(const TMemoFrame &frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();
@@ -518,7 +534,26 @@ private:
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
     void SaveDocument(TMemoFrame &frame);
+    // A document that was read from or written to its file is saved in place; a new one only
+    // through Save As.
     bool CanSaveInPlace(const TMemoFrame *frame) const;
+    // Save of one pane: in place, or through Save As for a document never saved; every failure
+    // is told. True when the document was written.
+    bool SaveFrame(TMemoFrame &frame);
+    // False when the file is no longer what the document was read from or written to and the
+    // user does not want it written over.
+    bool MayWriteOver(const QString &fileName, const QByteArray &digest);
+    // The other panes that show a file just written see it as changed on disk.
+    void TellOtherPanesOfSave(const TMemoFrame &saver);
+    // Shows the file's present text in the pane; with keepUndo as one edit that Undo takes
+    // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
+    // read.
+    void ReloadFromDisk(TMemoFrame &frame, bool keepUndo);
+    // Writes every changed working file at the window's close; False at the first one that was
+    // not written.
+    bool SaveChangedWorkFiles();
+    // A visible pane other than the given one that shows the document as text.
+    const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);
     void WatchSavedAs(const QString &oldName, const QString &newName);
     TDockLayout &PaneDock() const;
@@ -533,6 +568,8 @@ private:
     std::unique_ptr<TPlugins> FPlugins;
     std::unique_ptr<THexViewer> FHexViewer;
     std::unique_ptr<QTemporaryDir> FExtractFolder;
+    // The extracted archive entry being opened, whose size the user agreed to before extracting it.
+    QString FSizeAgreedFile;
     QTimer *FActionUpdate = nullptr;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
@@ -555,7 +592,13 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    std::unique_ptr<QStringList> FCodeList;
+    // The text handed to the last parse, as UTF-8.
+    std::unique_ptr<QByteArray> FCodeList;
+    // The editor (one of the panes', which live as long as the window) and the revision of its
+    // text that the tick read last; the same again is not read.
+    const TCodeEditor *FReadEditor = nullptr;
+    quint64 FReadRevision = 0;
+    std::size_t FParseTextReads = 0;
     QString FToken;
     bool FOpenParam = false;
     bool FLock = false;
@@ -563,6 +606,8 @@ private:
     // Live parses are numbered as they start; a result older than one already shown is dropped.
     std::uint64_t FParseCount = 0;
     std::uint64_t FShownParse = 0;
+    // The parse of the text FCodeList holds.
+    std::uint64_t FHandedParse = 0;
 
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.

@@ -5,7 +5,9 @@
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
 
+#include <QCryptographicHash>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +41,22 @@ QToolButton *HeaderButton(QWidget *parent, const char *name, int pane, int image
 }
 
 } // namespace
+
+QByteArray ContentDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray FileContentDigest(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
 
 TMemoFrame::TMemoFrame(int tag, QWidget *parent) : QFrame(parent), FTag(tag)
 {
@@ -156,7 +174,9 @@ void TMemoFrame::SaveMemoLines(const QString &fileName)
     DoOnAfterSave();
     if (name.isEmpty())
         throw std::runtime_error("No file name to save to");
-    WriteWholeFile(name, EncodeDocument(TMSFMXMemo1->Text(), FEncoding, FCRLF));
+    const QByteArray bytes = EncodeDocument(TMSFMXMemo1->Text(), FEncoding, FCRLF);
+    WriteWholeFile(name, bytes);
+    FDiskDigest = ContentDigest(bytes);
     FFileChanged = false;
 }
 

@@ -3,6 +3,7 @@
 // the code editor, a find bar, a go-to panel over the editor, an image view and an archive
 // tree. The main window owns three of them and shows, hides and fills them.
 
+#include <QByteArray>
 #include <QFrame>
 #include <functional>
 
@@ -14,6 +15,11 @@ class QToolButton;
 class QTreeWidget;
 class TCodeEditor;
 class TImageViewer;
+
+// What tells two versions of a file apart: a digest of its bytes. Empty for a file that cannot
+// be read.
+QByteArray ContentDigest(const QByteArray &bytes);
+QByteArray FileContentDigest(const QString &fileName);
 
 // The kind of the go-to panel's list.
 enum class TGotoKind : unsigned char { gkFile = 1, gkLine = 2, gkCommand = 3, gkCode = 4 };
@@ -50,6 +56,9 @@ public:
     QString FEncoding;
     QString FCRLF;
     QString FSaveFileName;
+    // The digest of the file as the text was read from it or last written to it; empty for a
+    // document that was never on disk.
+    QByteArray FDiskDigest;
     TGotoKind FGotoKind = TGotoKind::gkFile;
     std::function<void(TMemoFrame &)> FOnAfterSave;
 

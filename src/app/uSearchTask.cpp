@@ -6,73 +6,7 @@
 #include "uTreeeUtils.h"
 
 #include <QDirIterator>
-#include <QFile>
-#include <QStringDecoder>
 #include <QTreeWidgetItem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Reads a file as text, one line at a time (a line ends at CR, LF or CR LF; a last line end
-// makes no empty line after it), in the encoding its byte-order mark names, else UTF-8 with
-// undecodable bytes replaced. Memory stays bounded by the longest line, whatever the file's
-// size. False when the file cannot be read or the cancel flag was raised.
-template <class TOnLine>
-bool ForEachLine(const QString &path, const std::atomic<bool> &cancel, TOnLine onLine)
-{
-    constexpr qint64 ChunkSize = 1 << 16;
-    // Opened without waiting and checked on the open handle, so that a pipe or a device, also
-    // one put in the file's place after the walk saw it, is refused rather than read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    QFile file;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    QStringDecoder decoder;
-    QString pending;
-    qsizetype scan = 0; // where the search for a line end goes on in pending
-    int index = 0;
-    for (;;) {
-        if (cancel)
-            return false;
-        const QByteArray bytes = file.read(ChunkSize);
-        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-            return false;
-        const bool atEnd = bytes.isEmpty();
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-        pending += decoder.decode(bytes);
-        qsizetype start = 0;
-        for (; scan < pending.size(); ++scan) {
-            const QChar c = pending[scan];
-            if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-                continue;
-            // A CR at the end of what was read may be the first half of a CR LF.
-            if (c == QLatin1Char('\r') && scan + 1 == pending.size() && !atEnd)
-                break;
-            onLine(index++, pending.mid(start, scan - start));
-            if (c == QLatin1Char('\r') && scan + 1 < pending.size() && pending[scan + 1] == QLatin1Char('\n'))
-                ++scan;
-            start = scan + 1;
-        }
-        pending.remove(0, start);
-        scan -= start;
-        if (atEnd) {
-            if (!pending.isEmpty())
-                onLine(index, pending);
-            return true;
-        }
-    }
-}
-
-} // namespace
 
 QTreeWidgetItem *AddSearchLine(const QString &ALine, const QString &AText, QTreeWidgetItem *AParent)
 {
@@ -106,7 +40,9 @@ void TreeViewItemApplyStyleLookup(QTreeWidgetItem &item)
 }
 
 TSearchTask::TSearchTask(const TSearchOptions &options, const QString &searchString, const QString &dirName)
-    : FOptions(options), FSearchString(searchString), FDirName(dirName), FResultRoot(std::make_unique<QTreeWidgetItem>())
+    : FOptions(options), FSearchString(searchString),
+      FTextSearch(searchString, options.FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive), FDirName(dirName),
+      FResultRoot(std::make_unique<QTreeWidgetItem>())
 {
     CreateTreeUtils();
 }
@@ -145,15 +81,8 @@ bool TSearchTask::IsFileSelected(const QString &path, TFileHits &hits) const
         return false;
     if (!FOptions.IsMathFileName(path.mid(slash + 1)))
         return false;
-    hits = {};
-    const bool read = ForEachLine(path, FSearchCancel, [&](int index, const QString &line) {
-        if (!(FOptions.FCaseSensitive ? line : line.toUpper()).contains(FSearchString))
-            return;
-        if (++hits.Count <= MaxSearchLines)
-            hits.Lines.push_back({index, line});
-    });
     // A file that cannot be read counts as empty text.
-    return read && hits.Count > 0;
+    return FTextSearch.SearchFile(path, FSearchCancel, hits) && hits.Count > 0;
 }
 
 void TSearchTask::Walk()

@@ -7,6 +7,7 @@
 // is its own copy, so it may outlive whoever started it.
 
 #include "uSearchOptions.h"
+#include "uTextSearch.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,6 @@ class TTreeUtils;
 
 // The marker in a file item's number tag.
 inline constexpr double SearchFileItemMarker = 123;
-// Matching lines listed under a file item; the badge counts them all.
-inline constexpr int MaxSearchLines = 10;
 
 // A line item under AParent: text and tag string the line's text, number tag the line index
 // read from ALine, tag 1.
@@ -34,16 +33,10 @@ void TreeViewItemApplyStyleLookup(QTreeWidgetItem &item);
 
 class TSearchTask {
 public:
-    struct TLine {
-        int Index;
-        QString Text;
-    };
-    struct TFileHits {
-        int Count = 0;
-        std::vector<TLine> Lines; // the first MaxSearchLines matching lines
-    };
+    using TLine = TSearchLine;
+    using TFileHits = TSearchHits;
 
-    // ASearchString is compared as given: upper-cased already unless the options are case
+    // ASearchString is compared letter by letter, ignoring case unless the options are case
     // sensitive. ADirName is the searched folder with its trailing delimiter.
     TSearchTask(const TSearchOptions &options, const QString &searchString, const QString &dirName);
     ~TSearchTask();
@@ -81,6 +74,7 @@ private:
 
     const TSearchOptions FOptions;
     const QString FSearchString;
+    const TTextSearch FTextSearch;
     const QString FDirName;
     std::atomic<bool> FSearchCancel{false};
     std::atomic<bool> FRunning{false};

@@ -8,10 +8,13 @@
 #include "uMemoFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -72,6 +75,32 @@ protected:
     }
 };
 
+// Item widgets are laid over the name only, which would put the close icon on the first letters.
+// An entry's widget covers its whole cell instead, and its close icon takes exactly the place
+// of the item's (blank) icon, left of the name.
+class TWorkItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        auto *row = dynamic_cast<TWorkItemRow *>(editor);
+        if (!row) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QRect name = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+        row->setGeometry(option.rect);
+        if (QWidget *icon = row->findChild<TImage *>())
+            icon->setFixedWidth(std::max(0, name.left() - option.rect.left()));
+    }
+};
+
 } // namespace
 
 TWorkItem::TWorkItem(TWorkFilesTree &workTree, const QString &fileName, TFileType fileType, int frameTag)
@@ -93,7 +122,7 @@ TWorkItem::TWorkItem(TWorkFilesTree &workTree, const QString &fileName, TFileTyp
     FCloseImage->SetTag(CloseImageTag);
     FCloseImage->SetTagObject(this);
     FCloseImage->setFixedWidth(CloseImageWidth);
-    FCloseImage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FCloseImage->setAlignment(Qt::AlignCenter);
     FCloseImage->setPixmap(TImageList(TImageLists::White)
                                .Picture(CloseImageTag, QSize(32, 32))
                                .scaled(CloseImageSize, CloseImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -157,14 +186,42 @@ void TWorkItem::SetModified(bool value)
         FFileChanged = false;
 }
 
-void TWorkItem::SaveToFile(const QString &fileName) const
+void TWorkItem::SaveToFile(const QString &fileName)
 {
-    WriteWholeFile(fileName, EncodeDocument(FStream, FEncoding, FCRLF));
+    const QByteArray bytes = EncodeDocument(FStream, FEncoding, FCRLF);
+    WriteWholeFile(fileName, bytes);
+    FDiskDigest = ContentDigest(bytes);
+}
+
+void TWorkItem::SetText(const QString &text)
+{
+    FStream = text;
+    FHasText = true;
+    FTaken = false;
+}
+
+void TWorkItem::TakeWrittenText(const TMemoFrame &frame)
+{
+    if (HoldsUntakenEdits()) {
+        if (FDiskDigest != frame.FDiskDigest)
+            FFileChanged = true;
+        return;
+    }
+    SetModified(false);
+    if (!FHasText)
+        return;
+    SetText(frame.TMSFMXMemo1->Text());
+    FTaken = true;
+    FEncoding = frame.FEncoding;
+    FCRLF = frame.FCRLF;
+    FDiskDigest = frame.FDiskDigest;
 }
 
 TWorkFilesTree::TWorkFilesTree(QTreeWidget *treeView, TfrmMain &mainWindow)
     : FTreeView(treeView), FMainWindow(mainWindow)
 {
+    if (FTreeView)
+        FTreeView->setItemDelegate(new TWorkItemDelegate(FTreeView));
 }
 
 TWorkFilesTree::~TWorkFilesTree()
@@ -238,18 +295,23 @@ void TWorkFilesTree::SetFileChanges(const QString &fileName, bool enabled)
 void TWorkFilesTree::ReloadStream(const QString &fileName)
 {
     TWorkItem *item = WorkItemByFileName(fileName);
-    if (!item || !QFileInfo(fileName).isFile())
+    // Edits that no pane holds any more are not put aside for the file's text.
+    if (!item || !QFileInfo(fileName).isFile() || item->HoldsUntakenEdits())
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
     TDecodedText decoded;
     QString error;
-    if (!DecodeDocument(file.readAll(), decoded, error))
+    const QByteArray bytes = file.readAll();
+    if (!DecodeDocument(bytes, decoded, error))
         throw std::runtime_error(error.toStdString());
-    item->FStream = decoded.Text;
+    item->SetText(decoded.Text);
+    // The pane that reloads shows this text.
+    item->MarkTaken();
     item->FEncoding = decoded.Encoding;
     item->FCRLF = GetFileLineEndStr(fileName);
+    item->FDiskDigest = ContentDigest(bytes);
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
@@ -267,15 +329,19 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
         AddToWorkList(frame->FPredFileName, TFileType::ftScript, frame->Tag());
         item = WorkItemByFileName(frame->FPredFileName);
     }
+    // Edits parked by another pane that showed the document are not put aside for the
+    // unchanged text of this one.
+    if (!changed && item->HoldsUntakenEdits())
+        return;
     try {
-        item->FStream.clear();
         if (changed)
             item->SetModified(true);
         item->FFileChanged = frame->FFileChanged;
         item->FStyler = editor.SyntaxStyles();
         item->FEncoding = frame->FEncoding;
         item->FCRLF = frame->FCRLF;
-        item->FStream = editor.Text();
+        item->FDiskDigest = frame->FDiskDigest;
+        item->SetText(editor.Text());
     } catch (const std::exception &e) {
         FMainWindow.Prompter().ShowMessage(QString::fromUtf8(e.what()));
     }
@@ -328,7 +394,11 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
             if (!FMainWindow.SaveWorkFile(*item) || !Contains(item))
                 return;
             break;
-        case TModalResult::No: break;
+        case TModalResult::No:
+            // The edits are dropped, so the pane that shows them does not ask again as it closes.
+            if (pane && !pane->isHidden() && SameFileName(pane->FPredFileName, item->FileName()))
+                FMainWindow.DropEdits(*pane);
+            break;
         default: return;
         }
     }

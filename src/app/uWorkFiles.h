@@ -44,7 +44,21 @@ public:
     // Writes the parked text whole to the file (a temporary file beside it renamed over it), in
     // the encoding and line ends the document had when it was parked. Throws std::runtime_error
     // when the file cannot be written; the old file is then left as it was.
-    void SaveToFile(const QString &fileName) const;
+    void SaveToFile(const QString &fileName);
+    // Whether the entry holds parked text; an entry added for a shown document holds none
+    // until the document is first parked, and its text is then read from its file.
+    bool HasText() const { return FHasText; }
+    // Parks a text; no pane holds it until one takes it back.
+    void SetText(const QString &text);
+    // A pane showed the parked text again and holds it from now on.
+    void MarkTaken() { FTaken = true; }
+    // Edits parked by a pane that no longer shows them: no pane holds them.
+    bool HoldsUntakenEdits() const { return FModified && FHasText && !FTaken; }
+    // The pane now shows the file's text (just written, or read back). The entry is no longer
+    // modified, and text parked for it becomes the pane's, so that a pane taking the document
+    // back later shows no older one. Edits that no pane holds are kept instead, marked as
+    // lying over a changed file.
+    void TakeWrittenText(const TMemoFrame &frame);
 
     QString FStream; // the parked text; empty until the document is first parked
     bool FFileChanged = false;
@@ -53,8 +67,13 @@ public:
     // The encoding and line end of the parked text, as its pane had them.
     QString FEncoding;
     QString FCRLF;
+    // The digest of the file the parked text was read from or written to; empty when it was
+    // never on disk.
+    QByteArray FDiskDigest;
 
 private:
+    bool FHasText = false;
+    bool FTaken = false;
     QTreeWidgetItem *FTreeViewItem; // owned: removed from the tree with the entry
     QPointer<TImage> FCloseImage;
     bool FModified = false;
@@ -85,7 +104,7 @@ public:
     // Marks the entry of that name as changed on disk, or not; nothing when none has it.
     void SetFileChanges(const QString &fileName, bool enabled);
     // Replaces the entry's text with the file's present text; nothing when no entry has the
-    // name or the file does not exist. Throws std::runtime_error, keeping the old text, when
+    // name, the file does not exist, or the entry holds edits that no pane holds. Throws std::runtime_error, keeping the old text, when
     // the file cannot be read or decoded.
     void ReloadStream(const QString &fileName);
     // Parks the pane's document in its entry; an unchanged document without an entry is not

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTreeWidget>
+#include <limits>
 #include <memory>
 #include <zip.h>
 
@@ -27,6 +28,28 @@ using TZipFileHandle = std::unique_ptr<zip_file_t, TZipFileCloser>;
 
 // A file name may have this many bytes on the file systems we write to.
 constexpr qsizetype MaxFileNameBytes = 255;
+
+// How many times its packed size an entry's data can grow, by compression method: a header
+// that claims more lies. Stored data does not grow; deflate codes a match of at most 258 bytes
+// in no fewer than 2 bits. Other methods could pack runs of one byte tighter still, but they get
+// the deflate bound: no text or source file comes near it.
+struct TMethodRatio {
+    quint16 Method;
+    quint64 Ratio;
+};
+constexpr TMethodRatio MethodRatios[] = {
+    {ZIP_CM_STORE, 1},
+    {ZIP_CM_DEFLATE, 1032},
+};
+constexpr quint64 DefaultRatio = 1032;
+
+quint64 MaxRatio(quint16 method)
+{
+    for (const TMethodRatio &entry : MethodRatios)
+        if (entry.Method == method)
+            return entry.Ratio;
+    return DefaultRatio;
+}
 
 QString ErrorText(int code)
 {
@@ -74,35 +97,65 @@ QTreeWidgetItem *NewItem(QTreeWidgetItem *parent, const QString &text)
     return new QTreeWidgetItem(parent, QStringList{text});
 }
 
+TZipEntry ReadEntry(zip_t *archive, zip_uint64_t index, const QString &archivePath)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, ZIP_FL_ENC_GUESS, &stat) != 0)
+        ThrowUnreadable(archivePath, QString::fromUtf8(zip_strerror(archive)));
+    TZipEntry entry;
+    entry.Name = EntryName(archive, index, archivePath);
+    if (stat.valid & ZIP_STAT_MTIME)
+        entry.Modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
+    if (stat.valid & ZIP_STAT_COMP_SIZE)
+        entry.CompressedSize = stat.comp_size;
+    if (stat.valid & ZIP_STAT_SIZE)
+        entry.UncompressedSize = stat.size;
+    if (stat.valid & ZIP_STAT_CRC)
+        entry.Crc32 = stat.crc;
+    if (stat.valid & ZIP_STAT_COMP_METHOD)
+        entry.Method = stat.comp_method;
+    return entry;
+}
+
+// A file entry of the archive, its sizes checked; none for no such entry or a folder.
+std::optional<TZipEntry> FileEntry(zip_t *archive, int index, const QString &archivePath)
+{
+    if (index < 0 || index >= zip_get_num_entries(archive, 0))
+        return std::nullopt;
+    TZipEntry entry = ReadEntry(archive, static_cast<zip_uint64_t>(index), archivePath);
+    if (entry.Name.endsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const quint64 ratio = MaxRatio(entry.Method);
+    if (entry.CompressedSize > std::numeric_limits<quint64>::max() / ratio
+        || entry.UncompressedSize > entry.CompressedSize * ratio)
+        ThrowUnreadable(archivePath, QStringLiteral("the entry \"%1\" is damaged").arg(entry.Name));
+    return entry;
+}
+
 } // namespace
 
-std::optional<std::vector<TZipEntry>> ReadZipEntries(const QString &archivePath)
+std::vector<TZipEntry> ReadZipEntries(const QString &archivePath)
 {
     TZipHandle archive = OpenArchive(archivePath);
     if (!archive)
-        return std::nullopt;
+        throw EZipError((QStringLiteral("Not a valid ZIP archive: \n") + archivePath).toStdString());
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::vector<TZipEntry> entries;
     entries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0)
-            ThrowUnreadable(archivePath, QString::fromUtf8(zip_strerror(archive.get())));
-        TZipEntry entry;
-        entry.Name = EntryName(archive.get(), index, archivePath);
-        if (stat.valid & ZIP_STAT_MTIME)
-            entry.Modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
-        if (stat.valid & ZIP_STAT_COMP_SIZE)
-            entry.CompressedSize = stat.comp_size;
-        if (stat.valid & ZIP_STAT_SIZE)
-            entry.UncompressedSize = stat.size;
-        if (stat.valid & ZIP_STAT_CRC)
-            entry.Crc32 = stat.crc;
-        entries.push_back(std::move(entry));
-    }
+    for (zip_int64_t i = 0; i < count; ++i)
+        entries.push_back(ReadEntry(archive.get(), static_cast<zip_uint64_t>(i), archivePath));
     return entries;
+}
+
+std::optional<TZipEntry> ReadZipEntry(const QString &archivePath, int index)
+{
+    if (!QFileInfo(archivePath).isFile())
+        return std::nullopt;
+    const TZipHandle archive = OpenArchive(archivePath);
+    if (!archive)
+        return std::nullopt;
+    return FileEntry(archive.get(), index, archivePath);
 }
 
 QStringList ZipEntryDetails(const TZipEntry &entry)
@@ -167,12 +220,13 @@ bool ExtractFile(const QString &archivePath, int index, const QString &folder, Q
     if (!QFileInfo(archivePath).isFile())
         return false;
     TZipHandle archive = OpenArchive(archivePath);
-    if (!archive || index < 0 || index >= zip_get_num_entries(archive.get(), 0))
+    if (!archive)
+        return false;
+    const std::optional<TZipEntry> info = FileEntry(archive.get(), index, archivePath);
+    if (!info)
         return false;
     const auto entryIndex = static_cast<zip_uint64_t>(index);
-    const QString entryName = EntryName(archive.get(), entryIndex, archivePath);
-    if (entryName.endsWith(QLatin1Char('/')))
-        return false;
+    const QString &entryName = info->Name;
     const QString fileName = SafeEntryFileName(entryName);
     if (fileName.isEmpty())
         throw EZipError(QStringLiteral("The archive entry \"%1\" has no name that can be used for a file").arg(entryName).toStdString());
@@ -192,12 +246,18 @@ bool ExtractFile(const QString &archivePath, int index, const QString &folder, Q
     if (!out.open(QIODevice::WriteOnly))
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()).toStdString());
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    // One byte past the size the header gives is enough to tell that the data lies about it.
+    quint64 left = info->UncompressedSize + 1;
     for (;;) {
-        const zip_int64_t read = zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        const zip_int64_t read =
+            zip_fread(entry.get(), buffer.data(), std::min<quint64>(left, static_cast<quint64>(buffer.size())));
         if (read < 0)
             ThrowUnreadable(archivePath, QString::fromUtf8(zip_file_strerror(entry.get())));
         if (read == 0)
             break;
+        left -= static_cast<quint64>(read);
+        if (left == 0)
+            ThrowUnreadable(archivePath, QStringLiteral("the entry \"%1\" is damaged").arg(entryName));
         if (out.write(buffer.constData(), read) != read)
             throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()).toStdString());
     }

@@ -23,6 +23,7 @@ struct TZipEntry {
     quint64 CompressedSize = 0;
     quint64 UncompressedSize = 0;
     quint32 Crc32 = 0;
+    quint16 Method = 0; // the compression method's number in the ZIP format
 };
 
 // The data of the entry tree's items: a file item's entry index and full name, and the
@@ -30,9 +31,15 @@ struct TZipEntry {
 inline constexpr int ZipTagStringRole = Qt::UserRole;
 inline constexpr int ZipTagRole = Qt::UserRole + 1;
 
-// The entries in the archive's order; none when the file is not a ZIP archive at all. Throws
-// EZipError when it is one but its directory cannot be read.
-std::optional<std::vector<TZipEntry>> ReadZipEntries(const QString &archivePath);
+// The entries in the archive's order. Throws EZipError when the file is not a ZIP archive (or
+// one cut short) or its directory cannot be read.
+std::vector<TZipEntry> ReadZipEntries(const QString &archivePath);
+
+// One file entry, read before it is extracted; none when the archive does not exist, is not a
+// ZIP archive or has no such entry, or the entry names only a folder. Throws EZipError when the
+// archive cannot be read or the entry's sizes cannot be true: its data would grow beyond what
+// its compression method can make of it.
+std::optional<TZipEntry> ReadZipEntry(const QString &archivePath, int index);
 
 // The four detail lines of a file item, in order: modification time, compressed size,
 // uncompressed size and CRC-32.
@@ -51,8 +58,10 @@ void BindTree(QTreeWidget *tree, const QString &archivePath);
 QString SafeEntryFileName(const QString &entryName);
 
 // Extracts one entry into a folder of its own below `folder` (one per archive and entry, so
-// that entries of the same name never overwrite one another), written whole or not at all.
-// False when the archive does not exist, is not a ZIP archive or has no such entry, or the
-// entry names only a folder. Throws EZipError when the entry's name cannot be a file name or
-// its data cannot be read or written.
+// that entries of the same name never overwrite one another), written whole or not at all. The
+// data streams to disk and never grows beyond the size the entry's header gives (the size the
+// user was asked about), nor that size beyond what the compression method can make of the
+// packed data. False when the archive does not exist, is not a ZIP archive or has no such
+// entry, or the entry names only a folder. Throws EZipError when the entry's name cannot be a
+// file name, its sizes cannot be true, or its data cannot be read or written.
 bool ExtractFile(const QString &archivePath, int index, const QString &folder, QString &extractedPath);

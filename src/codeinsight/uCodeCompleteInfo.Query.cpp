@@ -83,7 +83,29 @@ std::vector<std::string_view> SplitParts(std::string_view S)
     }
 }
 
+bool IsHelperKey(std::string_view AName)
+{
+    return AName.ends_with(TConst::GUID_CLASS_HELPER());
+}
+
 } // namespace
+
+std::vector<const TUnit *> TCodeCompleteInfo::HelpersInScopeLocked(const std::string &AClassName) const
+{
+    // Every helper of the type that is in scope, in the order they entered the index: a helper
+    // derived from another helper of the type adds its own members to those of its ancestor.
+    std::vector<const TUnit *> helpers;
+    const std::string key = AClassName + TConst::GUID_CLASS_HELPER();
+    const std::vector<TVar> *entries = FVariablesTrie->FindAll(key);
+    const std::vector<const TUnit *> *types = FSvStringTrie->FindAll(key);
+    if (entries == nullptr || types == nullptr)
+        return helpers;
+    for (const TUnit *type : *types)
+        if (std::any_of(entries->begin(), entries->end(),
+                        [type](const TVar &entry) { return entry.FValue.Id() == type->Id(); }))
+            helpers.push_back(type);
+    return helpers;
+}
 
 void FilterList(bool AFilter, const TStringList &AList, std::string_view APrefix, TStringList &AResult)
 {
@@ -161,10 +183,11 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
     bool unitFound = false;
     bool helperFound = false;
     const TUnit *type = nullptr;
-    const TUnit *helper = nullptr;
+    std::vector<const TUnit *> helpers;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         typeFound = unitFound = helperFound = false;
-        type = helper = nullptr;
+        type = nullptr;
+        helpers.clear();
         TVar found;
         const bool isFound = scope->Find(parts[i], found);
         if (isFound) {
@@ -182,12 +205,8 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
         const std::string className =
             (typeFound || unitFound) ? type->GetClassName() : (isFound ? found.FValue.FType : std::string());
         if (!className.empty()) {
-            const std::string helperKey = className + TConst::GUID_CLASS_HELPER();
-            TVar helperEntry;
-            if (FVariablesTrie->Find(helperKey, helperEntry)) {
-                helper = FindTypeLocked(helperKey);
-                helperFound = helper != nullptr;
-            }
+            helpers = HelpersInScopeLocked(className);
+            helperFound = !helpers.empty();
         }
         // A type known only through its helper still has the helper's members to walk into.
         if (!typeFound && !unitFound && !helperFound)
@@ -197,7 +216,7 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
         auto next = std::make_unique<TScope>();
         if (typeFound || unitFound)
             next->LoadFromUnit(type, true);
-        if (helperFound)
+        for (const TUnit *helper : helpers)
             next->LoadFromUnit(helper, true);
         members = std::move(next);
         scope = members.get();
@@ -207,7 +226,7 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
         auto list = std::make_unique<TStringList>();
         if (typeFound || unitFound)
             *list = type->ToList(unitFound, AOnlyPublic);
-        if (helperFound) {
+        for (const TUnit *helper : helpers) {
             TStringList helperEntries = helper->ToList(unitFound, AOnlyPublic);
             list->insert(list->end(), helperEntries.begin(), helperEntries.end());
         }
@@ -222,6 +241,8 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
     if (openEnded && parts.empty()) {
         auto list = std::make_unique<TStringList>();
         FVariablesTrie->GetNames(*list);
+        // A helper is in scope under an internal key that no one can type or use as a name.
+        std::erase_if(*list, [](const std::string &name) { return IsHelperKey(name); });
         FilterList(true, *list, prefix, *list);
         if (list->empty())
             return false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace ci {
@@ -24,6 +25,20 @@ using TClock = std::chrono::steady_clock;
 constexpr int kRebuildAttempts = 3;
 
 constexpr std::string_view kSourceExtension = "pas";
+
+constexpr std::string_view kKnownPlatforms[] = {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"};
+
+// The platform becomes a folder name below the cache folder: any other name could lead out of it.
+const std::string &CheckedPlatform(const std::string &APlatform)
+{
+    if (!TCodeCompleteInfo::IsKnownPlatform(APlatform)) {
+        std::string known;
+        for (const std::string_view name : kKnownPlatforms)
+            known += (known.empty() ? "" : ", ") + std::string(name);
+        throw std::invalid_argument("Unknown platform \"" + APlatform + "\": the platform is one of " + known);
+    }
+    return APlatform;
+}
 
 std::string Milliseconds(TClock::time_point AStart)
 {
@@ -92,12 +107,11 @@ std::vector<std::string> FindFiles(const fs::path &AFolder, std::string_view APa
     return files;
 }
 
-// TSerializerUtils::FindFIle with a shortcut: a file named exactly after the unit at the top of
-// a folder is the one the search would find there first (a name in another case aside), and it
-// takes one look instead of a listing of the folder's whole tree. Loading a library repeats the
-// search for every unit, so the listings would otherwise cost more than reading the cache.
-bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::string_view AExtension,
-                  std::string &AFileName, TDateTime &AWriteTime)
+// The search folders' lookup with a shortcut: a file named exactly after the unit at the top of a
+// folder is the one the search would find there first (a name in another case aside), and it
+// takes one look instead of the folder's listing.
+bool FindUnitFile(TSearchFolders &ASearch, const TStringList &AFolders, const std::string &AName,
+                  std::string_view AExtension, std::string &AFileName, TDateTime &AWriteTime)
 {
     const std::string pattern = "*." + std::string(AExtension);
     for (const std::string &folder : AFolders) {
@@ -114,7 +128,7 @@ bool FindUnitFile(const TStringList &AFolders, const std::string &AName, std::st
                 return true;
             }
         }
-        if (TSerializerUtils::FindFIle({folder}, AName, pattern, AFileName, AWriteTime))
+        if (ASearch.Find({folder}, AName, pattern, AFileName, AWriteTime))
             return true;
     }
     AFileName.clear();
@@ -203,7 +217,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -219,7 +233,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     if (!call.Entered())
         return false;
     const std::uint64_t generation = NextGeneration();
-    const std::string platform = APlatform.empty() ? CurrentPlatform() : std::string(APlatform);
+    const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     const std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
@@ -263,6 +277,8 @@ bool TCodeCompleteInfo::ParseXml(std::string_view AXml, bool AIsCurrent, std::ui
 
     if (AIsCurrent) {
         MakeCurrent(prepared.unit, AGeneration, &prepared);
+        // A load begins: what the folders held at the last one is checked before it is used.
+        FSearchFolders.Recheck();
         LoadMissUses(*prepared.unit);
     } else {
         AddPrepared(prepared);
@@ -499,12 +515,12 @@ void TCodeCompleteInfo::SetCurrentMethod(TMethodRef Value)
 
 void TCodeCompleteInfo::RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew)
 {
+    // A routine's own declarations follow it whether or not it belongs to a type, as they do in
+    // a full rebuild; only a method adds the members of its type.
     if (AOld != nullptr)
-        if (const TUnit *type = FindTypeLocked(AOld->GetParent()))
-            FVariablesTrie->RemoveFromMethod(AOld, type);
+        FVariablesTrie->RemoveFromMethod(AOld, FindTypeLocked(AOld->GetParent()));
     if (ANew != nullptr)
-        if (const TUnit *type = FindTypeLocked(ANew->GetParent()))
-            FVariablesTrie->LoadFromMethod(ANew, type);
+        FVariablesTrie->LoadFromMethod(ANew, FindTypeLocked(ANew->GetParent()));
 }
 
 TCodeCompleteInfo::TMethodRef TCodeCompleteInfo::FindMethod(const TPoint &APos)
@@ -534,6 +550,11 @@ std::string TCodeCompleteInfo::CacheFolderLocked() const
 
 int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
 {
+    return LoadUnit(AFileName, {});
+}
+
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName)
+{
     TCall call(*this);
     if (!call.Entered())
         return -1;
@@ -546,6 +567,11 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
     std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
     if (!unit)
         return -1;
+    // A file that holds another unit would put that unit in place of the one asked for, and
+    // the one asked for would count as loaded for good.
+    if (!AUnitName.empty() && !SameUnitName(unit->Name(), AUnitName))
+        throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
+                          std::string(AUnitName) + "\"");
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
     return AddPrepared(prepared);
 }
@@ -665,10 +691,10 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         cacheExtension = FSerializer->Extension();
     }
     TDateTime sourceTime;
-    const bool haveSource = FindUnitFile(paths, AName, kSourceExtension, ASourceName, sourceTime);
+    const bool haveSource = FindUnitFile(FSearchFolders, paths, AName, kSourceExtension, ASourceName, sourceTime);
     std::string cacheName;
     TDateTime cacheTime;
-    const bool haveCache = FindUnitFile({cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
+    const bool haveCache = FindUnitFile(FSearchFolders, {cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
     {
         // A stopping engine loads nothing more; the parse below could take a while.
         std::lock_guard lock(FLock);
@@ -684,7 +710,7 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         return true;
     // A cache file that yields no unit is no load: the source, when there is one, is parsed.
     try {
-        if (LoadUnit(cacheName) >= 0)
+        if (LoadUnit(cacheName, AName) >= 0)
             return true;
     } catch (const std::exception &) {
         if (!haveSource)
@@ -727,8 +753,17 @@ TStringList TCodeCompleteInfo::PathList() const
 
 void TCodeCompleteInfo::SetPathList(TStringList Value)
 {
-    std::lock_guard lock(FLock);
-    FPathList = std::move(Value);
+    TStringList kept = Value;
+    {
+        std::lock_guard lock(FLock);
+        if (Value == FPathList)
+            return;
+        FPathList = std::move(Value);
+        kept.push_back(CacheFolderLocked());
+    }
+    FSearchFolders.Keep(kept);
+    // A unit that was not found may be in a folder of the new path: it is looked for again.
+    FThread->ExecuteFailedTask();
 }
 
 void TCodeCompleteInfo::SetPathListText(std::string_view AText)
@@ -768,8 +803,14 @@ std::string TCodeCompleteInfo::CurrentPlatform() const
 
 void TCodeCompleteInfo::SetCurrentPlatform(std::string Value)
 {
+    CheckedPlatform(Value);
     std::lock_guard lock(FLock);
     FPlatform = std::move(Value);
+}
+
+bool TCodeCompleteInfo::IsKnownPlatform(std::string_view AName)
+{
+    return std::find(std::begin(kKnownPlatforms), std::end(kKnownPlatforms), AName) != std::end(kKnownPlatforms);
 }
 
 TPrevList TCodeCompleteInfo::PrevList() const

@@ -14,6 +14,7 @@
 // it. Destroying the engine stops the worker and waits for every call in flight.
 
 #include "uHelper.SvStringTrie.h"
+#include "uSearchFolders.h"
 #include "uSerializer.h"
 #include "uThread.h"
 #include "uUnit.h"
@@ -70,7 +71,8 @@ public:
 
     // Parsing. The text (UTF-8) or the file is parsed with APlatform as conditional symbol, or
     // the current platform when it is empty. True when a unit was built. A syntax error raises
-    // the parser's exception and changes nothing. Call on a thread with a large stack.
+    // the parser's exception and changes nothing; so does a platform that IsKnownPlatform
+    // refuses (std::invalid_argument). Call on a thread with a large stack.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
@@ -123,6 +125,7 @@ public:
     TMethodRef CurrentMethod() const;
     void SetCurrentMethod(TMethodRef Value);
     TStringList PathList() const;
+    // A changed path queues the units that were not found again.
     void SetPathList(TStringList Value);
     // One folder per line.
     void SetPathListText(std::string_view AText);
@@ -130,8 +133,13 @@ public:
     void SetSerializerType(TSerializerType Value);
     TStringList Log() const;
     TLifeThread<std::string> &ThreadLoad() { return *FThread; }
+    const TSearchFolders &SearchFolders() const { return FSearchFolders; }
     std::string CurrentPlatform() const;
+    // A name that IsKnownPlatform refuses raises std::invalid_argument and changes nothing.
     void SetCurrentPlatform(std::string Value);
+    // The platform names of the editor's platform menu, and "none", the name shown before one
+    // is chosen. Only these become a conditional symbol and the name of a cache folder.
+    static bool IsKnownPlatform(std::string_view AName);
     TPrevList PrevList() const;
     // PrevList.SetIsParams on the engine's kept list.
     void SetIsParams(bool Value);
@@ -182,6 +190,9 @@ private:
                     const std::shared_ptr<const TSerializer> &ASerializer);
     std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
+    // LoadUnit of a file found for the named unit: a file that holds a unit of another name
+    // raises ECacheError and adds nothing. An empty name takes any unit.
+    int LoadUnit(const std::string &AFileName, std::string_view AUnitName);
 
     // Under the guard (FLock held).
     int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);
@@ -191,6 +202,8 @@ private:
     bool UsesLocked(const TUnit &AUser, std::string_view AName) const;
     void RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew);
     const TUnit *FindTypeLocked(std::string_view AKey) const;
+    // The helpers of the type filed under the class name whose scope entries are in scope.
+    std::vector<const TUnit *> HelpersInScopeLocked(const std::string &AClassName) const;
     std::string CacheFolderLocked() const;
     void AppendLogLocked(std::string ALine);
     void AppendLog(std::string ALine);
@@ -221,6 +234,9 @@ private:
 
     std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
+
+    // The search folders and the cache folder, each listed once per load.
+    TSearchFolders FSearchFolders;
 
     // Last, so that it is built when everything it uses exists; the destructor ends it first.
     std::unique_ptr<TLifeThread<std::string>> FThread;

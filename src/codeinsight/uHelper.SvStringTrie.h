@@ -151,6 +151,9 @@ public:
         return true;
     }
 
+    // Every value filed under the name, in the order added; null when there is none.
+    const std::vector<T> *FindAll(std::string_view AName) const { return FTrie.Find(AName); }
+
     // Appends every name, upper-cased and in the map's order, and keeps the result.
     void GetNames(std::vector<std::string> &ANames)
     {

@@ -4,6 +4,8 @@
 
 #include "uUnit.h"
 
+#include "PasParser.h"
+
 #include <pugixml.hpp>
 
 #include <initializer_list>
@@ -21,11 +23,19 @@ using TXMLNodeList = std::vector<pugi::xml_node>;
 // Node lists by key; the keys are those of TParser::NodeListKeys.
 using TXMLNodeDict = std::map<std::string, TXMLNodeList, std::less<>>;
 
-// A position attribute that is not a decimal integer.
+// A position attribute that is not a decimal integer, or declarations nested deeper than
+// MaxDeclarationNesting.
 class EReaderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The reader descends one level of its recursion, and the model one level of nesting, per
+// METHOD, TYPEDECL or visibility element that stands inside another. Source nests at most two
+// of them per level of the parser's nesting cap (a type and the visibility block holding the
+// next one), so a syntax tree nested deeper than this never comes from source; it is refused
+// before anything is read.
+inline constexpr int MaxDeclarationNesting = 2 * (pas::TpsSimplePasPar::MaxNesting + 1);
 
 class TParser {
 public:

@@ -3,6 +3,7 @@
 // order and arrays only when they hold something; reading takes the keys in any order and
 // gives every missing key its empty value.
 
+#include "uParser.h"
 #include "uUnit.h"
 
 #include <nlohmann/json.hpp>
@@ -16,9 +17,12 @@ namespace ci {
 // An object keeps its keys in the order they were added.
 using TJsonObject = nlohmann::ordered_json;
 
-// Deeper JSON nesting than this is refused before it is parsed: the model read from it is
-// built recursively. The deepest type nesting the parser accepts stays well below it.
-inline constexpr int MaxJsonDepth = 2048;
+// Deeper JSON nesting than this is refused: the model read from it is used recursively. It is
+// the deepest the writer writes for any model the syntax-tree reader builds, so that every cache
+// file written can be read again: four levels per declaration level (a type's "FSections", the
+// section, its "FClasses" or "FMethods" and the member), the unit object, and the items of the
+// innermost declaration.
+inline constexpr int MaxJsonDepth = 4 * MaxDeclarationNesting + 8;
 
 struct TUnitHelper {
     static TJsonObject SaveToJson(const TUnit &unit);

@@ -5,7 +5,11 @@
 #include "uUnit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace ci {
 namespace {
@@ -29,7 +33,6 @@ struct TUnitQueries {
 struct TTypeQueries {
     pugi::xpath_query types{"TYPESECTION/TYPEDECL"};
     pugi::xpath_query methods{"METHOD"};
-    pugi::xpath_query constants{"CONSTANTS/CONSTANT"};
     pugi::xpath_query variables{"VARIABLES/VARIABLE"};
     pugi::xpath_query properties{"PROPERTY"};
     pugi::xpath_query privateBlocks{"PRIVATE"};
@@ -89,6 +92,84 @@ bool IsRecordWord(std::string_view type)
            std::equal(type.begin(), type.end(), record.begin(), [](char a, char b) { return (a | 0x20) == b; });
 }
 
+// What an element is to the reader's recursion: one it descends by, one whose children it reads
+// declarations from besides, or one it never looks into (statements, expressions, parameters,
+// items). Called for every declaration element of a unit, so it decides on the first letter.
+enum class TNesting : std::uint8_t { None, Holder, Level };
+
+TNesting NestingOf(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_element)
+        return TNesting::None;
+    const std::string_view name = node.name();
+    const auto among = [name](std::initializer_list<std::string_view> names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    switch (name.empty() ? '\0' : name.front()) {
+    case 'M':
+        return name == "METHOD" ? TNesting::Level : TNesting::None;
+    case 'T':
+        return name == "TYPEDECL" ? TNesting::Level : among({"TYPE", "TYPESECTION"}) ? TNesting::Holder : TNesting::None;
+    case 'P':
+        return among({"PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED"}) ? TNesting::Level : TNesting::None;
+    case 'I':
+        return among({"INTERFACE", "IMPLEMENTATION"}) ? TNesting::Holder : TNesting::None;
+    default:
+        return TNesting::None;
+    }
+}
+
+// One walk over the declarations, without recursion: the reader recurses once per declaration
+// level (see MaxDeclarationNesting), so a document nested beyond the bound is refused before the
+// reader starts.
+void CheckDeclarationNesting(pugi::xml_node root)
+{
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const TNesting nesting = NestingOf(node);
+        if (nesting == TNesting::Level && ++depth > MaxDeclarationNesting)
+            throw EReaderError("Syntax tree: declarations nested deeper than " +
+                               std::to_string(MaxDeclarationNesting) + " levels");
+        if (const pugi::xml_node child = node.first_child(); child && nesting != TNesting::None) {
+            node = child;
+            continue;
+        }
+        // On to the next element, closing the levels left on the way up.
+        for (;;) {
+            if (NestingOf(node) == TNesting::Level)
+                --depth;
+            if (const pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+        }
+    }
+}
+
+// The constants of a type or visibility block in document order: those of its CONSTANTS
+// elements, and those standing in it directly, as the builder writes a class's constants.
+TXMLNodeList MemberConstants(pugi::xml_node members)
+{
+    TXMLNodeList constants;
+    for (const pugi::xml_node child : members.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string_view name = child.name();
+        if (name == "CONSTANT")
+            constants.push_back(child);
+        else if (name == "CONSTANTS")
+            for (const pugi::xml_node constant : child.children("CONSTANT"))
+                constants.push_back(constant);
+    }
+    return constants;
+}
+
 const TXMLNodeList *Find(const TXMLNodeDict &dict, Key key)
 {
     const auto it = dict.find(TParser::Key(key));
@@ -144,6 +225,7 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXML)
     // Attribute values keep their characters as written: no whitespace normalisation.
     document.load_buffer(AXML.data(), AXML.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
     const pugi::xml_node root = document.document_element();
+    CheckDeclarationNesting(root);
     const TUnitQueries &queries = UnitQueries();
     std::vector<TXMLNodeList> lists(Key::nkName + 1);
     lists[Key::nkTypes] = TParser::Select(root, queries.types);
@@ -189,7 +271,7 @@ TXMLNodeDict TUnit::CreateDict(pugi::xml_node ANode, bool NeedChild)
     std::vector<TXMLNodeList> lists(Key::nkCount);
     lists[Key::nkTypes] = TParser::Select(members, queries.types);
     lists[Key::nkMethods] = TParser::Select(members, queries.methods);
-    lists[Key::nkConstants] = TParser::Select(members, queries.constants);
+    lists[Key::nkConstants] = MemberConstants(members);
     lists[Key::nkVariables] = TParser::Select(members, queries.variables);
     lists[Key::nkProperties] = TParser::Select(members, queries.properties);
     lists[Key::nkPrivate] = TParser::GetXMLListOneNode(TParser::Select(members, queries.privateBlocks));
@@ -224,8 +306,15 @@ void TUnit::ParseHeader(pugi::xml_node ANode)
     FParent.clear();
     TParser::FindAndSetAttribute(ANode, {"TYPE", "TYPE"}, "name", FParent);
     bool helper = false;
-    if (FParent.empty())
-        helper = TParser::FindAndSetAttribute(ANode, {"TYPE", "HELPER", "TYPE"}, "name", FParent);
+    pugi::xml_node heritage;
+    if (FParent.empty() && TParser::FindChild(ANode, {"TYPE", "HELPER", "TYPE"}, heritage)) {
+        // The extended type is the last TYPE of the helper: any before it name the ancestor
+        // helpers, and the helper is filed under the type it extends, not under its ancestor.
+        helper = true;
+        while (const pugi::xml_node next = heritage.next_sibling("TYPE"))
+            heritage = next;
+        TParser::SetAttribute(heritage, "name", FParent);
+    }
     if (helper)
         FUnitType = TUnitType::utClassHelper;
     else if (FType == "enum")

@@ -193,9 +193,17 @@ std::string TUnit::GetFullName() const
         if (type == nullptr)
             break;
     }
+    // Appended in place: building each prefix anew would cost the square of the depth.
+    std::size_t length = 0;
+    for (const TUnit *type : chain)
+        length += type->FName.size() + 1;
     std::string fullName;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        fullName = fullName.empty() ? (*it)->FName : fullName + "." + (*it)->FName;
+    fullName.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!fullName.empty())
+            fullName += '.';
+        fullName += (*it)->FName;
+    }
     return fullName;
 }
 

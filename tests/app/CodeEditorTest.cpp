@@ -45,6 +45,41 @@ TEST_F(CodeEditorTest, NulCharactersSurvive)
     EXPECT_EQ(Editor.LinesText(), text + "\n");
 }
 
+// The whole text read in one piece is the text read line by line.
+TEST_F(CodeEditorTest, TheTextInOnePieceIsTheTextLineByLine)
+{
+    const char *cases[] = {"", "abc", "a\nb", "a\n", "a\r\nb\r\n", "a\rb\r", "\r\r\n\n", "x\xC3\xA4\r\n\xE2\x82\xAC"};
+    for (const char *text : cases) {
+        Editor.LoadText(QString::fromUtf8(text));
+        EXPECT_EQ(Editor.LinesUtf8(), Editor.LinesText().toUtf8()) << text;
+    }
+    const QByteArray nul("a\0b\r\nc\0", 7);
+    Editor.LoadUtf8Text(nul);
+    EXPECT_EQ(Editor.LinesUtf8(), QByteArray("a\0b\nc\0\n", 7));
+}
+
+TEST_F(CodeEditorTest, EveryChangeOfTheTextMovesTheRevision)
+{
+    quint64 last = Editor.Revision();
+    const auto moved = [&] {
+        const bool changed = Editor.Revision() != last;
+        last = Editor.Revision();
+        return changed;
+    };
+    Editor.LoadText("unit u;");
+    EXPECT_TRUE(moved());
+    Editor.SetCaret(7, 0);
+    EXPECT_FALSE(moved());
+    QTest::keyClicks(&Editor, "x");
+    EXPECT_TRUE(moved());
+    Editor.Undo();
+    EXPECT_TRUE(moved());
+    Editor.selectAll();
+    EXPECT_FALSE(moved());
+    Editor.removeSelectedText();
+    EXPECT_TRUE(moved());
+}
+
 TEST_F(CodeEditorTest, LinesCountAsTheEditorShowsThem)
 {
     struct Case {

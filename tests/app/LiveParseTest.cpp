@@ -7,10 +7,13 @@
 #include "SyntaxStyler.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
+#include "uOptions.h"
 
 #include <QAction>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -93,6 +96,13 @@ protected:
     {
         w.TaskPool().waitForDone();
         QApplication::processEvents();
+    }
+
+    // Lets the engine's worker load every queued unit; it may hand work to this thread.
+    static bool WaitLoaded(TfrmMain &w)
+    {
+        return QTest::qWaitFor([&w] { return w.CodeInfo().ThreadLoad().WaitIdle(std::chrono::milliseconds(10)); },
+                               60000);
     }
 
     static int ParseCount(const TfrmMain &w)
@@ -408,6 +418,97 @@ TEST_F(LiveParseTest, FormFilesAndOtherSyntaxesAreNotParsed)
     EXPECT_EQ(ParseCount(w), 2);
 }
 
+// The tick reads a pane's text only when the pane is parsed and its text changed since the
+// tick last read it; a big document of another kind is never read.
+TEST_F(LiveParseTest, OnlyAChangedTextOfAParsedPaneIsRead)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_EQ(w.ParseTextReads(), 1u);
+    ASSERT_EQ(ParseCount(w), 1);
+    Tick(w);
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 1u);
+
+    // Moving the caret changes nothing; typing does.
+    Editor(w)->SetCaret(2, BodyLine);
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 1u);
+    TypeInBody(w, "x");
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 2u);
+    EXPECT_EQ(ParseCount(w), 2);
+    EXPECT_EQ(w.CodeListText(), Editor(w)->LinesText());
+
+    for (const char *name : {"big.txt", "f.dfm"}) {
+        const QString path = Home.path() + "/src/" + name;
+        WriteFile(path, QByteArray(1 << 20, 'a'));
+        w.LoadFrameFromFile(path, w.MemoFrame2, 0, false);
+        Tick(w);
+        Type(w.MemoFrame2, "typed");
+        Tick(w);
+        EXPECT_EQ(w.ParseTextReads(), 2u) << name;
+        EXPECT_EQ(ParseCount(w), 2) << name;
+    }
+    // Back in the Pascal document, its text counts as new.
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 3u);
+    EXPECT_EQ(ParseCount(w), 3);
+}
+
+// The popup that "Add(" opens keeps the outcome of the parse that ends meanwhile from the
+// status bar; the text is parsed again once nothing keeps the outcome from showing.
+TEST_F(LiveParseTest, AParseWhoseOutcomeIsDroppedIsDoneAgain)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    TypeInBody(w, "Foo.");
+    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
+    Tick(w);
+    ASSERT_EQ(w.ParseTextReads(), 2u);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+
+    Editor(w)->HideAutoCompletion();
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 3u);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "\\[\\d+, \\d+\\] .* Time : \\d+")) << w.lblCompile->text().toStdString();
+    // Shown once, the outcome stands: the same text is not read again.
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 3u);
+}
+
+// A folder set in the options reaches the engine when OK is pressed, and the units that were
+// not found before are looked for in it.
+TEST_F(LiveParseTest, ANewRtlFolderIsSearchedAtOnce)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nuses Extra;\nimplementation\nend.\n");
+    Tick(w);
+    ASSERT_TRUE(WaitLoaded(w));
+    ASSERT_EQ(w.CodeInfo().ThreadLoad().FailedTasks(), ci::TStringList{"Extra"});
+
+    const QString rtl = Home.path() + "/rtl2";
+    MakeFile("rtl2/deep/extra.pas", "unit Extra;\ninterface\nvar InExtra: Integer;\nimplementation\nend.\n");
+    w.actOptions->trigger();
+    w.FrameOptions->edSearchPath->setText(rtl);
+    w.FrameOptions->Button1->click();
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), (Home.path() + "/src/").toStdString()}));
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"Extra"});
+    ci::TVar found;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("InExtra", found));
+
+    // With a pane of another syntax current, the folder takes the old one's place.
+    const QString sql = MakeFile("q.sql", "select 1;\n");
+    w.LoadFrameFromFile(sql, w.MemoFrame2, 0, false);
+    w.actOptions->trigger();
+    w.FrameOptions->edSearchPath->setText(Home.path() + "/rtl3");
+    w.FrameOptions->Button1->click();
+    EXPECT_EQ(w.CodeInfo().PathList(),
+              ci::TStringList({(Home.path() + "/rtl3").toStdString(), (Home.path() + "/src/").toStdString()}));
+}
+
 TEST_F(LiveParseTest, AnOpenPopupOrAnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();
@@ -511,6 +612,59 @@ TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
     EXPECT_EQ(ItemTexts(editor), QStringList({"FOO"}));
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(editor->Line(BodyLine + 1), "  x := FOO");
+}
+
+TEST_F(LiveParseTest, AHelpersInternalKeyIsNeverAnEntry)
+{
+    // Line 15 (from 0) is the empty line inside TFooHelper.Twice.
+    TfrmMain &w = StartPascal("unit h;\ninterface\ntype\n  TFoo = class\n  public\n    Count: Integer;\n  end;\n"
+                              "  TFooHelper = class helper for TFoo\n    function Twice: Integer;\n  end;\n"
+                              "var\n  Foo: TFoo;\nimplementation\nfunction TFooHelper.Twice: Integer;\nbegin\n  \n"
+                              "end;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    TypeInBody(w, "x := TF");
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"TFOO"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // The helper's members still come with the type it extends.
+    Type(w.MemoFrame2, "; Foo.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"Count", "Twice"}));
+}
+
+TEST_F(LiveParseTest, APlainRoutinesLocalsComeAndGoWithTheCaret)
+{
+    // Lines 11 and 15 (from 0) are the empty lines inside Run and Other.
+    TfrmMain &w = StartPascal("unit p;\ninterface\ntype\n  TPair = record\n    A, B: Integer;\n  end;\n"
+                              "implementation\nprocedure Run;\nvar\n  Local: TPair;\nbegin\n  \nend;\n"
+                              "procedure Other;\nbegin\n  \nend;\nend.\n");
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    const auto typeAtLine = [&](int line, const QString &text) {
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(line).size()), line);
+        QApplication::processEvents();
+        Type(w.MemoFrame2, text);
+    };
+    // Without waiting for the next parse, as pascomplete asks at once.
+    typeAtLine(11, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), QStringList({"A", "B"}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // Parsed again while the caret is in Run, then the caret moves on to Other.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    Type(w.MemoFrame2, "Local.A := 1;");
+    ASSERT_EQ(editor->Line(11), "  Local.A := 1;");
+    const int parses = ParseCount(w);
+    Tick(w);
+    ASSERT_EQ(ParseCount(w), parses + 1);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    typeAtLine(15, "Local.");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    EXPECT_EQ(ItemTexts(editor), w.PascalStyler().AutoCompletionWords());
 }
 
 TEST_F(LiveParseTest, WithoutAnAnswerThePopupShowsTheStylersWords)

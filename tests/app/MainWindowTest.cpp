@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, NothingChangedClosesWithoutAQuestion)
     EXPECT_TRUE(Prompter.Questions.isEmpty());
 }
 
-TEST_F(MainWindowTest, EveryChangedPaneIsAskedAndCancelKeepsTheWindow)
+TEST_F(MainWindowTest, ChangedPanesAreAskedUntilACancelKeepsTheWindow)
 {
     TfrmMain &w = Start();
     w.actSplitEditorExecute(2);
@@ -355,13 +355,22 @@ TEST_F(MainWindowTest, EveryChangedPaneIsAskedAndCancelKeepsTheWindow)
     ASSERT_TRUE(w.MemoFrame1->FMemoChanged);
     ASSERT_TRUE(w.MemoFrame2->FMemoChanged);
     QFile::remove(SettingsPath());
-    Prompter.Answers = {TModalResult::Cancel, TModalResult::No};
+    Prompter.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Close());
-    EXPECT_EQ(Prompter.Questions, QStringList(2, "Text has been changed. Save changes?"));
+    EXPECT_EQ(Prompter.Questions, QStringList(1, "Text has been changed. Save changes?"));
     EXPECT_TRUE(QFileInfo::exists(SettingsPath()));
     EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
-    EXPECT_FALSE(w.MemoFrame2->FMemoChanged);
+    EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "one");
+
+    // No drops a pane's edits; the Cancel of the next pane still keeps the window.
+    Prompter.Answers = {TModalResult::No, TModalResult::Cancel};
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(Prompter.Questions.size(), 3);
+    EXPECT_FALSE(w.MemoFrame1->FMemoChanged);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "");
+    EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "two");
 }
 
 TEST_F(MainWindowTest, YesSavesThePaneAndCloses)

@@ -39,6 +39,13 @@ TEST(PluginJsonTest, ParsesWhatThePluginFileHolds)
         {u" [ \"x\" ] ", u"x"},
         {u"[\"bad \\q escape\"]", nullptr},
         {u"[\"bad \\u12 escape\"]", nullptr},
+        {u"[\"\\u0041\\uFfFf\"]", u"A\uffff"},
+        // Four hexadecimal digits and nothing else: no sign, prefix or blank.
+        {u"[\"\\u0x41\"]", nullptr},
+        {u"[\"\\u+041\"]", nullptr},
+        {u"[\"\\u-041\"]", nullptr},
+        {u"[\"\\u 041\"]", nullptr},
+        {u"[\"\\u004 \"]", nullptr},
         {u"[\"unterminated]", nullptr},
         {u"[\"x\"] trailing", nullptr},
         {u"[\"x\",]", nullptr},

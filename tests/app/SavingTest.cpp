@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "uFileTypeHelper.h"
+#include "uMemoFrame.h"
 #include "uMonitoring.h"
 #include "uWorkFiles.h"
 
@@ -83,6 +84,7 @@ TEST_F(SavingTest, AFailedSaveIsToldLeavesTheFileAndKeepsTheDocumentChanged)
     TfrmMain &w = Start();
     TMemoFrame *f = w.MemoFrame2;
     f->FPredFileName = file;
+    f->FDiskDigest = FileContentDigest(file);
     Type(f, "x");
     w.actSaveFileExecute();
     ASSERT_EQ(Prompter.Messages.size(), 1);
@@ -119,7 +121,7 @@ TEST_F(SavingTest, AfterSaveAsTheNewNameIsTheDocument)
     EXPECT_TRUE(UserFiles().isEmpty());
 }
 
-TEST_F(SavingTest, SaveAllWritesEveryShownFileButUntitledAndReadOnlyOnes)
+TEST_F(SavingTest, SaveAllWritesNeitherUnchangedNorReadOnlyFiles)
 {
     const QString a = MakeFile("a.txt", "a\n");
     const QString b = MakeFile("b.txt", "b\n");
@@ -131,13 +133,16 @@ TEST_F(SavingTest, SaveAllWritesEveryShownFileButUntitledAndReadOnlyOnes)
     w.LoadFrameFromFile(b, w.MemoFrame3, 0, true);
     ASSERT_TRUE(w.MemoFrame3->TMSFMXMemo1->isReadOnly());
 
-    // Outside edits show what Save All writes: unchanged text is written again, but nothing
-    // goes over a file shown read-only.
+    // Outside edits show what Save All writes: nothing goes over an unchanged document's file
+    // or a file shown read-only. The new document is asked a name for, and the cancelled
+    // dialog writes nothing.
     WriteFile(a, "A2\n");
     WriteFile(b, "B2\n");
     w.actSaveAllExecute();
-    EXPECT_EQ(ReadFile(a), "a\n");
+    EXPECT_EQ(ReadFile(a), "A2\n");
     EXPECT_EQ(ReadFile(b), "B2\n");
+    ASSERT_EQ(Prompter.FileRequests.size(), 1u);
+    EXPECT_EQ(Prompter.FileRequests[0].Title, "Save As");
     EXPECT_TRUE(UserFiles().isEmpty());
     EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
     EXPECT_FALSE(w.MemoFrame2->FMemoChanged);
@@ -169,8 +174,11 @@ TEST_F(SavingTest, AutoSaveWritesTheEditedCurrentFileOnEachTick)
     w.MemoFrame2->FFileChanged = true;
     w.AutosaveTimerTimer();
     EXPECT_EQ(ReadFile(file), "outside\n") << "a change on disk not yet asked about is kept";
-
     w.MemoFrame2->FFileChanged = false;
+    w.AutosaveTimerTimer();
+    EXPECT_EQ(ReadFile(file), "outside\n") << "a change on disk not yet noticed is kept";
+
+    WriteFile(file, "a\n");
     w.AutosaveTimerTimer();
     EXPECT_EQ(ReadFile(file), "xa\n");
     EXPECT_FALSE(w.MemoFrame2->FMemoChanged);

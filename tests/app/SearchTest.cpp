@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSemaphore>
@@ -247,8 +248,7 @@ protected:
 
     std::unique_ptr<TSearchTask> Run(const QString &text)
     {
-        auto task = std::make_unique<TSearchTask>(Options, Options.FCaseSensitive ? text : text.toUpper(),
-                                                  Folder.Path() + QLatin1Char('/'));
+        auto task = std::make_unique<TSearchTask>(Options, text, Folder.Path() + QLatin1Char('/'));
         task->OnEnd = [this] { ++Ends; };
         task->OnProgress = [this](int value) { Progress.push_back(value); };
         task->Execute();
@@ -285,6 +285,49 @@ TEST_F(SearchTaskTest, CaseSensitivityDecidesWhichLinesMatch)
     Options.FCaseSensitive = true;
     auto sensitive = Run("Begin");
     EXPECT_EQ(DumpChildren(&sensitive->ResultRoot()), "a.pas [1]\n  #2 Begin\n");
+}
+
+// Letters are folded one by one, so a match is as long as the text searched for: "ß" is not
+// "ss". The counts are those of `grep -i -F -c` on the same file in a UTF-8 locale.
+TEST_F(SearchTaskTest, CaseIsIgnoredLetterByLetterAsGrepDoes)
+{
+    Folder.Make("fold.txt", "class TFoo\n"
+                            "STRASSE\n"
+                            "Stra\u00DFe\n"
+                            "strasse\n"
+                            "\u017Ftra\u00DFe\n"
+                            "\u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2\n"
+                            "\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3\n"
+                            "\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C3\n"
+                            "begin BEGIN\n"
+                            "\u00C4rger \u00E4rger\n");
+    struct Case {
+        const char *Text;
+        int Hits; // 0: the file is not listed
+    };
+    const Case cases[] = {
+        {"\u00DF", 2},
+        {"SS", 3},
+        {"S", 5}, // "\u017F" folds to "s"
+        {"strasse", 2},
+        {"STRA\u00DFE", 2},
+        {"\u017F", 5},
+        {"\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2", 3},
+        {"\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3", 3},
+        {"bEgIn", 1},
+        {"\u00E4RGER", 1},
+        {"ss\u00DF", 0},
+    };
+    for (const Case &c : cases) {
+        auto task = Run(QString::fromUtf8(c.Text));
+        const QTreeWidgetItem &root = task->ResultRoot();
+        EXPECT_EQ(root.childCount() == 0 ? 0 : ItemTag(*root.child(0)), c.Hits) << c.Text;
+    }
+
+    // The Kelvin sign folds to "k" in Unicode, though not in grep's tables.
+    Folder.Make("fold.txt", "300 \u212A\nok\n");
+    auto kelvin = Run("K");
+    EXPECT_EQ(DumpChildren(&kelvin->ResultRoot()), "fold.txt [2]\n  #0 300 \u212A\n  #1 ok\n");
 }
 
 TEST_F(SearchTaskTest, AFileWithManyHitsListsItsFirstTenAndCountsThemAll)
@@ -328,15 +371,24 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
         if (c != 0)
             utf16.append(reinterpret_cast<const char *>(&c), 2);
     Folder.Make("wide.txt", utf16);
-    // A CR LF split between two reads of the file is still one line end.
-    Folder.Make("long.pas", QByteArray(65535, 'a') + "\r\nhit");
+    // A CR LF split between two reads of the file is still one line end, and lines are
+    // counted on through the reads.
+    constexpr int ReadSize = 4 << 20;
+    Folder.Make("long.pas", QByteArray(ReadSize - 1, 'a') + "\r\nhit");
+    constexpr int LongLines = ReadSize / 100 + 1;
+    Folder.Make("lines.pas", (QByteArray(99, 'x') + "\n").repeated(LongLines) + "hit\n");
     Folder.Make("latin.pas", "caf\xE9 hit\n");
+    Folder.Make("bom.pas", "\xEF\xBB\xBFhit\n");
     auto task = Run("hit");
-    EXPECT_EQ(DumpChildren(&task->ResultRoot()), "cr.pas [1]\n  #3 hit\n"
-                                                 "crlf.pas [1]\n  #2 hit\n"
-                                                 "latin.pas [1]\n  #0 caf\uFFFD hit\n"
-                                                 "long.pas [1]\n  #1 hit\n"
-                                                 "wide.txt [1]\n  #1 hit \u00FC\n");
+    EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), QStringLiteral("bom.pas [1]\n  #0 hit\n"
+                                                                "cr.pas [1]\n  #3 hit\n"
+                                                                "crlf.pas [1]\n  #2 hit\n"
+                                                                "latin.pas [1]\n  #0 caf\uFFFD hit\n"
+                                                                "lines.pas [1]\n  #%1 hit\n"
+                                                                "long.pas [1]\n  #1 hit\n"
+                                                                "wide.txt [1]\n  #1 hit \u00FC\n")
+                                                     .arg(LongLines)
+                                                     .toStdString());
 }
 
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
@@ -417,7 +469,7 @@ TEST(FilesTreeSearchTest, ANewSearchReplacesTheResultsAndADestroyedTreeDropsItsT
         search.SetTaskPool(&pool);
         search.TaskEnumDirSearch("  alpha ", folder.Path());
         EXPECT_TRUE(search.SearchRunning());
-        EXPECT_EQ(search.SearchString(), "ALPHA");
+        EXPECT_EQ(search.SearchString(), "alpha");
         EXPECT_EQ(view.property("TagString").toString(), "alpha");
         EXPECT_EQ(search.DirName(), folder.Path() + "/");
         search.TaskEnumDirSearch("beta", folder.Path());
@@ -541,6 +593,17 @@ TEST_F(SearchWindowTest, EnterSearchesTheProjectFolderWithTheOptionsOfTheControl
                          "main.pas [1]\n  #1 begin\n");
 }
 
+TEST_F(SearchWindowTest, ASharpSIsNoDoubleS)
+{
+    Project.Make("main.pas", "type TClass = class end;\n// Stra\u00DFe\n// STRASSE\n");
+    TfrmMain &w = StartIn("main.pas");
+    ASSERT_FALSE(w.chkCaseSensitive->isChecked());
+    Search("\u00DF");
+    EXPECT_EQ(Results().toStdString(), "main.pas [1]\n  #1 // Stra\u00DFe\n");
+    Search("ss");
+    EXPECT_EQ(Results().toStdString(), "main.pas [2]\n  #0 type TClass = class end;\n  #2 // STRASSE\n");
+}
+
 TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
 {
     QByteArray text;
@@ -563,13 +626,52 @@ TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
     EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 11);
 
     // A file with a single matching line carries the tag 1, as line items do; it still opens
-    // itself, at the top.
+    // itself, at the top, from where the find goes on to the first match.
     Click(FindItem("once.pas"));
     EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas"));
-    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 0);
+    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 2);
 
     Click(FindItem("sub"));
     EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas")) << "a folder node opens nothing";
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+}
+
+TEST_F(SearchWindowTest, TheFirstClickOnAResultFindsTheTextAndMovesTheCaretToIt)
+{
+    Project.Make("start.pas", "nothing");
+    Project.Make("lines.pas", "hay\nhay\n  the whole text\nhay\nwhole again\n");
+    Project.Make("other.pas", "x\nWHOLE\n");
+    TfrmMain &w = StartIn("start.pas");
+    Search("whole");
+    TMemoFrame *pane = w.SelectedFrame();
+    TCodeEditor *editor = pane->TMSFMXMemo1;
+    ASSERT_TRUE(pane->pnlMemoFind->isHidden());
+    ASSERT_EQ(pane->edFindText->text(), "");
+
+    // Each click, the first included, shows the find bar with the text, selects the match at
+    // the clicked line and shows the caret there.
+    struct Case {
+        const char *Item;
+        const char *File;
+        int Line, From, To;
+    };
+    const Case cases[] = {{"  the whole text", "lines.pas", 2, 6, 11},
+                          {"whole again", "lines.pas", 4, 0, 5},
+                          {"WHOLE", "other.pas", 1, 0, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Item);
+        Click(FindItem(QString::fromLatin1(c.Item)));
+        EXPECT_EQ(QFileInfo(pane->FPredFileName).fileName().toStdString(), c.File);
+        EXPECT_FALSE(pane->pnlMemoFind->isHidden());
+        EXPECT_EQ(pane->edFindText->text().toStdString(), "whole");
+        int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+        editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        EXPECT_EQ(QList<int>({lineFrom, indexFrom, lineTo, indexTo}), QList<int>({c.Line, c.From, c.Line, c.To}));
+        EXPECT_EQ(editor->CaretY(), c.Line);
+        EXPECT_EQ(editor->CaretX(), c.To);
+        EXPECT_EQ(w.lbCaretPos->text().toStdString(),
+                  QStringLiteral("Ln %1, Col %2").arg(c.Line + 1).arg(c.To + 1).toStdString());
+    }
     EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
 }
 
@@ -663,6 +765,35 @@ TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHid
     w.edFindInFiles->clear();
     w.actSearchInFiles->trigger();
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
+}
+
+TEST_F(SearchWindowTest, TheOptionFieldsSpanThePanelSoTheirValuesShowWhole)
+{
+    Project.Make("a.pas", "");
+    TfrmMain &w = StartIn("a.pas");
+    w.actSwitchToSearch->trigger();
+    w.edFileNameMask->setText("*.pas;*.inc;*.dpr;*.lpr");
+    w.edFoldersInclude->setText("source;packages;rtl");
+    w.edFoldersExclude->setText("__history;__recovery");
+    w.edPathToRtl->setText("/usr/share/fpcsrc/rtl");
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    QApplication::processEvents();
+    const QRect inside = w.pnlSearchOption->contentsRect();
+    for (QLineEdit *field : {w.edFileNameMask, w.edFoldersInclude, w.edFoldersExclude, w.edPathToRtl}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QRect box = field->geometry();
+        EXPECT_LE(box.left() - inside.left(), 8);
+        EXPECT_LE(inside.right() - box.right(), 8);
+        EXPECT_LE(box.bottom(), inside.bottom());
+        EXPECT_LT(field->fontMetrics().horizontalAdvance(field->text()), field->width() - 12);
+    }
+    // Each caption stays whole, above its field.
+    for (QLineEdit *field : {w.edFileNameMask, w.edFoldersExclude}) {
+        auto *caption = qobject_cast<QLabel *>(w.pnlSearchOption->findChild<QFormLayout *>()->labelForField(field));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_LE(caption->geometry().bottom(), field->geometry().top());
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+    }
 }
 
 TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)

@@ -11,12 +11,15 @@ public:
     std::deque<TModalResult> Answers;
     std::deque<TFileDialogResult> FileAnswers;
     QStringList Questions;
+    // The buttons of each question, in the order asked.
+    std::vector<TMsgDlgButtons> QuestionButtons;
     QStringList Messages;
     std::vector<TFileDialogRequest> FileRequests;
 
-    TModalResult MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    TModalResult MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons) override
     {
         Questions << text;
+        QuestionButtons.push_back(buttons);
         if (Answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return TModalResult::Cancel;

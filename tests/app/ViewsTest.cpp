@@ -767,32 +767,42 @@ TEST_F(ViewsTest, DetailLinesOfAnEntry)
 TEST_F(ViewsTest, ArchivesThatCannotBeShown)
 {
     TfrmMain &w = Start();
-    // Not a ZIP archive at all: an empty tree, still recorded.
-    const QString text = MakeFile("text.zip", "not an archive");
-    w.OpenFile(text);
-    EXPECT_TRUE(w.MemoFrame2->treeZipView->isVisible());
-    EXPECT_EQ(w.MemoFrame2->treeZipView->topLevelItemCount(), 0);
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, text);
-    EXPECT_EQ(WorkEntries(text), 1);
-    EXPECT_TRUE(w.FileHistoryList().contains(text));
-    EXPECT_TRUE(Prompter.Messages.isEmpty());
-
-    // A damaged directory: a message, and the pane keeps its document.
     const QString notes = MakeFile("notes.txt", "notes");
-    w.LoadFrameFromFile(notes, w.MemoFrame2, 0, false);
-    const QString damaged = Home.path() + "/damaged.zip";
-    MakeZip(damaged, {{"a.txt", "a"}});
-    QByteArray bytes = ReadFile(damaged);
-    bytes[bytes.indexOf(QByteArray("PK\x05\x06", 4)) + 16] = '\x7f';
-    WriteFile(damaged, bytes);
-    w.LoadFrameFromFile(damaged, w.MemoFrame2, 0, false);
-    ASSERT_EQ(Prompter.Messages.size(), 1);
-    EXPECT_TRUE(Prompter.Messages[0].contains("damaged.zip"));
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, notes);
-    EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isVisible());
-    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "notes");
-    EXPECT_EQ(WorkEntries(damaged), 0);
-    EXPECT_FALSE(w.FileHistoryList().contains(damaged));
+    const QString sample = Home.path() + "/sample.zip";
+    MakeZip(sample, {{"a.txt", QByteArray(1000, 'a')}, {"b.txt", QByteArray(1000, 'b')}});
+    const QByteArray whole = ReadFile(sample);
+    QByteArray damaged = whole;
+    damaged[damaged.indexOf(QByteArray("PK\x05\x06", 4)) + 16] = '\x7f';
+    struct Case {
+        QString Name;
+        QByteArray Bytes;
+        QString Message; // followed by a line feed and the path; empty: a message naming the file
+    };
+    const Case cases[] = {
+        {"text.zip", "not an archive", "Not a valid ZIP archive: "},
+        {"cut.zip", whole.left(whole.size() / 2), "Not a valid ZIP archive: "},
+        {"empty.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), "ZIP archive is empty: "},
+        {"nothing.zip", "", "Not a valid ZIP archive: "},
+        {"damaged.zip", damaged, ""},
+    };
+    for (const Case &c : cases) {
+        // The pane keeps its document, and the archive is not recorded anywhere.
+        w.LoadFrameFromFile(notes, w.MemoFrame2, 0, false);
+        Prompter.Messages.clear();
+        const QString path = MakeFile(c.Name, c.Bytes);
+        w.LoadFrameFromFile(path, w.MemoFrame2, 0, false);
+        ASSERT_EQ(Prompter.Messages.size(), 1) << c.Name.toStdString();
+        if (c.Message.isEmpty())
+            EXPECT_TRUE(Prompter.Messages[0].contains(c.Name)) << Prompter.Messages[0].toStdString();
+        else
+            EXPECT_EQ(Prompter.Messages[0].toStdString(), (c.Message + "\n" + path).toStdString());
+        EXPECT_EQ(w.MemoFrame2->FPredFileName, notes) << c.Name.toStdString();
+        EXPECT_TRUE(w.MemoFrame2->TMSFMXMemo1->isVisible());
+        EXPECT_TRUE(w.MemoFrame2->treeZipView->isHidden());
+        EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "notes");
+        EXPECT_EQ(WorkEntries(path), 0);
+        EXPECT_FALSE(w.FileHistoryList().contains(path));
+    }
 
     // A missing file.
     const QString missing = Home.path() + "/missing.zip";
@@ -803,6 +813,94 @@ TEST_F(ViewsTest, ArchivesThatCannotBeShown)
         EXPECT_EQ(QString::fromUtf8(e.what()), "File does not exists: \n" + missing);
     }
     EXPECT_EQ(w.MemoFrame2->FPredFileName, notes);
+}
+
+TEST_F(ViewsTest, LargeEntriesAreExtractedOnlyWhenTheUserAgrees)
+{
+    const TLocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString question = "File size is over 20 MB. (20MB)\nOpening the file takes a few seconds and depends "
+                             "file size.\nContinue opening?";
+    // Packs into some 20 KB, unpacks past 20 MB.
+    const QByteArray zeros = (QByteArray(79, '0') + "\n").repeated(20971520 / 80 + 1);
+    const QString archive = Home.path() + "/big.zip";
+    MakeZip(archive, {{"zeros.txt", zeros}, {"zeros.bin", zeros}});
+    ASSERT_LT(QFileInfo(archive).size(), 1048576);
+    TfrmMain &w = Start();
+    w.OpenFile(archive);
+    QTreeWidget *tree = w.MemoFrame2->treeZipView;
+    const auto open = [&](const QString &name, TModalResult answer) {
+        Prompter.Questions.clear();
+        Prompter.Answers = {answer};
+        tree->setCurrentItem(ChildByText(tree->invisibleRootItem(), name));
+        w.actOpenZipFileExecute(tree);
+    };
+
+    // No: nothing is extracted, for a text entry as for a binary one.
+    for (const QString name : {"zeros.txt", "zeros.bin"}) {
+        open(name, TModalResult::No);
+        EXPECT_EQ(Prompter.Questions, QStringList{question}) << name.toStdString();
+        EXPECT_EQ(w.MemoFrameVisibleCount(), 1);
+        QDirIterator files(w.ExtractFolder(), QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+    }
+
+    // Yes: asked once, before the extraction; the view does not ask again.
+    open("zeros.bin", TModalResult::Yes);
+    EXPECT_EQ(Prompter.Questions, QStringList{question});
+    WaitForHexView(w);
+    EXPECT_TRUE(w.MemoFrame1->FPredFileName.endsWith("/zeros.bin"));
+    EXPECT_EQ(w.MemoFrame1->FEncoding, "Hex");
+
+    open("zeros.txt", TModalResult::Yes);
+    EXPECT_EQ(Prompter.Questions, QStringList{question});
+    TMemoFrame *text = w.MemoFrame3;
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->FPredFileName.endsWith("/zeros.txt"));
+    EXPECT_EQ(QFileInfo(text->FPredFileName).size(), zeros.size());
+    EXPECT_EQ(text->TMSFMXMemo1->Line(0), QString(79, '0'));
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+}
+
+TEST_F(ViewsTest, AnEntryWhoseHeaderLiesIsNotExtracted)
+{
+    // The data unpacks to more than the header says, or the header says more than the packed
+    // data can hold.
+    struct Case {
+        const char *Name;
+        quint32 Size;
+    };
+    const Case cases[] = {{"short.txt", 1000}, {"huge.txt", 0x7FFFFFF0}};
+    for (const Case &c : cases) {
+        const QString archive = Home.path() + "/lie.zip";
+        MakeZip(archive, {{c.Name, QByteArray(3000, 'a')}});
+        QByteArray bytes = ReadFile(archive);
+        const auto setSize = [&](const char *signature, int offset) {
+            const qsizetype at = bytes.indexOf(QByteArray(signature, 4));
+            ASSERT_GE(at, 0);
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = static_cast<char>(c.Size >> (8 * i));
+        };
+        setSize("PK\x03\x04", 22);
+        setSize("PK\x01\x02", 24);
+        WriteFile(archive, bytes);
+        TfrmMain &w = Restart();
+        w.OpenFile(archive);
+        QTreeWidget *tree = w.MemoFrame2->treeZipView;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        Prompter.Questions.clear();
+        Prompter.Messages.clear();
+        Prompter.Answers = {TModalResult::Yes};
+        w.actOpenZipFileExecute(tree);
+        EXPECT_TRUE(Prompter.Questions.isEmpty()) << c.Name;
+        ASSERT_EQ(Prompter.Messages.size(), 1) << c.Name;
+        EXPECT_EQ(Prompter.Messages[0].toStdString(),
+                  QStringLiteral("Cannot read the archive \"%1\": the entry \"%2\" is damaged")
+                      .arg(archive, c.Name)
+                      .toStdString());
+        EXPECT_EQ(w.MemoFrameVisibleCount(), 1);
+        QDirIterator files(w.ExtractFolder(), QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+    }
 }
 
 TEST_F(ViewsTest, DoubleClickingAFileEntryOpensItsCopyInAnotherPane)

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <functional>
 
 namespace {
@@ -151,14 +153,14 @@ TEST_F(WorkFilesTest, ParkingKeepsThePanesTextFlagsAndStyler)
     EXPECT_EQ(item.FEncoding, "UTF-8");
     EXPECT_EQ(item.FCRLF, "CRLF");
 
-    // An unchanged pane keeps the entry's earlier changes marked.
+    // An unchanged pane does not put the entry's earlier changes aside: text and flags stay.
     f->TMSFMXMemo1->LoadText("fresh");
     f->FMemoChanged = false;
     f->FFileChanged = false;
     files.MoveToMemoStream(f);
-    EXPECT_EQ(item.FStream, "fresh");
+    EXPECT_EQ(item.FStream, "xunit u;\r\n");
     EXPECT_TRUE(item.Modified());
-    EXPECT_FALSE(item.FFileChanged);
+    EXPECT_TRUE(item.FFileChanged);
 }
 
 TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
@@ -269,6 +271,49 @@ TEST_F(WorkFilesTest, TheCloseIconShowsWhileThePointerIsOverTheEntry)
     EXPECT_TRUE(item.CloseImage()->isHidden());
     w.WorkFiles().ItemMouseEnter(nullptr);
     w.WorkFiles().ItemMouseEnter(WorkingFiles(w));
+}
+
+TEST_F(WorkFilesTest, TheCloseIconKeepsClearOfTheNameAndAClickOnTheNameOpensTheFile)
+{
+    const QString a = MakeFile("a.txt", "a\n");
+    const QString b = MakeFile("b.txt", "b\n");
+    TfrmMain &w = Start();
+    TWorkItem &item = Keep(w, a, w.MemoFrame2);
+    Type(w.MemoFrame2, "x");
+    w.LoadFrameFromFile(b, w.MemoFrame2, 0, false);
+    QApplication::processEvents();
+
+    // Where the view draws the entry's name.
+    QTreeWidget *tree = w.TreeView1;
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(item.TreeViewItem());
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = item.TreeViewItem()->text(0);
+    option.icon = item.TreeViewItem()->icon(0);
+    option.decorationSize = tree->iconSize().isValid()
+                                ? tree->iconSize()
+                                : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree),
+                                        tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree));
+    const QRect name = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+    ASSERT_FALSE(name.isEmpty());
+
+    w.WorkFiles().ItemMouseEnter(item.TreeViewItem());
+    TImage *close = item.CloseImage();
+    ASSERT_FALSE(close->isHidden());
+    const QRect icon(close->mapTo(tree->viewport(), QPoint(0, 0)), close->size());
+    EXPECT_FALSE(icon.intersects(name)) << "icon " << icon.x() << ".." << icon.right() << ", name from " << name.x();
+
+    // A click on the first letters of the name opens the file.
+    const QPoint first(name.left() + 2, name.center().y());
+    QWidget *hit = tree->viewport()->childAt(first);
+    EXPECT_NE(hit, close);
+    QWidget *target = hit ? hit : tree->viewport();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), first));
+    QApplication::processEvents();
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
+    EXPECT_NE(w.WorkFiles().WorkItemByFileName(a), nullptr);
 }
 
 TEST_F(WorkFilesTest, ClosingAnUnchangedEntry)

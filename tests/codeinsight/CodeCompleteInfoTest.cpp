@@ -152,6 +152,26 @@ TEST_F(EngineTest, PlatformSymbolAndCacheFolder)
     EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Alone", "Second"}));
 }
 
+TEST_F(EngineTest, OnlyKnownPlatformsAreAccepted)
+{
+    for (const char *platform : {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"}) {
+        engine->SetCurrentPlatform(platform);
+        EXPECT_EQ(engine->CurrentPlatform(), platform);
+    }
+    engine->SetCurrentPlatform("IOS");
+    for (const char *platform : {"../../x", "..", "", "a/b", "ios", "LINUX"}) {
+        SCOPED_TRACE(platform);
+        EXPECT_THROW(engine->SetCurrentPlatform(platform), std::invalid_argument);
+        EXPECT_EQ(engine->CurrentPlatform(), "IOS");
+        if (*platform != '\0') {
+            EXPECT_THROW(ParseCurrent(kAlone, platform), std::invalid_argument);
+            EXPECT_EQ(engine->CurrentUnit(), nullptr);
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder / "bin"));
+    EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
 TEST_F(EngineTest, GetPathBuildsOnTheBaseFolder)
 {
     engine->SetBaseFolder("/opt/quill");
@@ -189,14 +209,18 @@ TEST_F(EngineTest, FindMethodFollowsTheCaretAsTheEditorCountsIt)
     EXPECT_EQ(engine->Log().size(), lines + std::size(cases));
 }
 
-TEST_F(EngineTest, PlainRoutineLocalsEnterOnlyWithTheNextRebuild)
+TEST_F(EngineTest, PlainRoutineLocalsFollowTheCaretAndTheRebuild)
 {
     ASSERT_TRUE(ParseCurrent(kAlone));
     ASSERT_NE(engine->FindMethod({1, 19}), nullptr);
-    EXPECT_FALSE(InScope("Counter"));
+    EXPECT_TRUE(InScope("Counter"));
+    EXPECT_TRUE(InScope("A"));
     ASSERT_TRUE(ParseCurrent(kAlone));
     EXPECT_TRUE(InScope("Counter"));
     EXPECT_TRUE(InScope("A"));
+    EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
+    EXPECT_FALSE(InScope("Counter"));
+    EXPECT_FALSE(InScope("A"));
 }
 
 TEST_F(EngineTest, SaveUnitsAndLoadUnits)

@@ -185,20 +185,50 @@ TEST_F(CompletionQuery, TypedPrefixFiltersMembers)
 
 TEST_F(CompletionQuery, UndottedExpressionsListScopeNamesInUpperCase)
 {
-    const std::string helperOfShape = "TSHAPE" + TConst::GUID_CLASS_HELPER();
     const QueryCase cases[] = {
         {"Sh", TStringList{"SHAPE"}},
         {"sH", TStringList{"SHAPE"}},
         {"P", TStringList{"P", "PP", "PPOINT", "PPPOINT", "PT"}},
         {"Fo", TStringList{"FORM"}},
-        // The head of "TSHAPE" is "TSHA": two edits away from "SHAP".
-        {"Shap", TStringList{"SHAPE", "TSHAPE", helperOfShape}},
+        // The head of "TSHAPE" is "TSHA": two edits away from "SHAP". The keys under which
+        // helpers are in scope ("TSHAPE{...}", "INTEGER{...}") are never entries.
+        {"Shap", TStringList{"SHAPE", "TSHAPE"}},
+        {"TS", TStringList{"TSHAPE"}},
+        {"Integ", std::nullopt},
+        {"strin", std::nullopt},
         {"Xq", std::nullopt},
     };
     for (const QueryCase &c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(Query(c.expression), c.expected);
     }
+}
+
+TEST_F(EngineFixture, HelperDerivedFromAnotherHelperAddsItsMembersToTheExtendedType)
+{
+    ASSERT_TRUE(ParseCurrent(R"(unit Shapes;
+interface
+type
+  TShape = class
+    function Area: Integer;
+  end;
+  TShapeHelper = class helper for TShape
+    function Twice: Integer;
+  end;
+  TShapeHelper2 = class helper(TShapeHelper) for TShape
+    function Thrice: Integer;
+  end;
+  TOther = class
+  end;
+var
+  Shape: TShape;
+  Other: TOther;
+implementation
+end.
+)"));
+    EXPECT_EQ(Query("Shape."), (TStringList{"Area^(): Integer;^function", "Twice^(): Integer;^function",
+                                            "Thrice^(): Integer;^function"}));
+    EXPECT_EQ(Query("Other."), std::nullopt);
 }
 
 TEST_F(CompletionQuery, RoutineUnderTheCaretBringsItsLocalsAndClassMembers)
@@ -213,6 +243,40 @@ TEST_F(CompletionQuery, RoutineUnderTheCaretBringsItsLocalsAndClassMembers)
     // Leaving the routine takes its class's members out again.
     EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
     EXPECT_EQ(Query("FS"), std::nullopt);
+}
+
+TEST_F(EngineFixture, PlainRoutineUnderTheCaretBringsItsLocals)
+{
+    // The same answer whether the routine became current by a caret move (pascomplete) or was
+    // current when the text was parsed again (the editor's live parse).
+    constexpr std::string_view text = R"(unit Plain;
+interface
+type
+  TPair = record
+    A, B: Integer;
+  end;
+implementation
+procedure Run;
+var
+  Local: TPair;
+begin
+  Local.A := 1;
+end;
+end.
+)";
+    ASSERT_TRUE(ParseCurrent(text));
+    EXPECT_EQ(Query("Local."), std::nullopt);
+    // The body of Run spans lines 11 to 13.
+    ASSERT_NE(engine->FindMethod({3, 12}), nullptr);
+    const TStringList members{"A^:  Integer^field", "B^:  Integer^field"};
+    EXPECT_EQ(Query("Local."), members);
+    ASSERT_TRUE(ParseCurrent(text));
+    ASSERT_NE(engine->FindMethod({3, 12}), nullptr);
+    EXPECT_EQ(Query("Local."), members);
+    // Leaving the routine takes its locals out again.
+    EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
+    EXPECT_EQ(Query("Local."), std::nullopt);
+    EXPECT_EQ(Query("Loc"), std::nullopt);
 }
 
 TEST_F(CompletionQuery, ParameterModeKeepsTheParameterLists)

@@ -129,4 +129,26 @@ TEST_F(Pascomplete, Errors)
     EXPECT_NE(syntax.err.find("Broken.pas: [1, "), std::string::npos) << syntax.err;
 }
 
+TEST_F(Pascomplete, OnlyKnownPlatformsAndNothingWrittenOutsideTheCache)
+{
+    namespace fs = std::filesystem;
+    // The platform names a folder below the cache folder: a name with a path in it would put
+    // cache files anywhere.
+    for (const char *platform : {"../../x", "../x", "/tmp/x", "a/b", "..", "windows", "mswindows", " IOS"}) {
+        SCOPED_TRACE(platform);
+        const RunResult run = Run({"--platform", platform, main, "1", "0", "IosOn"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Unknown platform"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // "../../x" from the cache folder's "Cache" folder is the test folder's "x".
+    EXPECT_FALSE(fs::exists(folder / "x"));
+    EXPECT_FALSE(fs::exists(folder / "cache"));
+    for (const char *platform : {"MSWINDOWS", "ANDROID", "MACOS", "IOS", "none"}) {
+        SCOPED_TRACE(platform);
+        EXPECT_EQ(Run({"--platform", platform, main, "1", "0", "Hel"}).exitCode, 0);
+        EXPECT_TRUE(fs::exists(fs::path(folder / "cache/Cache") / platform / "Main.JDO"));
+    }
+}
+
 } // namespace

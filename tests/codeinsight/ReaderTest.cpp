@@ -253,6 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"packed record end;", TUnitType::utRecord, "record", ""},
                       TypeCase{"class helper for TFoo procedure P; end;", TUnitType::utClassHelper, "class", "TFoo"},
                       TypeCase{"record helper for string end;", TUnitType::utClassHelper, "record", "string"},
+                      // A helper with an ancestor helper is still filed under the type it extends.
+                      TypeCase{"class helper(TFooHelper) for TFoo procedure P; end;", TUnitType::utClassHelper,
+                               "class", "TFoo"},
+                      TypeCase{"record helper(TTextHelper) for string end;", TUnitType::utClassHelper, "record",
+                               "string"},
                       TypeCase{"procedure(X: Integer) of object;", TUnitType::utClass, "procedure", ""}));
 
 TEST(Reader, EnumerationIdentifiersAndForwardDeclarations)
@@ -301,6 +306,27 @@ TEST(Reader, ClassMembersByVisibility)
     EXPECT_EQ(foo.ToList(true, true),
               (std::vector<std::string>{"Create^( AOwner: TComponent);^constructor", "Destroy^();^destructor",
                                         "New^(): TFoo;^function"}));
+}
+
+TEST(Reader, ClassConstantsInAndOutsideVisibilityBlocks)
+{
+    // The builder writes a class's constants as CONSTANT elements of the block that holds them,
+    // without the CONSTANTS element that a unit's or routine's constant section has.
+    const auto unit = Read(Unit("type\n  TShape = class\n"
+                                "  public\n    const MaxSize = 10;\n"
+                                "  private\n    FX: Integer;\n"
+                                "  public\n    const MinSize: Integer = 1;\n    function Area: Integer;\n"
+                                "  end;\n"
+                                "  TRec = record\n    const RC = 3;\n    var V: Byte;\n  end;"));
+    ASSERT_NE(unit, nullptr);
+    const TUnit &shape = Type(*unit, "TShape");
+    ASSERT_EQ(Visibilities(shape), (std::vector<TSection>{TSection::scPrivate, TSection::scPublic}));
+    EXPECT_EQ(Items(shape.Sections()[1]->Consts()), "MaxSize:=10 | MinSize:Integer=1");
+    // Completion of static members lists the constants.
+    EXPECT_EQ(shape.ToList(true, true), (std::vector<std::string>{"MaxSize^: 10^const", "MinSize^: 1 Integer^const"}));
+    const TUnit &rec = Type(*unit, "TRec");
+    EXPECT_EQ(Items(OnlySection(rec).Consts()), "RC:=3");
+    EXPECT_EQ(Items(OnlySection(rec).Fields()), "V:Byte=");
 }
 
 TEST(Reader, RepeatedVisibilityBlocksAreMergedLastBlockFirst)
@@ -440,6 +466,100 @@ TEST(Reader, CutXmlNeverCrashes)
         EXPECT_NO_THROW(readsOrRefuses(std::string_view(xml).substr(0, length))) << "cut at " << length;
 }
 
+// --- nesting -----------------------------------------------------------------------------
+
+// A unit whose interface holds `depth` declarations, each inside the one before: `open` and
+// `close` are one level's element tags, `leaf` stands in the innermost.
+std::string NestedXml(int depth, std::string_view open, std::string_view close, std::string_view leaf = "")
+{
+    std::string xml = R"(<UNIT name="U"><INTERFACE>)";
+    xml.reserve(xml.size() + static_cast<std::size_t>(depth) * (open.size() + close.size()) + 64);
+    for (int i = 0; i < depth; ++i)
+        xml += open;
+    xml += leaf;
+    for (int i = 0; i < depth; ++i)
+        xml += close;
+    return xml + "</INTERFACE></UNIT>";
+}
+
+std::string NestedBlocks(int depth)
+{
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<PUBLIC>";
+    xml += R"(<FIELD name="F"/>)";
+    for (int i = 0; i < depth; ++i)
+        xml += "</PUBLIC>";
+    return xml;
+}
+
+constexpr std::string_view kTypeOpen = R"(<TYPESECTION><TYPEDECL name="T"><TYPE type="class">)";
+constexpr std::string_view kTypeClose = "</TYPE></TYPEDECL></TYPESECTION>";
+
+// Source nested as deep as the parser accepts: classes inside classes, each in a public block.
+std::string NestedClasses(int depth)
+{
+    std::string text = "unit Deep;\ninterface\ntype\n";
+    for (int i = 0; i < depth; ++i)
+        text += "  T" + std::to_string(i) + " = class\n  public\n  type\n";
+    text += "  TLeaf = class\n    const Limit = 1;\n    procedure Run(const A: Integer; var B: string);\n  end;\n";
+    for (int i = 0; i < depth; ++i)
+        text += "  end;\n";
+    return text + "implementation\nend.\n";
+}
+
+TEST(Reader, DeclarationsNestedDeeperThanSourceNestsThemAreRefused)
+{
+    // None of these comes from source; each used to overflow the stack or take minutes.
+    const struct {
+        const char *what;
+        std::string xml;
+    } cases[] = {
+        {"routines", NestedXml(100000, R"(<METHOD name="M" kind="procedure">)", "</METHOD>")},
+        {"types", NestedXml(10000, kTypeOpen, kTypeClose)},
+        {"visibility blocks", NestedXml(1, kTypeOpen, kTypeClose, NestedBlocks(100000))},
+        {"types one level too deep", NestedXml(MaxDeclarationNesting + 1, kTypeOpen, kTypeClose)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        pas::RunWithLargeStack([&] {
+            try {
+                TUnit::LoadFromASTXml(c.xml);
+                ADD_FAILURE() << "read";
+            } catch (const EReaderError &error) {
+                EXPECT_EQ(std::string(error.what()), "Syntax tree: declarations nested deeper than " +
+                                                         std::to_string(MaxDeclarationNesting) + " levels");
+            }
+        });
+    }
+}
+
+TEST(Reader, DeepestNestingOfSourceAndOfTheBoundIsReadWithLinearNames)
+{
+    // The parser's deepest class nesting around the innermost class's members (their
+    // expressions take two more levels).
+    const int depth = pas::TpsSimplePasPar::MaxNesting - 3;
+    std::unique_ptr<TUnit> unit = Read(NestedClasses(depth));
+    ASSERT_NE(unit, nullptr);
+    const TUnit *type = unit.get();
+    std::string fullName;
+    for (int i = 0; i <= depth; ++i) {
+        ASSERT_FALSE(type->Sections().empty());
+        type = type->Sections().back()->Classes().front().get();
+        fullName += (i == 0 ? "" : ".") + (i < depth ? "T" + std::to_string(i) : std::string("TLeaf"));
+    }
+    EXPECT_EQ(type->GetFullName(), fullName);
+    EXPECT_EQ(type->ToList(true, true),
+              (std::vector<std::string>{"Limit^: 1^const"}));
+
+    // The deepest nesting the reader takes, with no visibility blocks between the types.
+    pas::RunWithLargeStack([&] {
+        unit = TUnit::LoadFromASTXml(NestedXml(MaxDeclarationNesting, kTypeOpen, kTypeClose));
+    });
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->ToList(true).size(), static_cast<std::size_t>(MaxDeclarationNesting) + 1);
+}
+
 // --- with the cache ----------------------------------------------------------------------
 
 TEST(Reader, ParsedUnitSurvivesTheCache)
@@ -456,6 +576,29 @@ TEST(Reader, ParsedUnitSurvivesTheCache)
     EXPECT_EQ(serializer.Marshal(*read), text);
     EXPECT_EQ(read->ToList(false, true), unit->ToList(false, true));
     EXPECT_EQ(Type(*read, "TFoo").ToList(false, false), Type(*unit, "TFoo").ToList(false, false));
+}
+
+TEST(Reader, WhatTheCacheWritesForTheDeepestUnitsItReadsAgain)
+{
+    // The deepest nesting from source, and the deepest the reader takes, with members in the
+    // innermost type: the JSON of each nests deeper than the old bound of 2,048 levels.
+    const std::string leaf = R"(<TYPESECTION><TYPEDECL name="L"><TYPE type="class"><CONSTANT name="C"/>)"
+                             R"(<VARIABLES><VARIABLE name="V"/></VARIABLES></TYPE></TYPEDECL></TYPESECTION>)";
+    const std::string sources[] = {
+        Xml(NestedClasses(pas::TpsSimplePasPar::MaxNesting - 3)),
+        NestedXml(MaxDeclarationNesting - 1, kTypeOpen, kTypeClose, leaf),
+    };
+    for (const std::string &xml : sources) {
+        pas::RunWithLargeStack([&] {
+            const auto unit = TUnit::LoadFromASTXml(xml);
+            ASSERT_NE(unit, nullptr);
+            const TSerializerJDO serializer;
+            const std::string text = serializer.Marshal(*unit);
+            const auto read = serializer.UnMarshal(text);
+            EXPECT_EQ(serializer.Marshal(*read), text);
+            EXPECT_EQ(read->ToList(true).size(), unit->ToList(true).size());
+        });
+    }
 }
 
 } // namespace

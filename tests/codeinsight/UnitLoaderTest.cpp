@@ -38,6 +38,13 @@ protected:
         return file;
     }
 
+    static std::unique_ptr<TUnit> TUnitFromText(std::string_view text)
+    {
+        std::unique_ptr<TUnit> unit;
+        pas::RunWithLargeStack([&] { unit = TUnit::LoadFromASTXml(TSyntaxNodeHelper::ParseText(text, "MSWINDOWS")); });
+        return unit;
+    }
+
     void LoadMain(std::string_view uses)
     {
         ASSERT_TRUE(ParseCurrent(UsesUnit(uses)));
@@ -150,6 +157,39 @@ TEST_F(UnitLoader, UnreadableCacheWithoutSourceFails)
     const auto lines = FNameLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("FName :  "), std::string::npos) << lines[0];
+}
+
+TEST_F(UnitLoader, CacheFileOfAnotherUnitIsNotTrusted)
+{
+    // The cache file found for Lib names another unit, or a path: it is treated like an
+    // unreadable one, so the source is parsed, and without a source the task fails.
+    for (const char *name : {"Other", "../Lib", "sub/Lib", "Lib.Sub"}) {
+        for (const bool withSource : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (withSource ? " with source" : " without source"));
+            engine = MakeEngine();
+            fs::remove_all(folder / "rtl");
+            fs::remove_all(folder / "bin");
+            if (withSource)
+                SetAge(WriteRtl("Lib", LibUnit("Lib", "FromSource")), hours(2));
+            std::string json = TSerializerJDO().Marshal(*TUnitFromText(LibUnit("Lib", "FromCache")));
+            const std::string field = R"("FName":"Lib")";
+            json.replace(json.find(field), field.size(), std::string(R"("FName":")") + name + "\"");
+            const std::string cache = CacheFile("Lib");
+            folder.Write(fs::relative(cache, folder.Path()).string(), json);
+            SetAge(cache, hours(1));
+            LoadMain("lib");
+            EXPECT_FALSE(InScope("FromCache"));
+            if (withSource) {
+                EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), TStringList{"lib"});
+                EXPECT_EQ(UnitNames(), (std::vector<std::string>{"Main", "Lib"}));
+                EXPECT_TRUE(InScope("FromSource"));
+            } else {
+                EXPECT_EQ(engine->ThreadLoad().FailedTasks(), TStringList{"lib"});
+                EXPECT_EQ(UnitNames(), std::vector<std::string>{"Main"});
+                EXPECT_EQ(FNameLines().size(), 1u);
+            }
+        }
+    }
 }
 
 TEST_F(UnitLoader, ChainOfUsedUnitsLoadsOnceEach)

@@ -4,9 +4,11 @@
 // below DIR and FILE's folder, or their cache files), waits until nothing is pending, makes
 // the routine at LINE (from 1) and COL (the caret column, from 0) the current routine, and
 // prints the entries the query for EXPR returns, one per line. --params asks for parameter
-// lists. The cache lives below --cache DIR (default: the program's folder).
-// Exit status: 0 with entries, 1 when the query returns none, 2 for a usage error, a file that
-// cannot be read, a syntax error in FILE, or loading that does not end.
+// lists. NAME is one of MSWINDOWS (the default), ANDROID, MACOS, IOS and none. The cache lives
+// below --cache DIR (default: the program's folder), in a folder named after the platform.
+// Exit status: 0 with entries, 1 when the query returns none, 2 for a usage error, a platform
+// the engine does not know, a file that cannot be read, a syntax error in FILE, or loading that
+// does not end.
 
 #include "uCodeCompleteInfo.h"
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,8 +100,14 @@ int Run(const TOptions &options)
     ci::TCodeCompleteInfo engine;
     if (!options.cache.empty())
         engine.SetBaseFolder(options.cache);
-    if (!options.platform.empty())
-        engine.SetCurrentPlatform(options.platform);
+    if (!options.platform.empty()) {
+        try {
+            engine.SetCurrentPlatform(options.platform);
+        } catch (const std::invalid_argument &error) {
+            std::cerr << "pascomplete: " << error.what() << "\n";
+            return 2;
+        }
+    }
     const std::string folder = std::filesystem::absolute(options.file).parent_path().string();
     engine.SetPathList({options.rtl, folder});
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -97,6 +98,7 @@ TCodeEditor::TCodeEditor(QWidget *parent) : QsciScintilla(parent)
         emit CursorChanged();
     });
     connect(this, &QsciScintilla::linesChanged, this, &TCodeEditor::UpdateGutterTexts);
+    connect(this, &QsciScintilla::textChanged, this, [this] { ++FRevision; });
     ApplyLook();
     ApplyMargins();
 }
@@ -127,6 +129,21 @@ void TCodeEditor::LoadUtf8Text(const QByteArray &bytes)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0);
+    setReadOnly(readOnly);
+    FForcedModified = false;
+    HideAutoCompletion();
+}
+
+void TCodeEditor::ReplaceText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETSAVEPOINT);
     setReadOnly(readOnly);
     FForcedModified = false;
     HideAutoCompletion();
@@ -170,6 +187,35 @@ QString TCodeEditor::LinesText() const
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+QByteArray TCodeEditor::LinesUtf8() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    QByteArray bytes(length + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), static_cast<void *>(bytes.data()));
+    // Each line end (CR LF, LF or a lone CR) becomes one line feed, in place; most texts have
+    // no CR and are only scanned for one.
+    char *const begin = bytes.data();
+    const char *const end = begin + length;
+    char *out = static_cast<char *>(std::memchr(begin, '\r', static_cast<std::size_t>(length)));
+    if (out == nullptr) {
+        out = begin + length;
+    } else {
+        for (const char *in = out; in < end;) {
+            const char c = *in++;
+            if (c != '\r') {
+                *out++ = c;
+                continue;
+            }
+            *out++ = '\n';
+            if (in < end && *in == '\n')
+                ++in;
+        }
+    }
+    *out++ = '\n';
+    bytes.truncate(out - begin);
+    return bytes;
 }
 
 bool TCodeEditor::Modified() const

@@ -43,10 +43,19 @@ public:
     void LoadText(const QString &text);
     // The same for text that is UTF-8 already, without a copy in UTF-16 on the way.
     void LoadUtf8Text(const QByteArray &bytes);
+    // Replaces the whole text as one edit that Undo takes back; the new text counts as
+    // unmodified.
+    void ReplaceText(const QString &text);
     int LineCount() const;
     QString Line(int index) const;
     // Every line followed by a line feed.
     QString LinesText() const;
+    // The same text as UTF-8, taken from the control in one piece: what a reader of a whole
+    // big document pays once, not once per line.
+    QByteArray LinesUtf8() const;
+    // Grows with every change of the text, so that a reader can tell an unchanged text without
+    // reading it.
+    quint64 Revision() const { return FRevision; }
 
     bool Modified() const;
     void SetModified(bool value);
@@ -209,6 +218,7 @@ private:
     QsciLexer *FLexer = nullptr;
     QMetaObject::Connection FStylerConnection;
     bool FForcedModified = false;
+    quint64 FRevision = 0;
     bool FCanDrop = false;
     bool FGutterVisible = true;
     double FGutterWidth = 50.0;

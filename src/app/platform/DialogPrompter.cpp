@@ -36,8 +36,11 @@ TModalResult TDialogPrompter::MessageDlg(const QString &text, TMsgDlgType type, 
 {
     QMessageBox box(IconOf(type), QStringLiteral("Quillborn"), text, QMessageBox::NoButton, FParent);
     for (const TButtonMap &m : ButtonMap)
-        if (buttons.Has(m.Button))
+        if (buttons.Has(m.Button)) {
             box.addButton(m.Standard);
+            if (buttons.IsDefault(m.Button))
+                box.setDefaultButton(m.Standard);
+        }
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const TButtonMap &m : ButtonMap)
         if (m.Standard == pressed)

@@ -4,6 +4,19 @@ namespace {
 
 constexpr int MaxDepth = 256;
 
+// The value of a hexadecimal digit, or -1.
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 class TJSONParser {
 public:
     explicit TJSONParser(QStringView text) : FText(text) {}
@@ -175,13 +188,18 @@ private:
             case u'r': text += u'\r'; break;
             case u't': text += u'\t'; break;
             case u'u': {
-                bool ok = false;
-                const ushort code = FText.mid(FPos, 4).toUShort(&ok, 16);
-                if (!ok || FText.mid(FPos, 4).size() != 4) {
-                    --FPos;
-                    return Error(QStringLiteral("bad \\u escape"));
+                // Exactly four hexadecimal digits: a number parser would also take a sign,
+                // a "0x" prefix or leading blanks.
+                char16_t code = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = AtEnd() ? -1 : HexDigit(FText[FPos]);
+                    if (digit < 0) {
+                        FPos -= i + 1;
+                        return Error(QStringLiteral("bad \\u escape"));
+                    }
+                    code = static_cast<char16_t>(code * 16 + digit);
+                    ++FPos;
                 }
-                FPos += 4;
                 text += QChar(code);
                 break;
             }

@@ -13,6 +13,8 @@ enum class TMsgDlgBtn { Yes = 1, No = 2, Ok = 4, Cancel = 8 };
 
 struct TMsgDlgButtons {
     unsigned Bits = 0;
+    // The button that Return presses; 0 leaves the choice to the dialog.
+    unsigned Default = 0;
     constexpr TMsgDlgButtons() = default;
     constexpr TMsgDlgButtons(TMsgDlgBtn b) : Bits(static_cast<unsigned>(b)) {}
     constexpr TMsgDlgButtons operator|(TMsgDlgBtn b) const
@@ -22,6 +24,13 @@ struct TMsgDlgButtons {
         return r;
     }
     constexpr bool Has(TMsgDlgBtn b) const { return (Bits & static_cast<unsigned>(b)) != 0; }
+    constexpr TMsgDlgButtons WithDefault(TMsgDlgBtn b) const
+    {
+        TMsgDlgButtons r = *this;
+        r.Default = static_cast<unsigned>(b);
+        return r;
+    }
+    constexpr bool IsDefault(TMsgDlgBtn b) const { return Default == static_cast<unsigned>(b); }
 };
 
 constexpr TMsgDlgButtons operator|(TMsgDlgBtn a, TMsgDlgBtn b)

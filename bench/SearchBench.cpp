@@ -1,0 +1,156 @@
+// Search in files over the Free Pascal sources (Debian's fpc-source), beside
+// `grep -F -c` on the very same files: the source files the search looks into, searched for
+// "begin" with and without case, one thread each. The counters "lines" (matching lines) and
+// "files" (files with a hit) must agree between the search and grep.
+//
+// QB_SEARCH_TREE overrides the searched folder (default /usr/share/fpcsrc).
+
+#include "TreeViewItemData.h"
+#include "uFileTypeHelper.h"
+#include "uSearchOptions.h"
+#include "uSearchTask.h"
+#include "uTextSearch.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTreeWidgetItem>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+const QString SearchedText = QStringLiteral("begin");
+
+QString SearchTree()
+{
+    return qEnvironmentVariable("QB_SEARCH_TREE", QStringLiteral("/usr/share/fpcsrc"));
+}
+
+struct TSearchCorpus {
+    QString Root; // with a trailing "/"
+    QStringList Files; // the files the search looks into, in the walk's order
+};
+
+// Read once, before the first benchmark runs.
+const TSearchCorpus &Corpus()
+{
+    static const TSearchCorpus corpus = [] {
+        TSearchCorpus result;
+        const QString root = SearchTree();
+        if (!QFileInfo(root).isDir())
+            return result;
+        result.Root = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        QDirIterator walk(result.Root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            if (TFileTypeHelper::FileType(path) == TFileType::ftScript)
+                result.Files << path;
+        }
+        return result;
+    }();
+    return corpus;
+}
+
+void Report(benchmark::State &state, long long lines, long long files)
+{
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["files"] = static_cast<double>(files);
+    state.counters["searched"] = static_cast<double>(Corpus().Files.size());
+}
+
+// The files' text searched as the search task does it, without the walk and the result items.
+void BM_TextSearch(benchmark::State &state, Qt::CaseSensitivity cs)
+{
+    const TTextSearch search(SearchedText, cs);
+    const std::atomic<bool> cancel{false};
+    long long lines = 0, files = 0;
+    for (auto _ : state) {
+        lines = files = 0;
+        for (const QString &path : Corpus().Files) {
+            TSearchHits hits;
+            if (search.SearchFile(path, cancel, hits) && hits.Count > 0) {
+                lines += hits.Count;
+                ++files;
+            }
+        }
+    }
+    Report(state, lines, files);
+}
+BENCHMARK_CAPTURE(BM_TextSearch, IgnoreCase, Qt::CaseInsensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TextSearch, MatchCase, Qt::CaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Matching lines counted on the file items below a result node.
+long long ResultLines(const QTreeWidgetItem &node)
+{
+    long long lines = ItemStyleLookup(node) == QLatin1String(TreeViewItemDetailStyle) ? ItemTag(node) : 0;
+    for (int i = 0; i < node.childCount(); ++i)
+        lines += ResultLines(*node.child(i));
+    return lines;
+}
+
+// A whole search in files as the user starts it: the walk, the selection and the result items.
+void BM_SearchTask(benchmark::State &state)
+{
+    long long lines = 0, files = 0;
+    for (auto _ : state) {
+        TSearchTask task(TSearchOptions{}, SearchedText, Corpus().Root);
+        task.Execute();
+        lines = ResultLines(task.ResultRoot());
+        files = task.TotalFiles();
+    }
+    Report(state, lines, files);
+}
+BENCHMARK(BM_SearchTask)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// grep over the same files; its "path:count" lines are summed.
+void BM_Grep(benchmark::State &state, bool ignoreCase)
+{
+    QStringList arguments{QStringLiteral("-F"), QStringLiteral("-c")};
+    if (ignoreCase)
+        arguments << QStringLiteral("-i");
+    arguments << QStringLiteral("-e") << SearchedText << QStringLiteral("--") << Corpus().Files;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    long long lines = 0, files = 0;
+    for (auto _ : state) {
+        QProcess grep;
+        grep.setProcessEnvironment(environment);
+        grep.start(QStringLiteral("grep"), arguments);
+        if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("grep did not run");
+            return;
+        }
+        const QByteArray output = grep.readAllStandardOutput();
+        lines = files = 0;
+        for (const QByteArray &line : output.split('\n')) {
+            const long long count = line.mid(line.lastIndexOf(':') + 1).toLongLong();
+            lines += count;
+            files += count > 0 ? 1 : 0;
+        }
+    }
+    Report(state, lines, files);
+}
+BENCHMARK_CAPTURE(BM_Grep, IgnoreCase, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Grep, MatchCase, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (Corpus().Files.isEmpty()) {
+        std::printf("SearchBench skipped: no source files in %s (install Debian's fpc-source with "
+                    "`bash scripts/deps.sh --bench`, or point QB_SEARCH_TREE at a folder of sources)\n",
+                    qPrintable(SearchTree()));
+        return 0;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

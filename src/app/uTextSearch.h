@@ -1,0 +1,56 @@
+#pragma once
+// Finds the lines of a text file that contain a text. Letters are compared one by one, folded
+// to one case where the case is ignored, so a match is always as long as the text searched
+// for ("ß" never matches "ss", as it would once both sides were upper-cased whole). The file is
+// read in large pieces and searched as it stands; a line is cut out only for the few hits that
+// are listed, and lines are counted only as far as those hits. A UTF-8 file is searched in its
+// bytes when the text is ASCII, as an ASCII letter can then only match an ASCII byte (or one of
+// the two letters that fold to ASCII, which send the piece holding them through the decoder).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringMatcher>
+#include <atomic>
+#include <vector>
+
+// Matching lines listed for a file; the count covers them all.
+inline constexpr int MaxSearchLines = 10;
+
+struct TSearchLine {
+    int Index; // 0 for the first line of the file
+    QString Text;
+};
+
+struct TSearchHits {
+    int Count = 0;                  // matching lines
+    std::vector<TSearchLine> Lines; // the first MaxSearchLines of them, in file order
+};
+
+class TTextSearch {
+public:
+    TTextSearch(const QString &text, Qt::CaseSensitivity cs);
+
+    // Reads the file (in the encoding its byte-order mark names, else UTF-8 with undecodable
+    // bytes replaced; a line ends at CR, LF or CR LF) and counts the lines that hold the text.
+    // Memory stays bounded by a read piece and the longest line, whatever the file's size.
+    // False when the file is not a regular file, cannot be read, or the cancel flag was raised.
+    bool SearchFile(const QString &path, const std::atomic<bool> &cancel, TSearchHits &hits) const;
+
+private:
+    // Both take text that ends at a line end or at the end of the file, and the index of its
+    // first line; that index moves past the text's lines when more text follows.
+    void SearchDecoded(QStringView text, bool more, int &line, TSearchHits &hits) const;
+    void SearchUtf8(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const;
+    qsizetype FindBytes(const uchar *data, qsizetype from, qsizetype size) const;
+
+    QStringMatcher FMatcher;
+    // A text with a line end in it can match no single line.
+    bool FMatchesNothing;
+    // The text as ASCII bytes, letters in lower case when the case is ignored, and per byte
+    // the bit that folds an ASCII letter's case (0 for other bytes or when the case counts);
+    // empty when the text is not ASCII.
+    QByteArray FBytes;
+    QByteArray FCaseBits;
+    // The case is ignored and the text holds "s" or "k", which "ſ" and the Kelvin sign fold to.
+    bool FFoldsFromWide = false;
+};
