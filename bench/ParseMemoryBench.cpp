@@ -75,8 +75,8 @@ int ParseInChild(std::string_view mode, const std::string &file)
     bool done = false;
     pas::RunWithLargeStack([&] {
         if (mode == PathName(Path::Engine)) {
-            const std::string xml = ci::TSyntaxNodeHelper::ParseFile(file, "MSWINDOWS");
-            done = ci::TUnit::LoadFromASTXml(xml) != nullptr;
+            std::string xml = ci::TSyntaxNodeHelper::ParseFile(file, "MSWINDOWS");
+            done = ci::TUnit::LoadFromOwnedASTXml(std::move(xml)) != nullptr;
             return;
         }
         const std::string bytes = ReadAll(file);

@@ -51,10 +51,19 @@ TEST_P(OperatorChain, EngineXmlGrowsLinearly)
     EXPECT_TRUE(large.starts_with("<?xml version=\"1.0\"?>\n<UNIT "));
     EXPECT_TRUE(large.ends_with("</UNIT>"));
 
+    // The engine reads its own text in place; a copy read from a view gives the same unit.
     std::unique_ptr<TUnit> unit;
-    pas::RunWithLargeStack([&] { unit = TUnit::LoadFromASTXml(large); });
+    std::unique_ptr<TUnit> inPlace;
+    pas::RunWithLargeStack([&] {
+        unit = TUnit::LoadFromASTXml(large);
+        inPlace = TUnit::LoadFromOwnedASTXml(large);
+    });
     ASSERT_NE(unit, nullptr);
+    ASSERT_NE(inPlace, nullptr);
     EXPECT_EQ(unit->Name(), "Chain");
+    EXPECT_EQ(inPlace->Name(), "Chain");
+    EXPECT_FALSE(unit->ToList(true, false).empty());
+    EXPECT_EQ(inPlace->ToList(true, false), unit->ToList(true, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, OperatorChain,
