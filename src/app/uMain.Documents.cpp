@@ -216,9 +216,16 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             editor->SetModified(item->Modified());
             frame->FMemoChanged = item->Modified();
             frame->FFileChanged = item->FFileChanged;
-            // Parked text carries no encoding of its own: the file's is sniffed.
-            QString lineEnd, encoding;
-            frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
+            // The document keeps the encoding it was parked with; an entry never parked
+            // (listed by a double click before its first parking) takes the file's.
+            if (item->FEncoding.isEmpty()) {
+                QString lineEnd, encoding;
+                frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
+                frame->FCRLF = GetFileLineEndStr(fileName);
+            } else {
+                frame->FEncoding = item->FEncoding;
+                frame->FCRLF = item->FCRLF;
+            }
         } else {
             editor->LoadText(decoded.Text);
             editor->setReadOnly(false);
@@ -226,8 +233,8 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FMemoChanged = false;
             frame->FFileChanged = false;
             frame->FEncoding = decoded.Encoding;
+            frame->FCRLF = decoded.LineEnd;
         }
-        frame->FCRLF = GetFileLineEndStr(fileName);
         SetEolMode(*editor, frame->FCRLF);
         ShowFileName(fileName);
         lbEncoding->setText(frame->FEncoding);
@@ -347,6 +354,12 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     editor->LoadText(QString());
     target->FMemoChanged = false;
     target->FFileChanged = false;
+    // A new document is UTF-8 with LF, not whatever the pane showed before.
+    target->FEncoding = QStringLiteral("default");
+    target->FCRLF = QStringLiteral("LF");
+    SetEolMode(*editor, target->FCRLF);
+    lbEncoding->setText(target->FEncoding);
+    lbCRLF->setText(target->FCRLF);
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
     AddToHistoryList(name);

@@ -249,7 +249,7 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
         throw std::runtime_error(error.toStdString());
     item->FStream = decoded.Text;
     item->FEncoding = decoded.Encoding;
-    item->FCRLF = GetFileLineEndStr(fileName);
+    item->FCRLF = decoded.LineEnd;
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
