@@ -418,6 +418,8 @@ void TfrmMain::MemoFindText()
     options.Wrap = true;
     FSelectedMemo->FindText(FSelectedFrame->edFindText->text(), options);
     FSelectedFrame->edFindText->setFocus();
+    // The caret moved to the match without a key or a click in the editor.
+    ShowCaretPos();
 }
 
 void TfrmMain::actCloseFindBarExecute(QObject *sender)

@@ -302,9 +302,12 @@ void TfrmMain::GoToCode(const QString &methodName)
 
 void TfrmMain::AddToHistoryList(const QString &fileName)
 {
-    // A full history records nothing more; it is neither trimmed nor rotated.
-    if (FileHistory.size() >= FileHistoryCapacity || FileHistory.contains(fileName, Qt::CaseInsensitive))
+    if (FileHistory.contains(fileName, Qt::CaseInsensitive))
         return;
+    // The oldest names make room, so the history always holds the most recent ones and Back
+    // walks them one by one.
+    while (FileHistory.size() >= FileHistoryCapacity)
+        FileHistory.removeFirst();
     FileHistory.append(fileName);
     FCurrHistPos = static_cast<int>(FileHistory.size()) - 1;
     actGoBackUpdate();

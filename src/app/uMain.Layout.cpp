@@ -344,6 +344,8 @@ QWidget *TfrmMain::CreateSidebar()
     pnlSearchOption->setAutoFillBackground(true);
     auto *options = new QFormLayout(pnlSearchOption);
     options->setContentsMargins(6, 4, 6, 4);
+    // The sidebar is narrow: captions above their fields leave the fields its whole width.
+    options->setRowWrapPolicy(QFormLayout::WrapAllRows);
     edFileNameMask = NamedEdit(pnlSearchOption, "edFileNameMask");
     edFoldersInclude = NamedEdit(pnlSearchOption, "edFoldersInclude");
     edFoldersExclude = NamedEdit(pnlSearchOption, "edFoldersExclude");

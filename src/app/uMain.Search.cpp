@@ -145,5 +145,7 @@ void TfrmMain::TreeView2Click()
     if (!FSelectedFrame)
         return;
     FSelectedFrame->edFindText->setText(TreeView2->property("TagString").toString());
+    // The action's idle update has not seen the text yet; a disabled action would not run.
+    actFindTextUpdate();
     actFindText->trigger();
 }

@@ -8,6 +8,7 @@
 #include "uUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +39,8 @@ constexpr int RowWidthInset = 32;
 constexpr int ColorBoxWidth = 94;
 constexpr int PluginButtonsHeight = 37;
 constexpr int PluginButtonWidth = 80;
+// The dialog leaves this share of the overlay free on each side.
+constexpr double DialogMargin = 0.05;
 
 const char SyntaxSample[] = "procedure ShowSyntax;\n"
                             "var\n"
@@ -92,17 +97,11 @@ TOptionsFrame::TOptionsFrame(TfrmMain &main, TPrompter &prompter, QWidget *paren
     BGRect = Named(new QFrame(this), "BGRect");
     BGRect->setStyleSheet(QStringLiteral("#BGRect { background-color: rgba(22, 22, 22, 230); }"));
 
+    // The dialog is placed by hand in the middle of a 5/90/5 grid (see PlaceOverlay): a grid
+    // layout would keep the dialog's minimum size and push it off centre in a small window.
     GPL = Named(new QWidget(this), "GPL");
-    auto *grid = new QGridLayout(GPL);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    for (int i = 0; i < 3; ++i) {
-        grid->setRowStretch(i, i == 1 ? 90 : 5);
-        grid->setColumnStretch(i, i == 1 ? 90 : 5);
-    }
     MainLayout = Named(new QWidget(GPL), "MainLayout");
     MainLayout->setAutoFillBackground(true);
-    grid->addWidget(MainLayout, 1, 1);
 
     BottomLayout = Named(new QWidget(MainLayout), "BottomLayout");
     Button1 = Named(new QPushButton(QStringLiteral("OK"), BottomLayout), "Button1");
@@ -290,6 +289,39 @@ bool TOptionsFrame::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QFrame::eventFilter(watched, event);
+}
+
+void TOptionsFrame::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    PlaceOverlay();
+}
+
+void TOptionsFrame::PlaceOverlay()
+{
+    BGRect->setGeometry(rect());
+    GPL->setGeometry(rect());
+    const int marginX = static_cast<int>(std::lround(width() * DialogMargin));
+    const int marginY = static_cast<int>(std::lround(height() * DialogMargin));
+    MainLayout->setGeometry(rect().adjusted(marginX, marginY, -marginX, -marginY));
+}
+
+void TOptionsFrame::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // Keys go to the dialog while it covers the window, not to the editor hidden behind it,
+    // and go back there when it closes.
+    QWidget *focused = QApplication::focusWidget();
+    FFocusBefore = focused && !isAncestorOf(focused) ? focused : nullptr;
+    TabControl1->setFocus();
+}
+
+void TOptionsFrame::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (!event->spontaneous() && FFocusBefore && FFocusBefore->isVisible())
+        FFocusBefore->setFocus();
+    FFocusBefore = nullptr;
 }
 
 void TOptionsFrame::FormCreate(QObject *)

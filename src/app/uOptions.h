@@ -5,6 +5,7 @@
 // takes its values on OK.
 
 #include <QFrame>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -100,6 +101,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *CreateGeneralPage();
@@ -107,7 +111,11 @@ private:
     QWidget *CreateHighlightingPage();
     QWidget *CreatePluginsPage();
     void ClearColorRows();
+    // The backdrop over the whole overlay, the dialog centred on it.
+    void PlaceOverlay();
 
     TfrmMain &FMain;
     TPrompter &FPrompter;
+    // Where the keys went before the overlay took them.
+    QPointer<QWidget> FFocusBefore;
 };

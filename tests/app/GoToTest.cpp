@@ -484,25 +484,55 @@ TEST_F(GoToTest, HistoryEnablingOfBackAndForward)
     }
 }
 
-TEST_F(GoToTest, HistoryKeepsTheFirstTenNames)
+TEST_F(GoToTest, HistoryKeepsTheTenMostRecentNamesAndBackWalksThemInOrder)
 {
     QStringList files;
     for (int i = 1; i <= 12; ++i)
-        files << MakeFile(QStringLiteral("f%1.txt").arg(i), QByteArray::number(i) + "\n");
+        files << MakeFile(QStringLiteral("h%1.txt").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i) + "\n");
     TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    // Names without their folder, so that a failure reads well.
+    const auto names = [](const QStringList &paths) {
+        QStringList shown;
+        for (const QString &path : paths)
+            shown << QFileInfo(path).fileName();
+        return shown.join(' ').toStdString();
+    };
+    const auto shown = [&] { return names({f->FPredFileName}); };
     for (const QString &file : files)
         w.OpenFile(file);
-    const QStringList expected = QStringList{UserFolder() + "Untitled1"} + files.mid(0, 9);
-    EXPECT_EQ(w.FileHistoryList(), expected);
+    // The untitled document and h01, h02 are the oldest three of thirteen: they left.
+    const QStringList recent = files.mid(2);
+    EXPECT_EQ(names(w.FileHistoryList()), names(recent));
     EXPECT_EQ(w.CurrHistPos(), 9);
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, files.last());
+    EXPECT_EQ(shown(), "h12.txt");
 
-    // Back goes among the recorded ten only.
-    w.MoveHistoryBackward();
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, files[7]);
-    w.MoveHistoryForward();
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, files[8]);
+    for (int i = 8; i >= 0; --i) {
+        ASSERT_TRUE(w.actGoBack->isEnabled()) << i;
+        w.actGoBack->trigger();
+        EXPECT_EQ(shown(), names({recent[i]}));
+    }
+    EXPECT_FALSE(w.actGoBack->isEnabled());
+    for (int i = 1; i < recent.size(); ++i) {
+        w.actGoForward->trigger();
+        EXPECT_EQ(shown(), names({recent[i]}));
+    }
     EXPECT_FALSE(w.actGoForward->isEnabled());
+
+    // Opening a new name while Back has moved away still drops the oldest and makes the new
+    // name the current entry; a name already held neither moves nor drops anything.
+    w.actGoBack->trigger();
+    w.actGoBack->trigger();
+    const QString another = MakeFile("h13.txt", "13\n");
+    w.OpenFile(another);
+    EXPECT_EQ(names(w.FileHistoryList()), names(files.mid(3) + QStringList{another}));
+    EXPECT_EQ(w.CurrHistPos(), 9);
+    w.OpenFile(files[5]);
+    EXPECT_EQ(names(w.FileHistoryList()), names(files.mid(3) + QStringList{another}));
+    EXPECT_EQ(w.CurrHistPos(), 9);
+    w.actGoBack->trigger();
+    EXPECT_EQ(shown(), "h12.txt");
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
 }
 
 TEST_F(GoToTest, AFailedLoadTakesTheNameOutOfTheHistory)

@@ -8,11 +8,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -141,6 +143,92 @@ TEST_F(OptionsTest, OkTakesTheValuesIntoTheSettingsAndEveryPane)
     f.spinGutterWidth->setValue(70);
     f.Button1->click();
     EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->GutterWidth(), 70.0);
+}
+
+TEST_F(OptionsTest, TheOverlayCoversTheWindowAndCentresTheDialogAtEverySize)
+{
+    TfrmMain &w = Start();
+    TCodeEditor *editor = w.MemoFrame2->TMSFMXMemo1;
+    editor->setFocus();
+    // Sizes taken while the overlay is open and while it is closed, then opened again.
+    const QSize sizes[] = {{1000, 700}, {1600, 1000}, {700, 500}, {1280, 800}};
+    bool open = true;
+    Open(w);
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (open ? " open" : " reopened"));
+        w.resize(size);
+        QApplication::processEvents();
+        TOptionsFrame &f = open ? *w.FrameOptions : Open(w);
+        const QRect all = w.centralWidget()->rect();
+        EXPECT_EQ(f.geometry(), all);
+        EXPECT_EQ(f.BGRect->geometry(), f.rect());
+        const QRect dialog(f.MainLayout->mapTo(&f, QPoint(0, 0)), f.MainLayout->size());
+        EXPECT_TRUE(f.rect().contains(dialog));
+        EXPECT_LE(std::abs(dialog.left() - (f.width() - 1 - dialog.right())), 1);
+        EXPECT_LE(std::abs(dialog.top() - (f.height() - 1 - dialog.bottom())), 1);
+        // The grid's middle cell: nine tenths of the window each way.
+        EXPECT_NEAR(dialog.width(), f.width() * 0.9, 2);
+        EXPECT_NEAR(dialog.height(), f.height() * 0.9, 2);
+        // Whatever of the window shows beside the dialog is the backdrop, which takes the clicks.
+        for (const QPoint &corner : {all.topLeft(), all.bottomRight(), QPoint(all.right(), all.top())}) {
+            QWidget *hit = w.centralWidget()->childAt(corner);
+            EXPECT_TRUE(hit == f.BGRect || hit == f.GPL) << (hit ? hit->objectName().toStdString() : "none");
+        }
+        // Keys go to the dialog, not to the editor hidden behind it.
+        EXPECT_FALSE(editor->hasFocus());
+        EXPECT_TRUE(f.isAncestorOf(QApplication::focusWidget()));
+        if (open)
+            f.Button2->click();
+        open = !open;
+    }
+    w.FrameOptions->Button2->click();
+    EXPECT_TRUE(w.FrameOptions->isHidden());
+    EXPECT_TRUE(editor->hasFocus());
+}
+
+TEST_F(OptionsTest, EscapeInAColourPickerClosesItAndKeepsTheOldColour)
+{
+    TfrmMain &w = Start();
+    TOptionsFrame &f = Open(w);
+    f.TabControl1->setCurrentWidget(f.tbiHighlighting);
+    QApplication::processEvents();
+    TComboColorBox *box = f.ColorBox(0);
+    ASSERT_NE(box, nullptr);
+    const TAlphaColor old = box->Color();
+    const QColor chosen(12, 34, 56);
+    QMenu *popup = box->menu();
+    ASSERT_NE(popup, nullptr);
+
+    auto dropDown = [&]() -> QColorDialog * {
+        popup->popup(box->mapToGlobal(QPoint(0, box->height())));
+        QApplication::processEvents();
+        auto *picker = popup->findChild<QColorDialog *>();
+        if (picker) {
+            picker->setCurrentColor(chosen);
+            EXPECT_EQ(box->Color(), FromQColor(chosen)) << "the box follows the picker";
+        }
+        return picker;
+    };
+
+    // Escape where the picker has the focus, and where the popup itself has it.
+    for (bool inPicker : {true, false}) {
+        SCOPED_TRACE(inPicker ? "picker" : "popup");
+        QColorDialog *picker = dropDown();
+        ASSERT_NE(picker, nullptr);
+        QWidget *target = popup;
+        if (inPicker)
+            target = picker->focusWidget() ? picker->focusWidget() : picker;
+        QTest::keyClick(target, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(box->Color(), old);
+    }
+
+    // Leaving the picker any other way keeps the colour chosen in it.
+    ASSERT_NE(dropDown(), nullptr);
+    popup->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(box->Color(), FromQColor(chosen));
 }
 
 TEST_F(OptionsTest, DependentControlsFollowClicksOnly)

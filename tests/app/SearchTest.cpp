@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSemaphore>
@@ -563,13 +564,52 @@ TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)
     EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 11);
 
     // A file with a single matching line carries the tag 1, as line items do; it still opens
-    // itself, at the top.
+    // itself, at the top, from where the find goes on to the first match.
     Click(FindItem("once.pas"));
     EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas"));
-    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 0);
+    EXPECT_EQ(pane->TMSFMXMemo1->CaretY(), 2);
 
     Click(FindItem("sub"));
     EXPECT_EQ(pane->FPredFileName, Project.Path("once.pas")) << "a folder node opens nothing";
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+}
+
+TEST_F(SearchWindowTest, TheFirstClickOnAResultFindsTheTextAndMovesTheCaretToIt)
+{
+    Project.Make("start.pas", "nothing");
+    Project.Make("lines.pas", "hay\nhay\n  the whole text\nhay\nwhole again\n");
+    Project.Make("other.pas", "x\nWHOLE\n");
+    TfrmMain &w = StartIn("start.pas");
+    Search("whole");
+    TMemoFrame *pane = w.SelectedFrame();
+    TCodeEditor *editor = pane->TMSFMXMemo1;
+    ASSERT_TRUE(pane->pnlMemoFind->isHidden());
+    ASSERT_EQ(pane->edFindText->text(), "");
+
+    // Each click, the first included, shows the find bar with the text, selects the match at
+    // the clicked line and shows the caret there.
+    struct Case {
+        const char *Item;
+        const char *File;
+        int Line, From, To;
+    };
+    const Case cases[] = {{"  the whole text", "lines.pas", 2, 6, 11},
+                          {"whole again", "lines.pas", 4, 0, 5},
+                          {"WHOLE", "other.pas", 1, 0, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Item);
+        Click(FindItem(QString::fromLatin1(c.Item)));
+        EXPECT_EQ(QFileInfo(pane->FPredFileName).fileName().toStdString(), c.File);
+        EXPECT_FALSE(pane->pnlMemoFind->isHidden());
+        EXPECT_EQ(pane->edFindText->text().toStdString(), "whole");
+        int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+        editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        EXPECT_EQ(QList<int>({lineFrom, indexFrom, lineTo, indexTo}), QList<int>({c.Line, c.From, c.Line, c.To}));
+        EXPECT_EQ(editor->CaretY(), c.Line);
+        EXPECT_EQ(editor->CaretX(), c.To);
+        EXPECT_EQ(w.lbCaretPos->text().toStdString(),
+                  QStringLiteral("Ln %1, Col %2").arg(c.Line + 1).arg(c.To + 1).toStdString());
+    }
     EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
 }
 
@@ -663,6 +703,35 @@ TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHid
     w.edFindInFiles->clear();
     w.actSearchInFiles->trigger();
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
+}
+
+TEST_F(SearchWindowTest, TheOptionFieldsSpanThePanelSoTheirValuesShowWhole)
+{
+    Project.Make("a.pas", "");
+    TfrmMain &w = StartIn("a.pas");
+    w.actSwitchToSearch->trigger();
+    w.edFileNameMask->setText("*.pas;*.inc;*.dpr;*.lpr");
+    w.edFoldersInclude->setText("source;packages;rtl");
+    w.edFoldersExclude->setText("__history;__recovery");
+    w.edPathToRtl->setText("/usr/share/fpcsrc/rtl");
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    QApplication::processEvents();
+    const QRect inside = w.pnlSearchOption->contentsRect();
+    for (QLineEdit *field : {w.edFileNameMask, w.edFoldersInclude, w.edFoldersExclude, w.edPathToRtl}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QRect box = field->geometry();
+        EXPECT_LE(box.left() - inside.left(), 8);
+        EXPECT_LE(inside.right() - box.right(), 8);
+        EXPECT_LE(box.bottom(), inside.bottom());
+        EXPECT_LT(field->fontMetrics().horizontalAdvance(field->text()), field->width() - 12);
+    }
+    // Each caption stays whole, above its field.
+    for (QLineEdit *field : {w.edFileNameMask, w.edFoldersExclude}) {
+        auto *caption = qobject_cast<QLabel *>(w.pnlSearchOption->findChild<QFormLayout *>()->labelForField(field));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_LE(caption->geometry().bottom(), field->geometry().top());
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+    }
 }
 
 TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
