@@ -182,7 +182,7 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
 
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QString error;
-    if (!WriteWholeFile(fileName, bytes, error))
-        throw std::runtime_error(error.toStdString());
+    QString reason;
+    if (!WriteWholeFile(fileName, bytes, reason))
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason).toStdString());
 }

@@ -373,7 +373,7 @@ void TMemIniFile::UpdateFile() const
     QByteArray bytes = ToText().toUtf8();
     if (FUtf8Bom)
         bytes.prepend("\xEF\xBB\xBF");
-    QString error;
-    if (!WriteWholeFile(FFileName, bytes, error))
-        throw EIniFileError(error);
+    QString reason;
+    if (!WriteWholeFile(FFileName, bytes, reason))
+        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, reason));
 }

@@ -52,8 +52,9 @@ public:
 
     // The whole file as it would be written.
     QString ToText() const;
-    // Writes the whole file to a temporary file beside it and renames it over the old one;
-    // throws EIniFileError when that fails (the old file is then untouched).
+    // Writes the whole file at once (through a temporary file beside it, or in place where
+    // none can be made, WholeFileWriter.h); throws EIniFileError when that fails, the old file
+    // then being as it was.
     void UpdateFile() const;
 
 private:
