@@ -79,12 +79,9 @@ QString LineEndOf(const QString &text)
 
 QString GetFileLineEndStr(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     TDecodedText decoded;
     QString error;
-    return DecodeDocument(file.readAll(), decoded, error) ? decoded.LineEnd : QString();
+    return DecodeFile(fileName, decoded, error) ? decoded.LineEnd : QString();
 }
 
 bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &encoding)
@@ -145,6 +142,16 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
     QString lineEnd = LineEndOf(text);
     decoded = {std::move(text), std::move(name), std::move(lineEnd)};
     return true;
+}
+
+bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    return DecodeDocument(file.readAll(), decoded, error);
 }
 
 QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd)

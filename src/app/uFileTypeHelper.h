@@ -41,6 +41,9 @@ struct TDecodedText {
 // mark announces.
 bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error);
 
+// DecodeDocument of a file's bytes; false with a message when it cannot be read or decoded.
+bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error);
+
 // The bytes of a document: its lines joined by the line end ("CRLF", "CR", otherwise LF), in
 // its encoding with the byte-order mark that encoding carries. Throws std::runtime_error when
 // the encoding cannot hold a character of the text.

@@ -219,9 +219,11 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             // The document keeps the encoding it was parked with; an entry never parked
             // (listed by a double click before its first parking) takes the file's.
             if (item->FEncoding.isEmpty()) {
-                QString lineEnd, encoding;
-                frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
-                frame->FCRLF = GetFileLineEndStr(fileName);
+                TDecodedText onDisk;
+                QString error;
+                const bool read = DecodeFile(fileName, onDisk, error);
+                frame->FEncoding = read ? onDisk.Encoding : QStringLiteral("default");
+                frame->FCRLF = read ? onDisk.LineEnd : QString();
             } else {
                 frame->FEncoding = item->FEncoding;
                 frame->FCRLF = item->FCRLF;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,8 @@ const QString DefaultRtlPath = QStringLiteral("/usr/share/fpcsrc");
 const QString DefaultFoldersExclude = QStringLiteral("__history;__recovery");
 constexpr int DefaultWidth = 712;
 constexpr int DefaultHeight = 480;
+// Far beyond any screen, yet a left edge plus a width of this size still fits an int.
+constexpr int MaxStoredCoordinate = 1 << 24;
 
 QString SettingsFile()
 {
@@ -153,10 +156,12 @@ void TfrmMain::LoadSettings()
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize(DefaultWidth, DefaultHeight);
     const int centredLeft = static_cast<int>(std::trunc(screenSize.width() / 2.0 - width() / 2.0));
     const int centredTop = static_cast<int>(std::trunc(screenSize.height() / 2.0 - height() / 2.0));
-    QRect place(ini.ReadInteger(SecPosition, QStringLiteral("Left"), centredLeft),
-                ini.ReadInteger(SecPosition, QStringLiteral("Top"), centredTop),
-                ini.ReadInteger(SecPosition, QStringLiteral("Width"), DefaultWidth),
-                ini.ReadInteger(SecPosition, QStringLiteral("Height"), DefaultHeight));
+    // Bounded first, so that no edge of the rectangle overflows before it is fitted.
+    const auto stored = [&ini](const QString &key, int def) {
+        return std::clamp(ini.ReadInteger(SecPosition, key, def), -MaxStoredCoordinate, MaxStoredCoordinate);
+    };
+    QRect place(stored(QStringLiteral("Left"), centredLeft), stored(QStringLiteral("Top"), centredTop),
+                stored(QStringLiteral("Width"), DefaultWidth), stored(QStringLiteral("Height"), DefaultHeight));
     // A window of no size could not be found again to be resized.
     if (place.width() <= 0 || place.height() <= 0)
         place.setSize(QSize(DefaultWidth, DefaultHeight));

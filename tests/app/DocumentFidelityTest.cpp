@@ -150,6 +150,22 @@ TEST_F(DocumentFidelityTest, AParkedDocumentKeepsItsOwnEncoding)
     }
 }
 
+TEST_F(DocumentFidelityTest, AnEntryNeverParkedTakesTheEncodingOfItsFile)
+{
+    const QByteArray bytes("caf\xE9\r\n");
+    const QString file = MakeFile("listed.txt", bytes);
+    TfrmMain &w = Start();
+    w.WorkFiles().AddToWorkList(file, TFileType::ftScript, 2);
+    w.WorkFiles().WorkItemByFileName(file)->FStream = QString::fromLatin1(bytes);
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, file);
+    EXPECT_EQ(w.lbEncoding->text(), "ISO-8859-1");
+    EXPECT_EQ(w.lbCRLF->text(), "CRLF");
+    TouchWithoutChange(w.MemoFrame2);
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(file).toHex(), bytes.toHex());
+}
+
 TEST_F(DocumentFidelityTest, AFileThatCannotBeReplacedIsWrittenInPlace)
 {
     struct Case {

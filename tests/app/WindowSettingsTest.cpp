@@ -31,6 +31,7 @@ TEST_F(WindowSettingsTest, AStoredPlaceLargerThanTheScreenIsFittedToIt)
         {"too wide", 10, 20, 99999, 200},
         {"beyond the right and bottom edges", 700, 500, 300, 200},
         {"huge and far off", -50000, 90000, 99999, 99999},
+        {"at the ends of the number range", 2147483647, -2147483647, 2147483647, 2147483647},
     };
     for (const Case &c : cases) {
         WriteSettings(QStringLiteral("[Position]\nFullScreen=0\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
