@@ -1,9 +1,10 @@
 #include "uFileTypeHelper.h"
 
+#include "WholeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <stdexcept>
@@ -64,21 +65,23 @@ TFileType TFileTypeHelper::FileType(const QString &fileName)
     return TFileType::ftUnknown;
 }
 
-QString GetFileLineEndStr(const QString &fileName)
+QString LineEndOf(const QString &text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    char c = 0;
-    while (file.getChar(&c)) {
-        if (c == '\n')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n'))
             return QStringLiteral("LF");
-        if (c == '\r') {
-            char next = 0;
-            return file.getChar(&next) && next == '\n' ? QStringLiteral("CRLF") : QStringLiteral("CR");
-        }
+        if (text[i] == QLatin1Char('\r'))
+            return i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? QStringLiteral("CRLF")
+                                                                           : QStringLiteral("CR");
     }
     return {};
+}
+
+QString GetFileLineEndStr(const QString &fileName)
+{
+    TDecodedText decoded;
+    QString error;
+    return DecodeFile(fileName, decoded, error) ? decoded.LineEnd : QString();
 }
 
 bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &encoding)
@@ -114,25 +117,41 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
         {"\xFF\xFE", 2, QStringConverter::Utf16LE, "UTF-16 LE"},
         {"\xFE\xFF", 2, QStringConverter::Utf16BE, "UTF-16 BE"},
     };
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    QString name = QStringLiteral("default");
-    qsizetype skip = 0;
+    QString text, name;
     for (const TMark &m : Marks)
         if (bytes.startsWith(QByteArrayView(m.Bom, m.Size))) {
-            encoding = m.Encoding;
-            name = QString::fromLatin1(m.Name);
-            skip = m.Size;
+            QStringDecoder decoder(m.Encoding, QStringConverter::Flag::Stateless);
+            text = decoder.decode(QByteArrayView(bytes).sliced(m.Size));
+            if (decoder.hasError()) {
+                error = QStringLiteral("The file is not valid %1 text").arg(QLatin1String(m.Name));
+                return false;
+            }
+            name = QLatin1String(m.Name);
             break;
         }
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
-    if (decoder.hasError()) {
-        error = QStringLiteral("The file is not valid %1 text")
-                    .arg(name == QLatin1String("default") ? QStringLiteral("UTF-8") : name);
+    if (name.isEmpty()) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = utf8.decode(bytes);
+        name = QStringLiteral("default");
+        // Older sources are often 8-bit text; read so, every byte survives a save.
+        if (utf8.hasError()) {
+            text = QString::fromLatin1(bytes);
+            name = QLatin1String(Latin8BitEncoding);
+        }
+    }
+    QString lineEnd = LineEndOf(text);
+    decoded = {std::move(text), std::move(name), std::move(lineEnd)};
+    return true;
+}
+
+bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
         return false;
     }
-    decoded = {std::move(text), std::move(name)};
-    return true;
+    return DecodeDocument(file.readAll(), decoded, error);
 }
 
 QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd)
@@ -153,19 +172,24 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
         {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
         {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
         {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
+        {Latin8BitEncoding, QStringConverter::Latin1, ""},
     };
     for (const TTarget &t : Targets)
         if (encoding == QLatin1String(t.Name)) {
-            QStringEncoder encoder(t.Encoding, QStringConverter::Flag::Stateless);
-            return QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
+            QStringEncoder encoder(t.Encoding);
+            QByteArray bytes = QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
+            // A character the encoding has no byte for would be written as "?": refused instead.
+            if (encoder.hasError())
+                throw std::runtime_error(
+                    QStringLiteral("The text holds characters that %1 cannot store").arg(encoding).toStdString());
+            return bytes;
         }
     return joined.toUtf8();
 }
 
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+    QString reason;
+    if (!WriteWholeFile(fileName, bytes, reason))
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason).toStdString());
 }

@@ -12,8 +12,11 @@ struct TFileTypeHelper {
     static TFileType FileType(const QString &fileName);
 };
 
-// The line end of a file: "LF", "CRLF" or "CR" by its first line-end byte; empty when it has
-// none or cannot be read.
+// The line end of a text: "LF", "CRLF" or "CR" by its first line end; empty when it has none.
+QString LineEndOf(const QString &text);
+
+// The line end of a file as LineEndOf finds it in the file's decoded text (so "\r\n" in
+// UTF-16 is "CRLF"); empty when it has none or cannot be read.
 QString GetFileLineEndStr(const QString &fileName);
 
 // The encoding a file announces by its first three bytes ("UTF-8", "UTF-16 BE" or "UTF-16 LE"
@@ -23,19 +26,29 @@ QString GetFileLineEndStr(const QString &fileName);
 bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &encoding);
 
 // The encodings a document is read and written in. A byte-order mark names "UTF-8",
-// "UTF-16 LE" or "UTF-16 BE"; text without one is "default", which is UTF-8 without a mark.
+// "UTF-16 LE" or "UTF-16 BE"; text without one is "default" (UTF-8 without a mark) when it is
+// valid UTF-8, otherwise 8-bit text, Latin8BitEncoding, whose every byte is one character, so
+// it comes back byte for byte. New documents are "default".
+inline constexpr const char *Latin8BitEncoding = "ISO-8859-1";
+
 struct TDecodedText {
     QString Text;
     QString Encoding;
+    QString LineEnd; // as LineEndOf finds it in Text
 };
 
-// False with a message when the bytes are not valid text in the encoding they announce.
+// False with a message when the bytes are not valid text in the encoding their byte-order
+// mark announces.
 bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error);
 
+// DecodeDocument of a file's bytes; false with a message when it cannot be read or decoded.
+bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error);
+
 // The bytes of a document: its lines joined by the line end ("CRLF", "CR", otherwise LF), in
-// its encoding with the byte-order mark that encoding carries.
+// its encoding with the byte-order mark that encoding carries. Throws std::runtime_error when
+// the encoding cannot hold a character of the text.
 QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd);
 
-// Writes the bytes to a temporary file beside the file and renames it over the file, so that a
-// failed write leaves the old file as it was. Throws std::runtime_error naming the file.
+// Writes the bytes whole or not at all (WholeFileWriter.h). Throws std::runtime_error naming
+// the file.
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -210,6 +211,13 @@ TProtoFilesTree::TFolderLevel TProtoFilesTree::ReadFolderLevel(const QString &di
     if (error)
         level.Error = QStringLiteral("Cannot read the folder \"%1\": %2")
                           .arg(dirName, QString::fromLocal8Bit(error.message().c_str()));
+    // The file system's own order is arbitrary; people look for a name.
+    const auto byName = [](const TEntry &a, const TEntry &b) {
+        const int folded = a.Name.compare(b.Name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.Name < b.Name;
+    };
+    std::sort(level.Folders.begin(), level.Folders.end(), byName);
+    std::sort(level.Files.begin(), level.Files.end(), byName);
     return level;
 }
 

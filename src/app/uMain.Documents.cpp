@@ -229,6 +229,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FMemoChanged = changed;
             frame->FFileChanged = twin->FFileChanged;
             frame->FEncoding = twin->FEncoding;
+            frame->FCRLF = twin->FCRLF;
             frame->FDiskDigest = twin->FDiskDigest;
         } else if (parked) {
             item->MarkTaken();
@@ -238,9 +239,18 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FMemoChanged = item->Modified();
             frame->FFileChanged = item->FFileChanged;
             frame->FDiskDigest = item->FDiskDigest;
-            // Parked text carries no encoding of its own: the file's is sniffed.
-            QString lineEnd, encoding;
-            frame->FEncoding = GetFileEncodingStr(fileName, lineEnd, encoding) ? encoding : QString();
+            // The document keeps the encoding it was parked with; an entry never parked
+            // (listed by a double click before its first parking) takes the file's.
+            if (item->FEncoding.isEmpty()) {
+                TDecodedText onDisk;
+                QString error;
+                const bool read = DecodeFile(fileName, onDisk, error);
+                frame->FEncoding = read ? onDisk.Encoding : QStringLiteral("default");
+                frame->FCRLF = read ? onDisk.LineEnd : QString();
+            } else {
+                frame->FEncoding = item->FEncoding;
+                frame->FCRLF = item->FCRLF;
+            }
         } else {
             editor->LoadText(decoded.Text);
             editor->setReadOnly(false);
@@ -249,8 +259,8 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FFileChanged = false;
             frame->FEncoding = decoded.Encoding;
             frame->FDiskDigest = digest;
+            frame->FCRLF = decoded.LineEnd;
         }
-        frame->FCRLF = twin ? twin->FCRLF : GetFileLineEndStr(fileName);
         SetEolMode(*editor, frame->FCRLF);
         ShowFileName(fileName);
         lbEncoding->setText(frame->FEncoding);
@@ -385,6 +395,12 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     target->FMemoChanged = false;
     target->FFileChanged = false;
     target->FDiskDigest.clear();
+    // A new document is UTF-8 with LF, not whatever the pane showed before.
+    target->FEncoding = QStringLiteral("default");
+    target->FCRLF = QStringLiteral("LF");
+    SetEolMode(*editor, target->FCRLF);
+    lbEncoding->setText(target->FEncoding);
+    lbCRLF->setText(target->FCRLF);
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
     AddToHistoryList(name);

@@ -101,7 +101,7 @@ void TfrmMain::TreeViewClick(QTreeWidgetItem *item)
 void TfrmMain::ProgressAnimenteBegin(QObject *sender)
 {
     ProgressBar1->setValue(0);
-    ProgressWorkBegin(sender, QStringLiteral("Prepearing files data..."), true);
+    ProgressWorkBegin(sender, QStringLiteral("Preparing files data..."), true);
 }
 
 void TfrmMain::HideProgressWhenIdle()

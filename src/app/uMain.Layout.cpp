@@ -415,7 +415,7 @@ QFrame *TfrmMain::CreateStatusBar()
 
     ProgressBar1 = new QProgressBar(bar);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setFixedWidth(160);
+    ProgressBar1->setFixedWidth(ProgressBarWidth);
     ProgressBar1->setTextVisible(false);
     auto *progressText = new QHBoxLayout(ProgressBar1);
     progressText->setContentsMargins(4, 0, 4, 0);
@@ -468,6 +468,8 @@ void TfrmMain::BindEditorGlue(TMemoFrame *frame)
     connect(editor, &QsciScintilla::textChanged, this, &TfrmMain::RequestActionUpdate);
     connect(editor, &QsciScintilla::selectionChanged, this, &TfrmMain::RequestActionUpdate);
     connect(editor, &QsciScintilla::modificationChanged, this, &TfrmMain::RequestActionUpdate);
+    // Loads, new documents and Find move the caret too, not only keys and clicks.
+    connect(editor, &QsciScintilla::cursorPositionChanged, this, &TfrmMain::RequestActionUpdate);
     connect(frame, &TMemoFrame::CloseClicked, this, &TfrmMain::actClosePaneExecute);
     connect(frame, &TMemoFrame::SplitClicked, this, &TfrmMain::actSplitEditorExecute);
     connect(frame, &TMemoFrame::FileDropped, this,

@@ -192,8 +192,11 @@ void TfrmMain::ShowFileName(const QString &fileName)
 
 void TfrmMain::ShowCaretPos()
 {
-    if (!FSelectedMemo)
+    // With every pane closed there is no caret to tell of.
+    if (!FSelectedMemo || !FSelectedFrame || FSelectedFrame->isHidden()) {
+        lbCaretPos->clear();
         return;
+    }
     lbCaretPos->setText(QStringLiteral("Ln %1, Col %2").arg(FSelectedMemo->CaretY() + 1).arg(FSelectedMemo->CaretX() + 1));
 }
 

@@ -271,7 +271,7 @@ void TfrmMain::ReloadFromDisk(TMemoFrame &frame, bool keepUndo)
     frame.FMemoChanged = false;
     frame.FFileChanged = false;
     frame.FEncoding = decoded.Encoding;
-    frame.FCRLF = GetFileLineEndStr(path);
+    frame.FCRLF = decoded.LineEnd;
     frame.FDiskDigest = ContentDigest(bytes);
     if (TWorkItem *item = FWorkFiles->WorkItemByFileName(path))
         item->TakeWrittenText(frame);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,8 @@ const QString DefaultRtlPath = QStringLiteral("/usr/share/fpcsrc");
 const QString DefaultFoldersExclude = QStringLiteral("__history;__recovery");
 constexpr int DefaultWidth = 712;
 constexpr int DefaultHeight = 480;
+// Far beyond any screen, yet a left edge plus a width of this size still fits an int.
+constexpr int MaxStoredCoordinate = 1 << 24;
 
 QString SettingsFile()
 {
@@ -69,6 +72,36 @@ bool OnSomeScreen(const QRect &rect)
         if (screen->availableGeometry().intersects(rect))
             return true;
     return false;
+}
+
+// The place made to fit the available area of the screen it lies on most: a stored size larger
+// than the screen (a hand-edited or foreign file) would otherwise make a window of that size,
+// and be written back at every close.
+QRect FittedToScreen(QRect place)
+{
+    const QScreen *best = QGuiApplication::primaryScreen();
+    qint64 bestArea = -1;
+    for (const QScreen *screen : QApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(place);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return place;
+    const QRect available = best->availableGeometry();
+    place.setSize(place.size().boundedTo(available.size()));
+    if (place.right() > available.right())
+        place.moveRight(available.right());
+    if (place.bottom() > available.bottom())
+        place.moveBottom(available.bottom());
+    if (place.left() < available.left())
+        place.moveLeft(available.left());
+    if (place.top() < available.top())
+        place.moveTop(available.top());
+    return place;
 }
 
 } // namespace
@@ -123,22 +156,24 @@ void TfrmMain::LoadSettings()
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize(DefaultWidth, DefaultHeight);
     const int centredLeft = static_cast<int>(std::trunc(screenSize.width() / 2.0 - width() / 2.0));
     const int centredTop = static_cast<int>(std::trunc(screenSize.height() / 2.0 - height() / 2.0));
-    if (ini.ReadBool(SecPosition, QStringLiteral("FullScreen"), false)) {
-        setWindowState(windowState() | Qt::WindowFullScreen);
-        return;
-    }
-    QRect place(ini.ReadInteger(SecPosition, QStringLiteral("Left"), centredLeft),
-                ini.ReadInteger(SecPosition, QStringLiteral("Top"), centredTop),
-                ini.ReadInteger(SecPosition, QStringLiteral("Width"), DefaultWidth),
-                ini.ReadInteger(SecPosition, QStringLiteral("Height"), DefaultHeight));
+    // Bounded first, so that no edge of the rectangle overflows before it is fitted.
+    const auto stored = [&ini](const QString &key, int def) {
+        return std::clamp(ini.ReadInteger(SecPosition, key, def), -MaxStoredCoordinate, MaxStoredCoordinate);
+    };
+    QRect place(stored(QStringLiteral("Left"), centredLeft), stored(QStringLiteral("Top"), centredTop),
+                stored(QStringLiteral("Width"), DefaultWidth), stored(QStringLiteral("Height"), DefaultHeight));
     // A window of no size could not be found again to be resized.
     if (place.width() <= 0 || place.height() <= 0)
         place.setSize(QSize(DefaultWidth, DefaultHeight));
     if (!OnSomeScreen(place))
         place.moveTopLeft(QPoint(static_cast<int>(std::trunc(screenSize.width() / 2.0 - place.width() / 2.0)),
                                  static_cast<int>(std::trunc(screenSize.height() / 2.0 - place.height() / 2.0))));
+    place = FittedToScreen(place);
+    // Placed also before going full screen: leaving full screen brings this place back.
     move(place.topLeft());
     resize(place.size());
+    if (ini.ReadBool(SecPosition, QStringLiteral("FullScreen"), false))
+        setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TfrmMain::SaveSettings()

@@ -13,6 +13,7 @@
 #include "uZipView.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -74,11 +76,15 @@ void TfrmMain::ProgressWorkBegin(QObject *, const QString &text, bool animated)
         fltnmtnPB->stop();
     ProgressBar1->show();
     txtHexViewProgress->setText(text);
+    // The text is drawn over the bar: the bar grows to hold it whole.
+    const QMargins margins = ProgressBar1->layout()->contentsMargins();
+    ProgressBar1->setFixedWidth(std::max(ProgressBarWidth, txtHexViewProgress->sizeHint().width() + margins.left()
+                                                               + margins.right()));
 }
 
 void TfrmMain::HexVWorkBegin(QObject *sender)
 {
-    ProgressWorkBegin(sender, QStringLiteral("Prepearing hex data..."), false);
+    ProgressWorkBegin(sender, QStringLiteral("Preparing hex data..."), false);
 }
 
 void TfrmMain::HexVProgress(QObject *, qint64, int percent)

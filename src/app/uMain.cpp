@@ -120,7 +120,18 @@ void TfrmMain::OnCreateEvent(const QStringList &arguments)
     FCodeInfo->SetPathListText(FRTLPath.toStdString());
     FrameOptions->FormCreate(FrameOptions);
     if (!arguments.isEmpty())
-        OpenFile(QFileInfo(arguments.constFirst()).absoluteFilePath());
+        OpenArgument(arguments.constFirst());
+}
+
+void TfrmMain::OpenArgument(const QString &argument)
+{
+    const QFileInfo file(argument);
+    if (!file.exists())
+        FPrompter.ShowMessage(QStringLiteral("cannot open %1: no such file").arg(argument));
+    else if (file.isDir())
+        FPrompter.ShowMessage(QStringLiteral("%1 is a folder").arg(argument));
+    else
+        OpenFile(file.absoluteFilePath());
 }
 
 void TfrmMain::CreateCodeInfo()
@@ -290,6 +301,7 @@ void TfrmMain::RequestActionUpdate()
 
 void TfrmMain::UpdateActions()
 {
+    ShowCaretPos();
     if (!FSelectedMemo)
         return;
     actUndoUpdate();

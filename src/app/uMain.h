@@ -107,6 +107,8 @@ public:
     QFrame *rectAbout = nullptr;
     QFrame *StatusBar1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
+    // The bar's width, unless its text needs more.
+    static constexpr int ProgressBarWidth = 160;
     QLabel *txtHexViewProgress = nullptr;
     // Runs ProgressBar1's value to and fro while a listing of unknown length is made.
     QPropertyAnimation *fltnmtnPB = nullptr;
@@ -523,6 +525,8 @@ private:
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     QStringList GoToFilesList() const;
     void OnCreateEvent(const QStringList &arguments);
+    // The file named on the command line; a missing file or a folder is told, not opened.
+    void OpenArgument(const QString &argument);
     void FormShow();
     void FormCloseQuery(bool &canClose);
     void FormDestroy();

@@ -1,13 +1,13 @@
 #include "uPlugin.h"
 
 #include "JsonValue.h"
+#include "WholeFileWriter.h"
 #include "uPluginUtils.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -323,8 +323,9 @@ bool TPlugins::SaveToFile() const
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &line : text.split(QLatin1Char('\n')))
         bytes += line.toLatin1() + '\n';
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EPluginFileError(QStringLiteral("Cannot write the plugin file \"%1\": %2").arg(FFileName, file.errorString()));
+    // It lies beside the settings file, in a folder that may take no new files.
+    QString reason;
+    if (!WriteWholeFile(FFileName, bytes, reason))
+        throw EPluginFileError(QStringLiteral("Cannot write the plugin file \"%1\": %2").arg(FFileName, reason));
     return true;
 }

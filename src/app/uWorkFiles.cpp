@@ -310,7 +310,7 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
     // The pane that reloads shows this text.
     item->MarkTaken();
     item->FEncoding = decoded.Encoding;
-    item->FCRLF = GetFileLineEndStr(fileName);
+    item->FCRLF = decoded.LineEnd;
     item->FDiskDigest = ContentDigest(bytes);
 }
 

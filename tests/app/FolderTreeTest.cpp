@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names of a folder's entries in the order the file system lists them, split as the tree
-// shows them: folders first, then files.
+// The names of a folder's entries as the tree shows them: folders first, then files, each
+// group sorted by name without regard to case.
 QStringList ListingOrder(const QString &folder)
 {
     QStringList folders, files;
@@ -26,6 +26,12 @@ QStringList ListingOrder(const QString &folder)
         const QString name = QString::fromStdString(entry.path().filename().string());
         (entry.is_directory() ? folders : files) << name;
     }
+    const auto byName = [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
     return folders + files;
 }
 
@@ -94,7 +100,7 @@ protected:
     }
 };
 
-TEST_F(FolderTreeTest, FoldersComeFirstEachGroupInListingOrder)
+TEST_F(FolderTreeTest, FoldersComeFirstEachGroupSortedByName)
 {
     MakeDir("b");
     MakeDir("a");
@@ -109,7 +115,7 @@ TEST_F(FolderTreeTest, FoldersComeFirstEachGroupInListingOrder)
     Wait();
     EXPECT_EQ(Ends, 1);
 
-    EXPECT_EQ(ChildTexts(Root()), ListingOrder(Dir.path()));
+    EXPECT_EQ(ChildTexts(Root()), QStringList({"a", "b", ".hidden", "y.txt", "z.txt"}));
     ASSERT_EQ(Root()->childCount(), 5);
     for (int i = 0; i < 2; ++i) {
         const TreeViewItemPath *folder = AsPath(Root()->child(i));
@@ -131,8 +137,21 @@ TEST_F(FolderTreeTest, FoldersComeFirstEachGroupInListingOrder)
     QDir(Path("a")).removeRecursively();
     Files->EnumDir(Dir.path());
     Wait();
-    EXPECT_EQ(ChildTexts(Root()), ListingOrder(Dir.path()));
-    EXPECT_EQ(Root()->childCount(), 4);
+    EXPECT_EQ(ChildTexts(Root()), QStringList({"b", ".hidden", "y.txt", "z.txt"}));
+
+    // Many names, in whatever order the folder keeps them, letter case aside.
+    const QStringList names = {"Delta", "alpha", "charlie", "Bravo", "echo", "ALPHA2", "b", "A"};
+    for (const QString &name : names) {
+        MakeDir("sorted/" + name + "_dir");
+        MakeFile("sorted/" + name + ".txt");
+    }
+    Files->EnumDir(Path("sorted"));
+    Wait();
+    EXPECT_EQ(ChildTexts(Root()), QStringList({"A_dir", "ALPHA2_dir", "alpha_dir", "b_dir", "Bravo_dir",
+                                               "charlie_dir", "Delta_dir", "echo_dir", "A.txt", "alpha.txt",
+                                               "ALPHA2.txt", "b.txt", "Bravo.txt", "charlie.txt", "Delta.txt",
+                                               "echo.txt"}));
+    EXPECT_EQ(ChildTexts(Root()), ListingOrder(Path("sorted")));
 }
 
 TEST_F(FolderTreeTest, OnlyFoldersWithEntriesGetAPlaceholder)
@@ -381,7 +400,7 @@ TEST_F(ExplorerTest, OpenFolderListsTheChosenFolder)
 
     // While the folder is read the progress bar runs and the explorer takes no new folder.
     EXPECT_TRUE(w.Loading());
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing files data...");
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Running);
     Prompter.FolderAnswers = {Home.path()};
     w.actOpenFolder->trigger();
@@ -507,7 +526,11 @@ TEST_F(ExplorerTest, ProgressDisplay)
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
 
     w.ProgressAnimenteBegin(nullptr);
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing files data...");
+    // The text is shown whole inside the bar.
+    QApplication::processEvents();
+    EXPECT_GE(w.txtHexViewProgress->width(), w.txtHexViewProgress->sizeHint().width());
+    EXPECT_TRUE(w.ProgressBar1->rect().contains(w.txtHexViewProgress->geometry()));
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Running);
     EXPECT_EQ(w.fltnmtnPB->loopCount(), -1);
 
@@ -515,7 +538,7 @@ TEST_F(ExplorerTest, ProgressDisplay)
     w.HexVWorkEnd(nullptr);
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
     EXPECT_TRUE(w.Loading());
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing files data...");
     w.ProgressBar1->hide();
 }
 

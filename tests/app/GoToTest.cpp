@@ -541,7 +541,7 @@ TEST_F(GoToTest, AFailedLoadTakesTheNameOutOfTheHistory)
     const QString b = MakeFile("b.txt", "b\n");
     TfrmMain &w = Start({a});
     w.OpenFile(b);
-    WriteFile(a, "\xC3\x28 not UTF-8");
+    WriteFile(a, "\xEF\xBB\xBF" "\xC3\x28 not UTF-8");
     w.actGoBack->trigger();
     ASSERT_EQ(Prompter.Messages.size(), 1);
     EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Open file: "));

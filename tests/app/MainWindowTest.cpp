@@ -118,6 +118,30 @@ TEST_F(MainWindowTest, ACommandLineFileOpensInPaneTwo)
     EXPECT_EQ(w.WorkFiles().Count(), 0);
 }
 
+TEST_F(MainWindowTest, ACommandLineNameThatIsNoFileIsTold)
+{
+    struct Case {
+        const char *Name;
+        QString Argument;
+        QString Message;
+    };
+    const QString missing = Home.path() + "/project/missing.txt";
+    const QString folder = Home.path() + "/project";
+    QDir().mkpath(folder);
+    const Case cases[] = {
+        {"missing file", missing, "cannot open " + missing + ": no such file"},
+        {"missing folder", Home.path() + "/none/x.pas", "cannot open " + Home.path() + "/none/x.pas: no such file"},
+        {"folder", folder, folder + " is a folder"},
+    };
+    for (const Case &c : cases) {
+        Prompter.Messages.clear();
+        TfrmMain &w = Restart({c.Argument});
+        EXPECT_EQ(Prompter.Messages, QStringList({c.Message})) << c.Name;
+        // The start goes on with its new document.
+        EXPECT_EQ(w.MemoFrame2->FPredFileName, UserFolder() + "Untitled1") << c.Name;
+    }
+}
+
 TEST_F(MainWindowTest, SettingsAreWrittenOnCloseInTheirOrder)
 {
     Start();

@@ -190,4 +190,91 @@ TEST_F(MemIniFileTest, DeleteKeyAndEraseSection)
     EXPECT_FALSE(ini.SectionExists("B"));
 }
 
+TEST_F(MemIniFileTest, KeysUnderAnEmptySectionHeaderStayThereThroughAWrite)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Before;
+        QByteArray After; // after writing A/x=2
+    };
+    const Case cases[] = {
+        {"between sections", "[A]\nx=1\n[]\ny=2\n[B]\nz=3\n", "[A]\nx=2\n\n[]\ny=2\n\n[B]\nz=3\n"},
+        {"after keys without a section", "top=0\n[]\ny=2\n[A]\nx=1\n", "top=0\n\n[]\ny=2\n\n[A]\nx=2\n"},
+        {"twice", "[]\ny=2\n[A]\nx=1\n[ ]\nw=4\n", "[]\ny=2\nw=4\n\n[A]\nx=2\n"},
+    };
+    for (const Case &c : cases) {
+        const QString path = Write("empty.ini", c.Before);
+        TMemIniFile ini(path);
+        EXPECT_FALSE(ini.ValueExists("A", "y")) << c.Name;
+        ini.WriteInteger("A", "x", 2);
+        ini.UpdateFile();
+        EXPECT_EQ(Read(path), c.After) << c.Name;
+        // And the file written reads the same again.
+        TMemIniFile again(path);
+        EXPECT_EQ(again.ToText(), ini.ToText()) << c.Name;
+    }
+}
+
+TEST_F(MemIniFileTest, ManySectionsAndKeysAreFoundByNameIgnoringCase)
+{
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "[Section" + QByteArray::number(i) + "]\nKey" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "[section" + QByteArray::number(i) + "]\nkey" + QByteArray::number(i) + "=repeated\nmore=" + QByteArray::number(i) + "\n";
+    TMemIniFile ini(Write("many.ini", text));
+    EXPECT_EQ(ini.ReadSections().size(), 5000);
+    for (int i : {0, 1, 2500, 4999}) {
+        const QString section = QStringLiteral("SECTION%1").arg(i);
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("KEY%1").arg(i), -1), i);
+        EXPECT_EQ(ini.ReadInteger(section, "More", -1), i);
+    }
+    ini.EraseSection("section0");
+    ini.DeleteKey("Section1", "key1");
+    EXPECT_FALSE(ini.SectionExists("Section0"));
+    EXPECT_EQ(ini.ReadString("Section1", "Key1", "def"), "repeated");
+    EXPECT_EQ(ini.ReadInteger("Section4999", "Key4999", -1), 4999);
+    ini.WriteString("Section4999", "New", "v");
+    EXPECT_EQ(ini.ReadSection("Section4999"), QStringList({"Key4999", "key4999", "more", "New"}));
+
+    // One long section: repeated keys read the first, a deleted key gives way to the next.
+    QByteArray longSection = "[Long]\n";
+    for (int i = 0; i < 100; ++i)
+        longSection += "K" + QByteArray::number(i % 50) + "=" + QByteArray::number(i) + "\n";
+    TMemIniFile big(Write("long.ini", longSection));
+    EXPECT_EQ(big.ReadInteger("long", "k49", -1), 49);
+    big.DeleteKey("LONG", "K3");
+    EXPECT_EQ(big.ReadInteger("Long", "K3", -1), 53);
+    big.WriteInteger("Long", "k3", 7);
+    big.WriteInteger("Long", "Fresh", 8);
+    EXPECT_EQ(big.ReadInteger("Long", "K3", -1), 7);
+    EXPECT_EQ(big.ReadInteger("Long", "FRESH", -1), 8);
+    EXPECT_EQ(big.ReadSection("Long").size(), 100);
+}
+
+TEST_F(MemIniFileTest, AFileThatCannotBeReplacedIsWrittenInPlaceOrLeftAsItWas)
+{
+    // No temporary file name can be made from a name this long.
+    const QString longName = Write(QByteArray(250, 'n').append(".ini").constData(), "[S]\nk=old\n");
+    TMemIniFile ini(longName);
+    ini.WriteString("S", "k", "new");
+    ini.UpdateFile();
+    EXPECT_EQ(Read(longName), "[S]\nk=new\n");
+
+    // Neither replaced nor overwritten, whoever runs the test: told, and the old bytes stay.
+    const QString proc = QStringLiteral("/proc/version");
+    if (!QFileInfo(proc).isFile())
+        return;
+    const QByteArray before = Read(proc);
+    TMemIniFile locked(proc);
+    locked.WriteString("S", "k", "v");
+    try {
+        locked.UpdateFile();
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileError &e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot write \"/proc/version\"")) << e.what();
+    }
+    EXPECT_EQ(Read(proc), before);
+}
+
 } // namespace

@@ -320,9 +320,10 @@ TEST_F(PanesTest, UnitAndFormOpenSideBySide)
     EXPECT_EQ(w.GetFormUnitFile(form), unit);
 }
 
-TEST_F(PanesTest, TextThatIsNotUtf8IsRefusedAndThePaneKept)
+TEST_F(PanesTest, TextThatIsNotValidInItsMarkedEncodingIsRefusedAndThePaneKept)
 {
-    const QString file = MakeFile("latin.txt", "caf\xE9\n");
+    // 8-bit text without a mark opens as such; behind a UTF-8 mark it is not text.
+    const QString file = MakeFile("latin.txt", "\xEF\xBB\xBF" "caf\xE9\n");
     TfrmMain &w = Start({file});
     ASSERT_EQ(Prompter.Messages.size(), 1);
     EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Open file: "));

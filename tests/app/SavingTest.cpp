@@ -368,7 +368,7 @@ TEST_F(SavingTest, AReloadThatCannotReadTheFileLeavesThePane)
     EXPECT_EQ(f->FPredFileName, file);
     EXPECT_FALSE(f->FFileChanged);
 
-    WriteFile(file, "caf\xE9\n");
+    WriteFile(file, "\xEF\xBB\xBF" "caf\xE9\n"); // a UTF-8 mark over bytes that are not UTF-8
     w.actReloadFrameExecute(f);
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "text\n");
     EXPECT_EQ(f->FPredFileName, file);
@@ -391,7 +391,7 @@ TEST_F(SavingTest, ReloadStreamKeepsTheParkedTextOfAFileItCannotDecode)
     files.SetFileChanges(file, false);
     EXPECT_FALSE(item->FFileChanged);
 
-    WriteFile(file, "caf\xE9");
+    WriteFile(file, "\xEF\xBB\xBF" "caf\xE9"); // a UTF-8 mark over bytes that are not UTF-8
     EXPECT_THROW(files.ReloadStream(file), std::runtime_error);
     EXPECT_EQ(item->FStream, "old text");
     WriteFile(file, "new text");

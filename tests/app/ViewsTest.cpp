@@ -415,7 +415,7 @@ TEST_F(ViewsTest, TheStatusBarShowsTheConversionAndCommandsWait)
     w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
     EXPECT_TRUE(w.Loading());
     EXPECT_TRUE(w.ProgressBar1->isVisible());
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing hex data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing hex data...");
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
     // The Open command does nothing meanwhile, and neither does a second conversion.
     w.actOpenFileExecute();
@@ -431,16 +431,16 @@ TEST_F(ViewsTest, TheStatusBarShowsTheConversionAndCommandsWait)
 TEST_F(ViewsTest, ProgressDisplay)
 {
     TfrmMain &w = Start();
-    w.ProgressWorkBegin(&w, "Prepearing files data...", true);
+    w.ProgressWorkBegin(&w, "Preparing files data...", true);
     EXPECT_TRUE(w.ProgressBar1->isVisible());
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing files data...");
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Running);
     EXPECT_TRUE(w.Loading());
     w.HexVWorkEnd(&w);
     EXPECT_EQ(w.fltnmtnPB->state(), QAbstractAnimation::Stopped);
     // The end leaves the bar and its text alone.
     EXPECT_TRUE(w.ProgressBar1->isVisible());
-    EXPECT_EQ(w.txtHexViewProgress->text(), "Prepearing files data...");
+    EXPECT_EQ(w.txtHexViewProgress->text(), "Preparing files data...");
     w.HexVProgress(&w, 1024, 42);
     EXPECT_EQ(w.ProgressBar1->value(), 42);
     EXPECT_EQ(w.txtHexViewProgress->text(), "42");

@@ -1,8 +1,9 @@
 #include "MemIniFile.h"
 
+#include "WholeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,19 @@ namespace {
 bool SameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString Folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// The first of equal names wins, as a lookup by walking the file would find it.
+void IndexFirst(QHash<QString, std::size_t> &index, const QString &name, std::size_t at)
+{
+    const QString key = Folded(name);
+    if (!index.contains(key))
+        index.insert(key, at);
 }
 
 bool HasLineBreak(const QString &s)
@@ -56,6 +70,41 @@ TMemIniFile::TMemIniFile(QString fileName) : FFileName(std::move(fileName))
     Parse(DecodeIniBytes(file.readAll(), FUtf8Bom));
 }
 
+void TMemIniFile::TSection::AddLine(TLine line)
+{
+    Lines.push_back(std::move(line));
+    if (Lines.size() == IndexedFrom)
+        Reindex();
+    else if (Lines.size() > IndexedFrom && !Lines.back().Key.isEmpty())
+        IndexFirst(KeyIndex, Lines.back().Key, Lines.size() - 1);
+}
+
+void TMemIniFile::TSection::Reindex()
+{
+    KeyIndex.clear();
+    if (Lines.size() < IndexedFrom)
+        return;
+    for (std::size_t i = 0; i < Lines.size(); ++i)
+        if (!Lines[i].Key.isEmpty())
+            IndexFirst(KeyIndex, Lines[i].Key, i);
+}
+
+TMemIniFile::TSection &TMemIniFile::AddSection(const QString &name, bool header)
+{
+    if (header)
+        FSectionIndex.insert(Folded(name), FSections.size());
+    FSections.push_back({name, header, {}, {}});
+    return FSections.back();
+}
+
+void TMemIniFile::ReindexSections()
+{
+    FSectionIndex.clear();
+    for (std::size_t i = 0; i < FSections.size(); ++i)
+        if (FSections[i].Header)
+            IndexFirst(FSectionIndex, FSections[i].Name, i);
+}
+
 void TMemIniFile::Parse(const QString &text)
 {
     QString normalised = text;
@@ -63,7 +112,9 @@ void TMemIniFile::Parse(const QString &text)
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = normalised.split(QLatin1Char('\n'));
 
-    TSection *current = nullptr;
+    // An index, not a pointer: adding a section may move the others.
+    std::size_t current = 0;
+    bool inSection = false;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty())
@@ -71,33 +122,35 @@ void TMemIniFile::Parse(const QString &text)
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             // A section that appears twice is one section: its keys join the first one.
-            current = FindSection(name);
-            if (!current) {
-                FSections.push_back({name, {}});
-                current = &FSections.back();
+            const auto found = FSectionIndex.constFind(Folded(name));
+            if (found != FSectionIndex.cend()) {
+                current = *found;
+            } else {
+                AddSection(name, true);
+                current = FSections.size() - 1;
             }
+            inSection = true;
             continue;
         }
-        if (!current) {
-            FSections.push_back({QString(), {}});
-            current = &FSections.back();
+        if (!inSection) {
+            AddSection(QString(), false);
+            current = FSections.size() - 1;
+            inSection = true;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
         if (comment || eq <= 0) {
-            current->Lines.push_back({QString(), line});
+            FSections[current].AddLine({QString(), line});
             continue;
         }
-        current->Lines.push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        FSections[current].AddLine({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
 }
 
 const TMemIniFile::TSection *TMemIniFile::FindSection(const QString &name) const
 {
-    for (const TSection &s : FSections)
-        if (SameName(s.Name, name))
-            return &s;
-    return nullptr;
+    const auto found = FSectionIndex.constFind(Folded(name));
+    return found == FSectionIndex.cend() ? nullptr : &FSections[*found];
 }
 
 TMemIniFile::TSection *TMemIniFile::FindSection(const QString &name)
@@ -107,10 +160,14 @@ TMemIniFile::TSection *TMemIniFile::FindSection(const QString &name)
 
 const TMemIniFile::TLine *TMemIniFile::FindKey(const TSection &section, const QString &key)
 {
-    for (const TLine &l : section.Lines)
-        if (!l.Key.isEmpty() && SameName(l.Key, key))
-            return &l;
-    return nullptr;
+    if (section.Lines.size() < TSection::IndexedFrom) {
+        for (const TLine &l : section.Lines)
+            if (!l.Key.isEmpty() && SameName(l.Key, key))
+                return &l;
+        return nullptr;
+    }
+    const auto found = section.KeyIndex.constFind(Folded(key));
+    return found == section.KeyIndex.cend() ? nullptr : &section.Lines[*found];
 }
 
 const QString *TMemIniFile::FindValue(const QString &section, const QString &key) const
@@ -190,15 +247,13 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
                                 .arg(key, section));
 
     TSection *s = FindSection(section);
-    if (!s) {
-        FSections.push_back({section, {}});
-        s = &FSections.back();
-    }
+    if (!s)
+        s = &AddSection(section, true);
     if (TLine *l = const_cast<TLine *>(FindKey(*s, key))) {
         l->Value = value;
         return;
     }
-    s->Lines.push_back({key, value});
+    s->AddLine({key, value});
 }
 
 void TMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -275,6 +330,7 @@ void TMemIniFile::DeleteKey(const QString &section, const QString &key)
     for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it)
         if (!it->Key.isEmpty() && SameName(it->Key, key)) {
             s->Lines.erase(it);
+            s->Reindex();
             return;
         }
 }
@@ -284,8 +340,9 @@ void TMemIniFile::EraseSection(const QString &section)
     if (section.isEmpty())
         return;
     for (auto it = FSections.begin(); it != FSections.end(); ++it)
-        if (SameName(it->Name, section)) {
+        if (it->Header && SameName(it->Name, section)) {
             FSections.erase(it);
+            ReindexSections();
             return;
         }
 }
@@ -296,7 +353,7 @@ QString TMemIniFile::ToText() const
     for (const TSection &s : FSections) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        if (!s.Name.isEmpty())
+        if (s.Header)
             text += QLatin1Char('[') + s.Name + QLatin1String("]\n");
         for (const TLine &l : s.Lines) {
             if (l.Key.isEmpty())
@@ -313,12 +370,10 @@ void TMemIniFile::UpdateFile() const
 {
     if (!FLoadError.isEmpty())
         throw EIniFileError(FLoadError + QStringLiteral("; it is not overwritten"));
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, file.errorString()));
     QByteArray bytes = ToText().toUtf8();
     if (FUtf8Bom)
         bytes.prepend("\xEF\xBB\xBF");
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, file.errorString()));
+    QString reason;
+    if (!WriteWholeFile(FFileName, bytes, reason))
+        throw EIniFileError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, reason));
 }

@@ -3,6 +3,7 @@
 // atomically, by one update. Sections and keys are matched without regard to case and kept in
 // file order; keys and comments that nobody reads are written back as they were.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -51,8 +52,9 @@ public:
 
     // The whole file as it would be written.
     QString ToText() const;
-    // Writes the whole file to a temporary file beside it and renames it over the old one;
-    // throws EIniFileError when that fails (the old file is then untouched).
+    // Writes the whole file at once (through a temporary file beside it, or in place where
+    // none can be made, WholeFileWriter.h); throws EIniFileError when that fails, the old file
+    // then being as it was.
     void UpdateFile() const;
 
 private:
@@ -61,11 +63,23 @@ private:
         QString Value; // the value, or the whole kept line
     };
     struct TSection {
-        QString Name; // empty for lines before the first section
+        QString Name;
+        // False only for the lines before the first section header; a header may name no
+        // section ("[]"), and its keys must stay under it.
+        bool Header = true;
         std::vector<TLine> Lines;
+        // Case-folded key to the index of its first line, so that a lookup does not walk a
+        // long section; short sections, nearly all of them, are walked and carry no index.
+        static constexpr std::size_t IndexedFrom = 16;
+        QHash<QString, std::size_t> KeyIndex;
+
+        void AddLine(TLine line);
+        void Reindex();
     };
 
     void Parse(const QString &text);
+    TSection &AddSection(const QString &name, bool header);
+    void ReindexSections();
     const TSection *FindSection(const QString &name) const;
     TSection *FindSection(const QString &name);
     static const TLine *FindKey(const TSection &section, const QString &key);
@@ -75,4 +89,6 @@ private:
     QString FLoadError;
     bool FUtf8Bom = false;
     std::vector<TSection> FSections;
+    // Case-folded section name to its index in FSections; headed sections only.
+    QHash<QString, std::size_t> FSectionIndex;
 };

@@ -1,0 +1,242 @@
+#include "MainWindowFixture.h"
+
+#include "WholeFileWriter.h"
+#include "uFileTypeHelper.h"
+#include "uWorkFiles.h"
+
+#include <QAction>
+#include <QLabel>
+#include <unistd.h>
+
+namespace {
+
+// Documents come back from disk as they went: encodings, byte-order marks, line ends, and
+// files that cannot be replaced through a temporary file beside them.
+class DocumentFidelityTest : public MainWindowFixture {
+protected:
+    // Edits the pane without changing its text, so a save writes the text as it was loaded.
+    static void TouchWithoutChange(TMemoFrame *frame)
+    {
+        Type(frame, "x");
+        QTest::keyClick(frame->TMSFMXMemo1, Qt::Key_Backspace);
+        QApplication::processEvents();
+    }
+
+    // A name so long that no temporary file name can be made from it in its folder.
+    static QString LongName(const char *extension) { return QString(250, QLatin1Char('n')) + extension; }
+
+    // True when the folder takes no new file from this process (it does for root).
+    static bool RefusesNewFiles(const QString &folder)
+    {
+        QFile probe(folder + "/probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+};
+
+TEST_F(DocumentFidelityTest, UnicodeLineEndsAreFoundInTheDecodedText)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Encoding;
+        const char *LineEnd;
+    };
+    const Case cases[] = {
+        {"le-crlf.txt", QByteArray::fromHex("fffe61000d000a0062000d000a00"), "UTF-16 LE", "CRLF"},
+        {"be-crlf.txt", QByteArray::fromHex("feff0061000d000a0062000d000a"), "UTF-16 BE", "CRLF"},
+        {"le-cr.txt", QByteArray::fromHex("fffe61000d006200"), "UTF-16 LE", "CR"},
+        {"be-lf.txt", QByteArray::fromHex("feff0061000a0062"), "UTF-16 BE", "LF"},
+        {"utf8-crlf.txt", QByteArray::fromHex("efbbbf610d0a62"), "UTF-8", "CRLF"},
+    };
+    for (const Case &c : cases) {
+        const QString file = MakeFile(c.Name, c.Bytes);
+        TfrmMain &w = Restart({file});
+        TMemoFrame *f = w.MemoFrame2;
+        ASSERT_EQ(f->FPredFileName, file) << c.Name;
+        EXPECT_EQ(w.lbEncoding->text(), c.Encoding) << c.Name;
+        EXPECT_EQ(w.lbCRLF->text(), c.LineEnd) << c.Name;
+        EXPECT_EQ(GetFileLineEndStr(file), c.LineEnd) << c.Name;
+        TouchWithoutChange(f);
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(file).toHex(), c.Bytes.toHex()) << c.Name;
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << c.Name;
+    }
+}
+
+TEST_F(DocumentFidelityTest, EightBitTextOpensAndSavesByteForByte)
+{
+    // Not UTF-8, no byte-order mark: the bytes of an older Pascal source.
+    const QByteArray bytes("{ caf\xE9 \xA9 1999 }\r\nbegin\r\n  S := '\x80\x9F\xFF';\r\nend.\r\n");
+    const QString file = MakeFile("legacy.pas", bytes);
+    TfrmMain &w = Start({file});
+    TMemoFrame *f = w.MemoFrame2;
+    ASSERT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+    ASSERT_EQ(f->FPredFileName, file);
+    EXPECT_EQ(f->TMSFMXMemo1->Text(), QString::fromLatin1(bytes));
+    EXPECT_EQ(w.lbEncoding->text(), "ISO-8859-1");
+    EXPECT_EQ(w.lbCRLF->text(), "CRLF");
+
+    TouchWithoutChange(f);
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(file).toHex(), bytes.toHex());
+
+    // Typed text in the file's own encoding is written in it.
+    f->TMSFMXMemo1->insert(QString::fromLatin1("\xE4"));
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(file).toHex(), (QByteArray("\xE4") + bytes).toHex());
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
+
+    // A character the encoding has no byte for is refused, not written as "?".
+    f->TMSFMXMemo1->insert(QString::fromUtf8("\xE2\x82\xAC"));
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(file).toHex(), (QByteArray("\xE4") + bytes).toHex());
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].contains("ISO-8859-1")) << Prompter.Messages[0].toStdString();
+    EXPECT_TRUE(f->FMemoChanged);
+}
+
+TEST_F(DocumentFidelityTest, ANewDocumentIsUtf8WhateverThePaneShowedBefore)
+{
+    const QString before = MakeFile("be.txt", QByteArray::fromHex("feff0061000d000a0062"));
+    TfrmMain &w = Start({before});
+    TMemoFrame *f = w.MemoFrame2;
+    ASSERT_EQ(w.lbEncoding->text(), "UTF-16 BE");
+    w.actNewFileExecute();
+    EXPECT_EQ(w.lbEncoding->text(), "default");
+    Type(f, "new");
+    QTest::keyClick(f->TMSFMXMemo1, Qt::Key_Return);
+    Type(f, "text");
+    const QString target = Home.path() + "/new.txt";
+    Prompter.FileAnswers = {{true, target, 18}};
+    ASSERT_TRUE(w.SaveAs(f));
+    EXPECT_EQ(ReadFile(target), "new\ntext");
+}
+
+TEST_F(DocumentFidelityTest, AParkedDocumentKeepsItsOwnEncoding)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        QByteArray Saved; // after typing "x" at the start
+    };
+    const Case cases[] = {
+        // Two bytes: too short for the file's encoding to be sniffed again from disk.
+        {"bom-only.txt", QByteArray::fromHex("fffe"), QByteArray::fromHex("fffe7800")},
+        {"be-crlf.txt", QByteArray::fromHex("feff0061000d000a0062"), QByteArray::fromHex("feff00780061000d000a0062")},
+        {"latin.txt", QByteArray("caf\xE9\r\n"), QByteArray("xcaf\xE9\r\n")},
+    };
+    for (const Case &c : cases) {
+        const QString file = MakeFile(c.Name, c.Bytes);
+        TfrmMain &w = Restart();
+        TMemoFrame *f = w.MemoFrame2;
+        w.MarkForWorkFiles();
+        w.LoadFrameFromFile(file, f, 0, false);
+        ASSERT_NE(w.WorkFiles().WorkItemByFileName(file), nullptr) << c.Name;
+        f->TMSFMXMemo1->SetCaret(0, 0);
+        Type(f, "x");
+        w.actNewFileExecute();
+        ASSERT_NE(f->FPredFileName, file) << c.Name;
+        EXPECT_EQ(w.lbEncoding->text(), "default") << c.Name;
+
+        w.LoadFrameFromFile(file, f, 0, false);
+        ASSERT_EQ(f->FPredFileName, file) << c.Name;
+        EXPECT_TRUE(f->FMemoChanged) << c.Name;
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(file).toHex(), c.Saved.toHex()) << c.Name;
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << c.Name;
+    }
+}
+
+TEST_F(DocumentFidelityTest, AnEntryNeverParkedTakesTheEncodingOfItsFile)
+{
+    const QByteArray bytes("caf\xE9\r\n");
+    const QString file = MakeFile("listed.txt", bytes);
+    TfrmMain &w = Start();
+    w.WorkFiles().AddToWorkList(file, TFileType::ftScript, 2);
+    w.WorkFiles().WorkItemByFileName(file)->FStream = QString::fromLatin1(bytes);
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, file);
+    EXPECT_EQ(w.lbEncoding->text(), "ISO-8859-1");
+    EXPECT_EQ(w.lbCRLF->text(), "CRLF");
+    TouchWithoutChange(w.MemoFrame2);
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(file).toHex(), bytes.toHex());
+}
+
+TEST_F(DocumentFidelityTest, AFileThatCannotBeReplacedIsWrittenInPlace)
+{
+    struct Case {
+        const char *Name;
+        QString Folder;
+        QString File;
+    };
+    const QString readOnly = Home.path() + "/ro";
+    QDir().mkpath(readOnly);
+    const QString lockedFile = MakeFile("ro/a.txt", "one\ntwo\n");
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    std::vector<Case> cases = {{"name too long for a temporary name", Home.path(), MakeFile(LongName(".txt"), "one\ntwo\n")}};
+    if (RefusesNewFiles(readOnly))
+        cases.push_back({"read-only folder", readOnly, lockedFile});
+    for (const Case &c : cases) {
+        const QFileDevice::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        const QFileDevice::Permissions modeBits = permissions | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::WriteOther | QFile::ExeOther | QFile::ExeOwner;
+        QFile::setPermissions(c.File, permissions);
+        TfrmMain &w = Restart({c.File});
+        TMemoFrame *f = w.MemoFrame2;
+        ASSERT_EQ(f->FPredFileName, c.File) << c.Name;
+        Type(f, "zero ");
+        w.actSaveFileExecute();
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << c.Name << ": " << Prompter.Messages.join('\n').toStdString();
+        EXPECT_EQ(ReadFile(c.File), "zero one\ntwo\n") << c.Name;
+        EXPECT_FALSE(f->FMemoChanged) << c.Name;
+        EXPECT_EQ(QFile::permissions(c.File) & modeBits, permissions) << c.Name;
+        // Nothing is left beside it.
+        EXPECT_EQ(QDir(c.Folder).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(c.File).fileName()).size(), 1)
+            << c.Name;
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(DocumentFidelityTest, WholeFileWriterTellsEveryFailureAndKeepsTheOldBytes)
+{
+    const QString longName = MakeFile(LongName(".ini"), "old old old");
+    struct Case {
+        const char *Name;
+        QString File;
+        QByteArray Bytes;
+        bool Ok;
+        QByteArray After; // what the file holds afterwards
+    };
+    const Case cases[] = {
+        {"new file", Home.path() + "/new.txt", "new", true, "new"},
+        {"in place, shorter", longName, "new", true, "new"},
+        {"in place, longer", longName, "new text, longer than the old", true, "new text, longer than the old"},
+        {"in place, empty", longName, "", true, ""},
+        {"folder missing", Home.path() + "/none/x.txt", "x", false, {}},
+        {"a folder", Home.path(), "x", false, {}},
+    };
+    for (const Case &c : cases) {
+        QString reason;
+        EXPECT_EQ(WriteWholeFile(c.File, c.Bytes, reason), c.Ok) << c.Name;
+        EXPECT_EQ(reason.isEmpty(), c.Ok) << c.Name << ": " << reason.toStdString();
+        if (c.Ok) {
+            EXPECT_EQ(ReadFile(c.File), c.After) << c.Name;
+        }
+    }
+
+    // A file that takes no bytes at all, in a folder that takes no new file, whoever runs it.
+    const QString proc = QStringLiteral("/proc/version");
+    if (QFileInfo(proc).isFile()) {
+        const QByteArray before = ReadFile(proc);
+        QString reason;
+        EXPECT_FALSE(WriteWholeFile(proc, "x", reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(ReadFile(proc), before);
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "MainWindowFixture.h"
+
+#include <QScreen>
+
+namespace {
+
+// The window's place from the settings file, and the file's own safety.
+class WindowSettingsTest : public MainWindowFixture {
+protected:
+    // The lines of the [Position] section as written at the last close.
+    QStringList PositionLines() const
+    {
+        const QString text = QString::fromUtf8(ReadFile(SettingsPath()));
+        const qsizetype start = text.indexOf("[Position]\n");
+        if (start < 0)
+            return {};
+        QStringList lines = text.mid(start + 11).split('\n');
+        const qsizetype end = lines.indexOf(QString());
+        return end < 0 ? lines : lines.mid(0, end);
+    }
+};
+
+TEST_F(WindowSettingsTest, AStoredPlaceLargerThanTheScreenIsFittedToIt)
+{
+    struct Case {
+        const char *Name;
+        int Left, Top, Width, Height;
+    };
+    const Case cases[] = {
+        {"huge", 0, 0, 99999, 99999},
+        {"too wide", 10, 20, 99999, 200},
+        {"beyond the right and bottom edges", 700, 500, 300, 200},
+        {"huge and far off", -50000, 90000, 99999, 99999},
+        {"at the ends of the number range", 2147483647, -2147483647, 2147483647, 2147483647},
+    };
+    for (const Case &c : cases) {
+        WriteSettings(QStringLiteral("[Position]\nFullScreen=0\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                          .arg(c.Left)
+                          .arg(c.Top)
+                          .arg(c.Width)
+                          .arg(c.Height)
+                          .toUtf8());
+        TfrmMain &w = Restart();
+        const QRect available = w.screen()->availableGeometry();
+        const QRect place(w.pos(), w.size());
+        EXPECT_TRUE(available.contains(place)) << c.Name;
+        EXPECT_EQ(w.width(), std::min(c.Width, available.width())) << c.Name;
+        EXPECT_EQ(w.height(), std::min(c.Height, available.height())) << c.Name;
+        // What is written back is the fitted place, so the next start is sound as well.
+        ASSERT_TRUE(Close()) << c.Name;
+        EXPECT_EQ(PositionLines(), QStringList({"FullScreen=0", QStringLiteral("Left=%1").arg(place.left()),
+                                                QStringLiteral("Top=%1").arg(place.top()),
+                                                QStringLiteral("Width=%1").arg(place.width()),
+                                                QStringLiteral("Height=%1").arg(place.height())}))
+            << c.Name;
+    }
+}
+
+TEST_F(WindowSettingsTest, LeavingFullScreenBringsBackThePlaceFromBefore)
+{
+    // Started full screen: the stored place is the one to come back to.
+    WriteSettings("[Position]\nFullScreen=1\nLeft=10\nTop=11\nWidth=500\nHeight=300\n");
+    TfrmMain *w = &Start();
+    ASSERT_TRUE(w->isFullScreen());
+    w->actToggleFullscreenExecute();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->isFullScreen());
+    EXPECT_EQ(w->size(), QSize(500, 300));
+    EXPECT_EQ(w->pos(), QPoint(10, 11));
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(PositionLines(), QStringList({"FullScreen=0", "Left=10", "Top=11", "Width=500", "Height=300"}));
+
+    // Gone full screen while running: the place the window had.
+    w = &Restart();
+    w->move(30, 40);
+    w->resize(420, 310);
+    QApplication::processEvents();
+    w->actToggleFullscreenExecute();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isFullScreen());
+    w->actToggleFullscreenExecute();
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(420, 310));
+    EXPECT_EQ(w->pos(), QPoint(30, 40));
+}
+
+TEST_F(WindowSettingsTest, ASettingsFileInAFolderClosedToNewFilesIsWrittenInPlace)
+{
+    WriteSettings("; mine\n[Theme]\nIndex=2\n");
+    TfrmMain &w = Start();
+    w.actLightThemeExecute();
+    const QString folder = UserFolder();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(folder + "probe");
+    const bool closed = !probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    if (closed) {
+        ASSERT_TRUE(Close());
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+        const QByteArray text = ReadFile(SettingsPath());
+        EXPECT_TRUE(text.startsWith("; mine\n\n[Theme]\nIndex=1\n")) << text.constData();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter("settings").size(), 1);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!closed)
+        GTEST_SKIP() << "this user may write into any folder";
+}
+
+} // namespace
