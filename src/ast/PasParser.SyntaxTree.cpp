@@ -250,9 +250,8 @@ void TSyntaxNode::GrowChildren(std::uint32_t capacity)
     const std::size_t bytes = std::size_t{capacity} * sizeof(std::unique_ptr<TSyntaxNode>);
     void *memory = FStore != nullptr ? FStore->AllocateWhileOpen(bytes) : nullptr;
     const bool heap = memory == nullptr;
-    if (heap)
-        memory = ::operator new(bytes);
-    auto *children = static_cast<std::unique_ptr<TSyntaxNode> *>(memory);
+    auto *children = heap ? std::allocator<std::unique_ptr<TSyntaxNode>>().allocate(capacity)
+                          : static_cast<std::unique_ptr<TSyntaxNode> *>(memory);
     const std::uint32_t count = FChildCount;
     std::uninitialized_move_n(FChildren, count, children);
     ClearChildren();
@@ -265,7 +264,7 @@ void TSyntaxNode::ClearChildren() noexcept
 {
     std::destroy_n(FChildren, FChildCount);
     if ((FChildCapacity & HeapChildren) != 0)
-        ::operator delete(FChildren);
+        std::allocator<std::unique_ptr<TSyntaxNode>>().deallocate(FChildren, ChildCapacity());
     FChildren = nullptr;
     FChildCount = 0;
     FChildCapacity = 0;
