@@ -248,7 +248,9 @@ void TPasSyntaxTreeBuilder::SetCurrentCompoundNodesEndPosition()
 void TPasSyntaxTreeBuilder::BuildExpressionTree(const std::function<void()> &expressionMethod)
 {
     const TTokenPoint position = Lexer().PosXY();
-    auto raw = FStack.Make(ntExpression);
+    // The raw node is freed when the expression is converted; on the heap its memory serves
+    // the next expression, in the arena it would stay taken until the whole tree is freed.
+    auto raw = std::make_unique<TSyntaxNode>(ntExpression);
     {
         FStack.Push(raw.get(), true);
         PopOnExit pop(FStack);
@@ -724,7 +726,7 @@ void TPasSyntaxTreeBuilder::FormalParameterList()
     for (const auto &group : collected->ChildNodes()) {
         if (group->Typ() != ntParameters)
             continue;
-        const std::u16string &kind = group->GetAttribute(anKind);
+        const std::u16string_view kind = group->GetAttribute(anKind);
         TSyntaxNode::ChildList parts = group->ExtractChildren();
         std::unique_ptr<TSyntaxNode> *typeNode = FindPart(parts, ntType);
         std::unique_ptr<TSyntaxNode> *defaultNode = FindPart(parts, ntExpression);
@@ -812,8 +814,8 @@ void TPasSyntaxTreeBuilder::TypeId()
         const TSyntaxNode *child = children[i].get();
         if (child->Typ() != ntType)
             continue;
-        joined = joined.empty() ? child->GetAttribute(anName)
-                                : child->GetAttribute(anName) + u"." + joined;
+        std::u16string name(child->GetAttribute(anName));
+        joined = joined.empty() ? std::move(name) : std::move(name) + u"." + joined;
         type->DeleteChild(child);
     }
     type->SetAttribute(anName, joined.empty() ? innerName : innerName + u"." + joined);

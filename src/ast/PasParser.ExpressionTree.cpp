@@ -4,6 +4,7 @@
 #include "PasParser.Stack.h"
 #include "PasParser.Text.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -216,6 +217,9 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, NodeL
         NodeListToTree(ExprToReverseNotation(preparedView), newRoot);
     } catch (const EParserException &e) {
         throw EParserException(newRoot.Line(), newRoot.Col(), e.Message());
+    } catch (const std::bad_alloc &) {
+        // Running out of memory is no fault of the text.
+        throw;
     } catch (const std::exception &e) {
         throw EParserException(newRoot.Line(), newRoot.Col(), Utf8ToUtf16(e.what()));
     }
@@ -288,6 +292,9 @@ void TExpressionTools::RawNodeListToTree(const TSyntaxNode *rawParentNode, Owned
         }));
     } catch (const EParserException &e) {
         throw EParserException(newRoot.Line(), newRoot.Col(), e.Message());
+    } catch (const std::bad_alloc &) {
+        // Running out of memory is no fault of the text.
+        throw;
     } catch (const std::exception &e) {
         throw EParserException(newRoot.Line(), newRoot.Col(), Utf8ToUtf16(e.what()));
     }

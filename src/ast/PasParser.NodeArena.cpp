@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace pas {
+
+// Kept out of the syntax tree's own file, where the compiler would see it as the global
+// allocation and take it for a mismatch with the node's destroying delete.
+void *TSyntaxNode::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+} // namespace pas
+
 namespace pas::detail {
 
 void *NodeStore::Allocate(std::size_t size)

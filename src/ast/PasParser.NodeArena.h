@@ -26,20 +26,29 @@ public:
 
     // Only the thread that opened the store allocates, and only while it holds its reference.
     void *Allocate(std::size_t size);
+    // The same while the arena is open, else nullptr: a node that outlives its arena's
+    // parse may be changed on another thread, which takes its memory from the heap.
+    void *AllocateWhileOpen(std::size_t size) { return FOpen ? Allocate(size) : nullptr; }
+    // The arena makes no more nodes; called by the thread that opened the store.
+    void Close() noexcept { FOpen = false; }
     void AddReference() noexcept { FReferences.fetch_add(1, std::memory_order_relaxed); }
     // Frees the store with its last reference.
     void Release() noexcept;
+
+    // What the nodes need rather than what any object might, as few node sizes are a
+    // multiple of sixteen.
+    static constexpr std::size_t Alignment = alignof(TValuedSyntaxNode);
 
 private:
     // Below the heap's usual threshold for mapping memory of its own, so that blocks freed
     // by one parse are taken up again by the next.
     static constexpr std::size_t BlockSize = 64 * 1024;
-    static constexpr std::size_t Alignment = alignof(std::max_align_t);
 
     std::atomic<std::size_t> FReferences{1};
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     std::byte *FNext = nullptr;
     std::byte *FEnd = nullptr;
+    bool FOpen = true;
 };
 
 } // namespace detail
@@ -51,13 +60,18 @@ private:
 class TNodeArena {
 public:
     TNodeArena() : FStore(detail::NodeStore::Open()) {}
-    ~TNodeArena() { FStore->Release(); }
+    ~TNodeArena()
+    {
+        FStore->Close();
+        FStore->Release();
+    }
     TNodeArena(const TNodeArena &) = delete;
     TNodeArena &operator=(const TNodeArena &) = delete;
 
     template <typename T> std::unique_ptr<T> Make(TSyntaxNodeType typ)
     {
         static_assert(std::is_base_of_v<TSyntaxNode, T>);
+        static_assert(alignof(T) <= detail::NodeStore::Alignment);
         std::unique_ptr<T> node(::new (FStore->Allocate(sizeof(T))) T(typ));
         node->FStore = FStore;
         FStore->AddReference();

@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace pas {
@@ -50,9 +56,79 @@ static_assert(kHashes[0] % 16 == 12 && kHashes[1] % 16 == 12 && kHashes[2] % 16 
               kHashes[6] % 16 == 11 && kHashes[7] % 16 == 9 && kHashes[8] % 16 == 2 &&
               kHashes[9] % 16 == 15 && kHashes[10] % 16 == 8 && kHashes[11] % 16 == 7);
 
-const std::u16string kNoValue;
-
 } // namespace
+
+// --- TNodeText ---------------------------------------------------------------------------
+
+TNodeText::TNodeText(TNodeText &&other) noexcept
+{
+    std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+    FTag = other.FTag;
+    other.FTag = 0;
+}
+
+TNodeText &TNodeText::operator=(TNodeText &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        std::memcpy(FBytes, other.FBytes, sizeof FBytes);
+        FTag = other.FTag;
+        other.FTag = 0;
+    }
+    return *this;
+}
+
+void TNodeText::Assign(std::u16string_view text)
+{
+    // Copied out before the old text goes, as the new one may be a part of it.
+    if (text.size() <= InlineUnits) {
+        std::byte units[sizeof FBytes];
+        std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+        Release();
+        std::memcpy(FBytes, units, text.size() * sizeof(char16_t));
+        FTag = static_cast<std::uint8_t>(text.size());
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("node text too long");
+    auto block = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), block.get());
+    Release();
+    char16_t *data = block.release();
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(FBytes, &data, sizeof data);
+    std::memcpy(FBytes + sizeof data, &size, sizeof size);
+    FTag = HeapTag;
+}
+
+std::u16string_view TNodeText::View() const noexcept
+{
+    if (OnHeap())
+        return {HeapData(), HeapSize()};
+    // The units were copied in as char16_t, so the bytes hold char16_t objects.
+    return {std::launder(reinterpret_cast<const char16_t *>(FBytes)), FTag};
+}
+
+char16_t *TNodeText::HeapData() const noexcept
+{
+    char16_t *data;
+    std::memcpy(&data, FBytes, sizeof data);
+    return data;
+}
+
+std::uint32_t TNodeText::HeapSize() const noexcept
+{
+    std::uint32_t size;
+    std::memcpy(&size, FBytes + sizeof(char16_t *), sizeof size);
+    return size;
+}
+
+void TNodeText::Release() noexcept
+{
+    if (OnHeap())
+        std::unique_ptr<char16_t[]>(HeapData()).reset();
+    FTag = 0;
+}
 
 // --- TAttributeMap -----------------------------------------------------------------------
 
@@ -76,17 +152,17 @@ int TAttributeMap::Locate(TAttributeName key) const
     return -1;
 }
 
-const std::u16string *TAttributeMap::Find(TAttributeName key) const
+const TNodeText *TAttributeMap::Find(TAttributeName key) const
 {
     const int slot = Locate(key);
     return slot < 0 ? nullptr : &EntryInSlot(static_cast<unsigned>(slot)).Value;
 }
 
-void TAttributeMap::Set(TAttributeName key, std::u16string value)
+void TAttributeMap::Set(TAttributeName key, std::u16string_view value)
 {
     const int slot = Locate(key);
     if (slot >= 0) {
-        EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value = std::move(value);
+        EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value.Assign(value);
         return;
     }
     if (FCount >= FCapacity / 2 + FCapacity / 4)
@@ -95,7 +171,7 @@ void TAttributeMap::Set(TAttributeName key, std::u16string value)
         GrowMore();
     Entry &entry = EntryAt(FCount);
     entry.Key = key;
-    entry.Value = std::move(value);
+    entry.Value.Assign(value);
     Link(FCount++);
 }
 
@@ -147,24 +223,74 @@ void TAttributeMap::GrowMore()
 
 TSyntaxNode::~TSyntaxNode()
 {
-    // Descendants are freed from a work list instead of by nested destructors, so that a deep
-    // tree cannot exhaust the stack: every node reaches its destructor without children.
-    if (FChildNodes.empty())
-        return;
-    ChildList pending = std::move(FChildNodes);
-    while (!pending.empty()) {
-        std::unique_ptr<TSyntaxNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto &child : node->FChildNodes)
-            pending.push_back(std::move(child));
-        node->FChildNodes.clear();
+    // Descendants are freed depth first along their parent links instead of by nested
+    // destructors, so that a deep tree cannot exhaust the stack, and without a work list, so
+    // that freeing a tree never allocates (it may run as an allocation fails): every node
+    // reaches its destructor without children.
+    TSyntaxNode *node = this;
+    while (node != this || node->FChildCount != 0) {
+        if (node->FChildCount != 0) {
+            TSyntaxNode *last = node->FChildren[node->FChildCount - 1].release();
+            std::destroy_at(node->FChildren + --node->FChildCount);
+            last->FParentNode = node;
+            node = last;
+            continue;
+        }
+        TSyntaxNode *parent = node->FParentNode;
+        std::unique_ptr<TSyntaxNode>(node).reset();
+        node = parent;
     }
+    ClearChildren();
+}
+
+void TSyntaxNode::GrowChildren(std::uint32_t capacity)
+{
+    if (capacity >= HeapChildren)
+        throw std::length_error("too many children");
+    const std::size_t bytes = std::size_t{capacity} * sizeof(std::unique_ptr<TSyntaxNode>);
+    void *memory = FStore != nullptr ? FStore->AllocateWhileOpen(bytes) : nullptr;
+    const bool heap = memory == nullptr;
+    auto *children = heap ? std::allocator<std::unique_ptr<TSyntaxNode>>().allocate(capacity)
+                          : static_cast<std::unique_ptr<TSyntaxNode> *>(memory);
+    const std::uint32_t count = FChildCount;
+    std::uninitialized_move_n(FChildren, count, children);
+    ClearChildren();
+    FChildren = children;
+    FChildCount = count;
+    FChildCapacity = capacity | (heap ? HeapChildren : 0u);
+}
+
+void TSyntaxNode::ClearChildren() noexcept
+{
+    std::destroy_n(FChildren, FChildCount);
+    if ((FChildCapacity & HeapChildren) != 0)
+        std::allocator<std::unique_ptr<TSyntaxNode>>().deallocate(FChildren, ChildCapacity());
+    FChildren = nullptr;
+    FChildCount = 0;
+    FChildCapacity = 0;
+}
+
+TSyntaxNode::ChildList TSyntaxNode::TakeChildren()
+{
+    ChildList children(std::make_move_iterator(FChildren), std::make_move_iterator(FChildren + FChildCount));
+    ClearChildren();
+    return children;
 }
 
 void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
 {
     detail::NodeStore *store = node->FStore;
-    node->~TSyntaxNode();
+    switch (node->FClass) {
+    case TSyntaxNodeClass::Compound:
+        static_cast<TCompoundSyntaxNode *>(node)->~TCompoundSyntaxNode();
+        break;
+    case TSyntaxNodeClass::Valued:
+        static_cast<TValuedSyntaxNode *>(node)->~TValuedSyntaxNode();
+        break;
+    case TSyntaxNodeClass::Plain:
+        node->~TSyntaxNode();
+        break;
+    }
     if (store != nullptr)
         store->Release();
     else
@@ -173,17 +299,24 @@ void TSyntaxNode::operator delete(TSyntaxNode *node, std::destroying_delete_t)
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::CloneNode() const
 {
-    auto copy = std::make_unique<TSyntaxNode>(FTyp);
-    CopyNodeInto(*copy);
-    return copy;
-}
-
-void TSyntaxNode::CopyNodeInto(TSyntaxNode &copy) const
-{
+    std::unique_ptr<TSyntaxNode> copy;
+    if (const TCompoundSyntaxNode *compound = AsCompound()) {
+        auto node = std::make_unique<TCompoundSyntaxNode>(FTyp);
+        node->SetEndCol(compound->EndCol());
+        node->SetEndLine(compound->EndLine());
+        copy = std::move(node);
+    } else if (const TValuedSyntaxNode *valued = AsValued()) {
+        auto node = std::make_unique<TValuedSyntaxNode>(FTyp);
+        node->SetValue(valued->Value());
+        copy = std::move(node);
+    } else {
+        copy = std::make_unique<TSyntaxNode>(FTyp);
+    }
     for (const auto &entry : FAttributes)
-        copy.SetAttribute(entry.Key, entry.Value);
-    copy.FCol = FCol;
-    copy.FLine = FLine;
+        copy->SetAttribute(entry.Key, entry.Value);
+    copy->FCol = FCol;
+    copy->FLine = FLine;
+    return copy;
 }
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
@@ -194,33 +327,34 @@ std::unique_ptr<TSyntaxNode> TSyntaxNode::Clone() const
     while (!pending.empty()) {
         const auto [source, copy] = pending.back();
         pending.pop_back();
-        copy->FChildNodes.reserve(source->FChildNodes.size());
-        for (const auto &child : source->FChildNodes)
+        if (source->FChildCount != 0)
+            copy->GrowChildren(source->FChildCount);
+        for (const auto &child : source->ChildNodes())
             pending.emplace_back(child.get(), copy->AddChild(child->CloneNode()));
     }
     return root;
 }
 
-const std::u16string &TSyntaxNode::GetAttribute(TAttributeName key) const
+std::u16string_view TSyntaxNode::GetAttribute(TAttributeName key) const
 {
-    const std::u16string *value = FAttributes.Find(key);
-    return value ? *value : kNoValue;
+    const TNodeText *value = FAttributes.Find(key);
+    return value ? value->View() : std::u16string_view();
 }
 
-void TSyntaxNode::SetAttribute(TAttributeName key, std::u16string value)
+void TSyntaxNode::SetAttribute(TAttributeName key, std::u16string_view value)
 {
-    FAttributes.Set(key, std::move(value));
+    FAttributes.Set(key, value);
 }
 
 void TSyntaxNode::AdoptChild(std::unique_ptr<TSyntaxNode> node)
 {
     if (!node)
         throw EAssertionFailed();
+    if (FChildCount == ChildCapacity())
+        GrowChildren(FChildCount == 0 ? 1 : 2 * FChildCount);
     node->FParentNode = this;
-    // Most nodes with children have few; starting at four saves the first reallocations.
-    if (FChildNodes.capacity() == 0)
-        FChildNodes.reserve(4);
-    FChildNodes.push_back(std::move(node));
+    std::construct_at(FChildren + FChildCount, std::move(node));
+    ++FChildCount;
 }
 
 TSyntaxNode *TSyntaxNode::AddChild(TSyntaxNodeType typ)
@@ -230,20 +364,22 @@ TSyntaxNode *TSyntaxNode::AddChild(TSyntaxNodeType typ)
 
 std::unique_ptr<TSyntaxNode> TSyntaxNode::ExtractChild(const TSyntaxNode *node)
 {
-    auto it = std::find_if(FChildNodes.begin(), FChildNodes.end(),
-                           [node](const auto &child) { return child.get() == node; });
-    if (it == FChildNodes.end())
+    std::unique_ptr<TSyntaxNode> *const end = FChildren + FChildCount;
+    std::unique_ptr<TSyntaxNode> *const it =
+        std::find_if(FChildren, end, [node](const auto &child) { return child.get() == node; });
+    if (it == end)
         return nullptr;
     std::unique_ptr<TSyntaxNode> extracted = std::move(*it);
-    FChildNodes.erase(it);
+    std::move(it + 1, end, it);
+    std::destroy_at(end - 1);
+    --FChildCount;
     extracted->FParentNode = nullptr;
     return extracted;
 }
 
 TSyntaxNode::ChildList TSyntaxNode::ExtractChildren()
 {
-    ChildList children = std::move(FChildNodes);
-    FChildNodes.clear();
+    ChildList children = TakeChildren();
     for (auto &child : children)
         child->FParentNode = nullptr;
     return children;
@@ -256,16 +392,16 @@ void TSyntaxNode::ReorderAttributesAsCopy(int copies)
             node.FAttributes.Reinsert();
     };
     reorder(*this);
-    if (FChildNodes.empty())
+    if (FChildCount == 0)
         return;
     std::vector<TSyntaxNode *> pending;
-    for (auto &child : FChildNodes)
+    for (const auto &child : ChildNodes())
         pending.push_back(child.get());
     while (!pending.empty()) {
         TSyntaxNode *node = pending.back();
         pending.pop_back();
         reorder(*node);
-        for (auto &child : node->FChildNodes)
+        for (const auto &child : node->ChildNodes())
             pending.push_back(child.get());
     }
 }
@@ -277,29 +413,10 @@ void TSyntaxNode::DeleteChild(const TSyntaxNode *node)
 
 TSyntaxNode *TSyntaxNode::FindNode(TSyntaxNodeType typ) const
 {
-    for (const auto &child : FChildNodes)
+    for (const auto &child : ChildNodes())
         if (child->FTyp == typ)
             return child.get();
     return nullptr;
-}
-
-// --- TCompoundSyntaxNode, TValuedSyntaxNode -----------------------------------------------
-
-std::unique_ptr<TSyntaxNode> TCompoundSyntaxNode::CloneNode() const
-{
-    auto copy = std::make_unique<TCompoundSyntaxNode>(Typ());
-    CopyNodeInto(*copy);
-    copy->FEndCol = FEndCol;
-    copy->FEndLine = FEndLine;
-    return copy;
-}
-
-std::unique_ptr<TSyntaxNode> TValuedSyntaxNode::CloneNode() const
-{
-    auto copy = std::make_unique<TValuedSyntaxNode>(Typ());
-    CopyNodeInto(*copy);
-    copy->FValue = FValue;
-    return copy;
 }
 
 // --- Exceptions --------------------------------------------------------------------------

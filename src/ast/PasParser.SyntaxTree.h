@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,9 +17,43 @@
 
 namespace pas {
 
+// The text of a value or an attribute: a node's texts are mostly short, and a tree holds one
+// per node at least. Up to seven units stand in place; a longer text has a heap block of
+// exactly its length. Half the size of a std::u16string, and nothing is reserved in advance.
+class TNodeText {
+public:
+    TNodeText() noexcept = default;
+    explicit TNodeText(std::u16string_view text) { Assign(text); }
+    TNodeText(TNodeText &&other) noexcept;
+    TNodeText &operator=(TNodeText &&other) noexcept;
+    TNodeText(const TNodeText &) = delete;
+    TNodeText &operator=(const TNodeText &) = delete;
+    ~TNodeText() { Release(); }
+
+    void Assign(std::u16string_view text);
+    std::u16string_view View() const noexcept;
+    operator std::u16string_view() const noexcept { return View(); }
+    bool Empty() const noexcept { return FTag == 0; }
+
+private:
+    static constexpr std::size_t InlineUnits = 7;
+    static constexpr std::uint8_t HeapTag = 0xFF;
+
+    bool OnHeap() const noexcept { return FTag == HeapTag; }
+    char16_t *HeapData() const noexcept;
+    std::uint32_t HeapSize() const noexcept;
+    void Release() noexcept;
+
+    // In place: the units. On the heap: the block's address, then its length.
+    alignas(char16_t *) std::byte FBytes[15]{};
+    // The length of a text in place, or HeapTag.
+    std::uint8_t FTag = 0;
+};
+
+// The key after the value, so that a map can put its small fields into the entry's padding.
 struct TAttributeEntry {
+    TNodeText Value;
     TAttributeName Key{};
-    std::u16string Value;
 };
 
 // The attributes of one node. It is an open-addressing hash table whose slot order is the order
@@ -79,10 +114,10 @@ public:
     bool Empty() const { return FCount == 0; }
 
     // nullptr when the key is absent.
-    const std::u16string *Find(TAttributeName key) const;
+    const TNodeText *Find(TAttributeName key) const;
     bool Contains(TAttributeName key) const { return Find(key) != nullptr; }
     // A present key keeps its slot and gets the new value.
-    void Set(TAttributeName key, std::u16string value);
+    void Set(TAttributeName key, std::u16string_view value);
 
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, FCapacity}; }
@@ -121,11 +156,12 @@ private:
     void Relink(unsigned capacity);
 
     std::uint64_t FSlots = AllFree;
+    std::unique_ptr<Entry[]> FMore;
+    // Every node holds a map, so the small fields share the first entry's padding.
+    [[no_unique_address]] Entry FFirst;
     std::uint8_t FCapacity = 0;
     std::uint8_t FCount = 0;
     std::uint8_t FMoreSize = 0;
-    Entry FFirst;
-    std::unique_ptr<Entry[]> FMore;
 };
 
 enum class TSyntaxNodeClass : std::uint8_t { Plain, Compound, Valued };
@@ -140,15 +176,23 @@ class NodeStore;
 
 class TSyntaxNode {
 public:
+    // Children taken out of a node, or gathered to be added to one.
     using ChildList = std::vector<std::unique_ptr<TSyntaxNode>>;
+    // The children of a node, in order.
+    using ChildSpan = std::span<const std::unique_ptr<TSyntaxNode>>;
 
     explicit TSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Plain) {}
-    virtual ~TSyntaxNode();
+    // Not virtual: the node class says which destructor runs (operator delete), so that a
+    // node carries no table pointer.
+    ~TSyntaxNode();
     TSyntaxNode(const TSyntaxNode &) = delete;
     TSyntaxNode &operator=(const TSyntaxNode &) = delete;
 
-    // Destroys the node and frees its memory: to the heap, or to the arena it was made in.
+    // Destroys the node as what its class says it is and frees its memory: to the heap, or
+    // to the arena it was made in.
     void operator delete(TSyntaxNode *node, std::destroying_delete_t);
+    // The heap's memory, paired with the delete above; arena nodes are placed by the arena.
+    static void *operator new(std::size_t size);
 
     // Deep copy of the node's own class. The copy's attributes are inserted afresh in the
     // order the original yields them, so colliding keys may come out in another slot order.
@@ -156,9 +200,9 @@ public:
     std::unique_ptr<TSyntaxNode> Clone() const;
 
     const TAttributeMap &Attributes() const { return FAttributes; }
-    const ChildList &ChildNodes() const { return FChildNodes; }
+    ChildSpan ChildNodes() const { return {FChildren, FChildCount}; }
     bool HasAttributes() const { return !FAttributes.Empty(); }
-    bool HasChildren() const { return !FChildNodes.empty(); }
+    bool HasChildren() const { return FChildCount != 0; }
     TSyntaxNodeType Typ() const { return FTyp; }
     TSyntaxNodeClass NodeClass() const { return FClass; }
     TSyntaxNode *ParentNode() const { return FParentNode; }
@@ -174,8 +218,8 @@ public:
     TValuedSyntaxNode *AsValued();
 
     // The empty string when the key is absent; HasAttribute tells the two apart.
-    const std::u16string &GetAttribute(TAttributeName key) const;
-    void SetAttribute(TAttributeName key, std::u16string value);
+    std::u16string_view GetAttribute(TAttributeName key) const;
+    void SetAttribute(TAttributeName key, std::u16string_view value);
     bool HasAttribute(TAttributeName key) const { return FAttributes.Contains(key); }
 
     // Appends the node and makes this node its parent. A null node raises EAssertionFailed.
@@ -203,22 +247,37 @@ public:
 protected:
     TSyntaxNode(TSyntaxNodeType typ, TSyntaxNodeClass cls) : FTyp(typ), FClass(cls) {}
 
-    // A copy of this node without its children.
-    virtual std::unique_ptr<TSyntaxNode> CloneNode() const;
-    void CopyNodeInto(TSyntaxNode &copy) const;
-
 private:
+    // A copy of this node, of its class, without its children.
+    std::unique_ptr<TSyntaxNode> CloneNode() const;
+
     friend class TNodeArena;
 
     void AdoptChild(std::unique_ptr<TSyntaxNode> node);
+    std::uint32_t ChildCapacity() const { return FChildCapacity & ~HeapChildren; }
+    // Moves the children into an array for the capacity.
+    void GrowChildren(std::uint32_t capacity);
+    // Destroys the children (left empty by moves, as a rule) and frees their array.
+    void ClearChildren() noexcept;
+    // Hands the children over in a list of their own and frees their array.
+    ChildList TakeChildren();
+
+    // Marks a child array taken from the heap; one from the arena is freed with the arena.
+    static constexpr std::uint32_t HeapChildren = 0x80000000u;
 
     int FCol = 0;
     int FLine = 0;
-    TAttributeMap FAttributes;
-    ChildList FChildNodes;
+    // The children's array: from the node's arena while the arena makes nodes, as nearly
+    // every node gets its children then, else from the heap. Half the size of a vector, and
+    // without the heap's overhead per array.
+    std::unique_ptr<TSyntaxNode> *FChildren = nullptr;
+    std::uint32_t FChildCount = 0;
+    std::uint32_t FChildCapacity = 0;
     TSyntaxNode *FParentNode = nullptr;
     // The arena blocks the node lives in; nullptr for a node of its own on the heap.
     detail::NodeStore *FStore = nullptr;
+    // The type and class take the padding at the end of the map.
+    [[no_unique_address]] TAttributeMap FAttributes;
     TSyntaxNodeType FTyp;
     TSyntaxNodeClass FClass;
 };
@@ -236,9 +295,6 @@ public:
     int EndLine() const { return FEndLine; }
     void SetEndLine(int value) { FEndLine = value; }
 
-protected:
-    std::unique_ptr<TSyntaxNode> CloneNode() const override;
-
 private:
     int FEndCol = 0;
     int FEndLine = 0;
@@ -249,14 +305,11 @@ class TValuedSyntaxNode : public TSyntaxNode {
 public:
     explicit TValuedSyntaxNode(TSyntaxNodeType typ) : TSyntaxNode(typ, TSyntaxNodeClass::Valued) {}
 
-    const std::u16string &Value() const { return FValue; }
-    void SetValue(std::u16string value) { FValue = std::move(value); }
-
-protected:
-    std::unique_ptr<TSyntaxNode> CloneNode() const override;
+    std::u16string_view Value() const { return FValue; }
+    void SetValue(std::u16string_view value) { FValue.Assign(value); }
 
 private:
-    std::u16string FValue;
+    TNodeText FValue;
 };
 
 inline const TCompoundSyntaxNode *TSyntaxNode::AsCompound() const

@@ -219,10 +219,10 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
-    const std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
+    std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(xml, AIsCurrent, generation);
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -235,10 +235,10 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
-    const std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
+    std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(xml, AIsCurrent, generation);
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -248,13 +248,14 @@ bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
     TCall call(*this);
     if (!call.Entered())
         return false;
-    return ParseXml(AXml, AIsCurrent, NextGeneration());
+    return ParseXml(std::string(AXml), AIsCurrent, NextGeneration());
 }
 
-bool TCodeCompleteInfo::ParseXml(std::string_view AXml, bool AIsCurrent, std::uint64_t AGeneration)
+bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration)
 {
     const TClock::time_point start = TClock::now();
-    std::unique_ptr<TUnit> loaded = TUnit::LoadFromASTXml(AXml);
+    // Read in place: the text is not copied, and it is gone once the unit is read.
+    std::unique_ptr<TUnit> loaded = TUnit::LoadFromOwnedASTXml(std::move(AXml));
     AppendLog("TUnit.LoadFromASTXml Time(mc) : " + Milliseconds(start));
     if (!loaded)
         return false;

@@ -179,7 +179,7 @@ private:
 
     std::uint64_t NextGeneration() { return ++FGeneration; }
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
-    bool ParseXml(std::string_view AXml, bool AIsCurrent, std::uint64_t AGeneration);
+    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration);
     int AddPrepared(TPreparedUnit &AUnit);
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).

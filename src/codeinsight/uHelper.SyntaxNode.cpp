@@ -6,28 +6,56 @@
 #include "PasParser.Text.h"
 #include "PasParser.Writer.h"
 
-namespace ci {
+#include <memory>
 
-std::string TSyntaxNodeHelper::ParseText(std::u16string_view text, std::string_view platform)
+namespace ci {
+namespace {
+
+// The builder goes when the tree is built, and with it its copy of the text, so that the
+// text and the XML are never held at the same time.
+std::unique_ptr<pas::TSyntaxNode> BuildTree(std::u16string_view text, std::string_view platform)
 {
     pas::TPasSyntaxTreeBuilder builder;
     builder.AddDefine(pas::Utf8ToUtf16(platform));
     builder.InitDefinesDefinedByCompiler();
-    const std::unique_ptr<pas::TSyntaxNode> root = builder.Run(text);
-    return pas::TSyntaxTreeWriter::ToXMLUtf8(*root, true);
+    return builder.Run(text);
+}
+
+std::unique_ptr<pas::TSyntaxNode> BuildTree(std::string_view text, std::string_view platform)
+{
+    const std::u16string wide = pas::Utf8ToUtf16(text);
+    return BuildTree(std::u16string_view(wide), platform);
+}
+
+// Unformatted: only our own reader reads this text, and indentation by depth would make an
+// expression that nests once per operator cost memory with the square of its length.
+std::string WriteXml(const pas::TSyntaxNode &root)
+{
+    return pas::TSyntaxTreeWriter::ToXMLUtf8(root, false);
+}
+
+} // namespace
+
+std::string TSyntaxNodeHelper::ParseText(std::u16string_view text, std::string_view platform)
+{
+    return WriteXml(*BuildTree(text, platform));
 }
 
 std::string TSyntaxNodeHelper::ParseText(std::string_view text, std::string_view platform)
 {
-    return ParseText(std::u16string_view(pas::Utf8ToUtf16(text)), platform);
+    return WriteXml(*BuildTree(text, platform));
 }
 
 std::string TSyntaxNodeHelper::ParseFile(const std::string &fileName, std::string_view platform)
 {
-    std::string text;
-    if (!TSerializerUtils::LoadString(fileName, text))
-        return {};
-    return ParseText(std::string_view(text), platform);
+    std::unique_ptr<pas::TSyntaxNode> root;
+    {
+        std::string text;
+        if (!TSerializerUtils::LoadString(fileName, text))
+            return {};
+        root = BuildTree(std::string_view(text), platform);
+    }
+    return WriteXml(*root);
 }
 
 } // namespace ci

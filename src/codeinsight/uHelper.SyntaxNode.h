@@ -12,7 +12,7 @@ class TSyntaxNodeHelper {
 public:
     TSyntaxNodeHelper() = delete;
 
-    // The syntax-tree XML (UTF-8, formatted) of the text, parsed with the platform name as a
+    // The syntax-tree XML (UTF-8, unformatted) of the text, parsed with the platform name as a
     // conditional symbol besides the compiler's fixed ones. A syntax error raises the parser's
     // exception (pas::EParserException, or pas::ESyntaxError for a text that ends too early).
     static std::string ParseText(std::u16string_view text, std::string_view platform);

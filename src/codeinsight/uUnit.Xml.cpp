@@ -217,13 +217,33 @@ bool TStatements::LoadFromXML(pugi::xml_node AXML)
 
 // TUnit
 
+namespace {
+
+// Attribute values keep their characters as written: no whitespace normalisation.
+constexpr unsigned kAstParseOptions = pugi::parse_minimal | pugi::parse_escapes;
+
+} // namespace
+
 std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXML)
 {
     if (AXML.empty())
         return nullptr;
     pugi::xml_document document;
-    // Attribute values keep their characters as written: no whitespace normalisation.
-    document.load_buffer(AXML.data(), AXML.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
+    document.load_buffer(AXML.data(), AXML.size(), kAstParseOptions, pugi::encoding_utf8);
+    return LoadFromASTDocument(document);
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromOwnedASTXml(std::string AXML)
+{
+    if (AXML.empty())
+        return nullptr;
+    pugi::xml_document document;
+    document.load_buffer_inplace(AXML.data(), AXML.size(), kAstParseOptions, pugi::encoding_utf8);
+    return LoadFromASTDocument(document);
+}
+
+std::unique_ptr<TUnit> TUnit::LoadFromASTDocument(const pugi::xml_document &document)
+{
     const pugi::xml_node root = document.document_element();
     CheckDeclarationNesting(root);
     const TUnitQueries &queries = UnitQueries();

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
@@ -127,6 +128,9 @@ public:
     // Reading from the syntax-tree XML. Every reader returns null when there is no named unit
     // or type to build.
     static std::unique_ptr<TUnit> LoadFromASTXml(std::string_view AXML);
+    // The same from a text handed over: it is read in place instead of copied, so a large unit
+    // holds its XML once, and it is gone afterwards.
+    static std::unique_ptr<TUnit> LoadFromOwnedASTXml(std::string AXML);
     // A unit or type from a node-list dictionary: its name carrier under "NAME", its members
     // under the other keys.
     static std::unique_ptr<TUnit> LoadFromDict(const TXMLNodeDict &ADict, TUnitType UnitType);
@@ -181,6 +185,8 @@ public:
     TDeclarationId Id() const { return FId; }
 
 private:
+    static std::unique_ptr<TUnit> LoadFromASTDocument(const pugi::xml_document &document);
+
     const TUnitSection *FParentSection = nullptr;
     std::string FName;
     TUnitType FUnitType = TUnitType::utUnit;

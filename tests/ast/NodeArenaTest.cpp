@@ -88,6 +88,26 @@ TEST(NodeArena, SubtreesOfOneParseFreedOnSeveralThreads)
     EXPECT_EQ(TSyntaxTreeWriter::ToXMLUtf8(*BuildOnOwnThread(kUnit), true), xml);
 }
 
+// Children arrays come from the arena while it makes nodes; a tree changed after its parse,
+// on another thread, takes new arrays from the heap and lets go of the old ones.
+TEST(NodeArena, ChildrenAddedAfterTheParseOnAnotherThread)
+{
+    auto root = BuildOnOwnThread(kUnit);
+    const std::size_t before = root->ChildNodes().size();
+    std::thread([&] {
+        for (int i = 0; i < 40; ++i)
+            root->AddChild(ntUses)->SetLine(i);
+        TSyntaxNode *interfaceNode = root->FindNode(ntInterface);
+        ASSERT_NE(interfaceNode, nullptr);
+        interfaceNode->AddChild(ntUses);
+        root->DeleteChild(interfaceNode);
+    }).join();
+    ASSERT_EQ(root->ChildNodes().size(), before + 39);
+    EXPECT_EQ(root->ChildNodes().back()->Line(), 39);
+    EXPECT_EQ(root->FindNode(ntInterface), nullptr);
+    root.reset();
+}
+
 TEST(NodeArena, PartialTreeOutlivesTheBuilder)
 {
     std::shared_ptr<TSyntaxNode> partial;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -143,6 +144,29 @@ TEST(AttributeMap, MissingAndEmptyValues)
     EXPECT_TRUE(node.HasAttributes());
     EXPECT_EQ(node.GetAttribute(anName), u"");
     EXPECT_FALSE(node.HasAttribute(anType));
+}
+
+// Texts stand in place up to seven units and on the heap beyond; a text may be set from a
+// part of itself, and a moved-from text is empty.
+TEST(NodeText, KeepsEveryLengthAndSurvivesItsOwnParts)
+{
+    for (const std::u16string text : {u"", u"x", u"seven77", u"eight888", u"a name much longer than the rest"}) {
+        TNodeText value(text);
+        EXPECT_EQ(value.View(), text);
+        EXPECT_EQ(value.Empty(), text.empty());
+
+        TNodeText moved(std::move(value));
+        EXPECT_EQ(moved.View(), text);
+        EXPECT_TRUE(value.Empty());
+        value = std::move(moved);
+        EXPECT_EQ(value.View(), text);
+
+        for (const std::size_t length : {std::size_t{0}, std::size_t{3}, text.size()}) {
+            TNodeText part(text);
+            part.Assign(part.View().substr(text.size() - std::min(length, text.size())));
+            EXPECT_EQ(part.View(), text.substr(text.size() - std::min(length, text.size())));
+        }
+    }
 }
 
 TEST(Clone, ReinsertsAttributesInIterationOrder)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -54,12 +55,14 @@ bool ReadBytes(const std::string &path, std::string &bytes)
 // The first message of one file, or nothing when it parsed; its XML goes to xml.
 std::string FirstMessage(const std::string &path, const std::string &platform, std::string &xml)
 {
-    std::string bytes;
-    if (!ReadBytes(path, bytes))
-        return "cannot read file";
     try {
-        const CheckResult result = ParseSource(bytes, platform, xml);
+        std::string bytes;
+        if (!ReadBytes(path, bytes))
+            return "cannot read file";
+        const CheckResult result = ParseSource(bytes, platform, xml, false);
         return result.ok ? std::string() : result.message;
+    } catch (const std::bad_alloc &) {
+        return OutOfMemory().message;
     } catch (const std::exception &e) {
         return std::string("parse failed: ") + e.what();
     }

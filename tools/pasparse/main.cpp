@@ -12,8 +12,9 @@
 // is named on standard error and ends the run with status 2;
 //   pasparse --xml [--platform NAME] [--unformatted] FILE
 // prints the syntax-tree XML of FILE, or its first error as "[line, col] message" on
-// standard error with status 1. --check and --summary build the tree (and the summary
-// writes its XML) the same way.
+// standard error with status 1. --check and --summary build the tree and write its XML
+// the same way, unformatted. A file that does not fit into memory gets the verdict
+// "out of memory" and the run goes on.
 
 #include "Check.h"
 #include "Summary.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,16 +138,27 @@ int CheckFiles(const std::vector<std::string> &files, const std::string &platfor
 {
     bool allOk = true;
     for (const std::string &file : files) {
-        std::string bytes;
         std::string verdict;
-        std::string error;
-        if (!ReadFile(file, bytes, error)) {
-            verdict = "cannot read: " + error;
+        // One file that does not fit into memory is that file's verdict: its memory is freed
+        // by the time it is caught, and the next file starts afresh.
+        try {
+            std::string bytes;
+            std::string error;
+            if (!ReadFile(file, bytes, error)) {
+                verdict = "cannot read: " + error;
+                allOk = false;
+            } else {
+                // Nobody reads the XML here, so it is written the way the engine writes it.
+                const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform, false, false);
+                verdict = pasparse::FormatResult(result);
+                allOk = allOk && result.ok;
+            }
+        } catch (const std::bad_alloc &) {
+            verdict = pasparse::FormatResult(pasparse::OutOfMemory());
             allOk = false;
-        } else {
-            const pasparse::CheckResult result = pasparse::CheckSource(bytes, platform);
-            verdict = pasparse::FormatResult(result);
-            allOk = allOk && result.ok;
+        } catch (const std::exception &e) {
+            verdict = std::string("parse failed: ") + e.what();
+            allOk = false;
         }
         std::cout << file << ": " << verdict << '\n';
     }

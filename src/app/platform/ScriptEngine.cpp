@@ -534,7 +534,7 @@ void TScriptCompiler::RegisterHeader(const QString &header, THostFunction functi
     };
     if (const TSyntaxNode *parameters = method.FindNode(pas::ntParameters)) {
         for (const auto &parameter : parameters->ChildNodes()) {
-            const std::u16string &kind = parameter->GetAttribute(pas::anKind);
+            const std::u16string_view kind = parameter->GetAttribute(pas::anKind);
             if (!kind.empty() && kind != u"const") {
                 FErrors << failed + QStringLiteral("%1 parameters are not supported").arg(FromU16(kind));
                 return;
