@@ -101,6 +101,17 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
                           std::string_view APattern, std::string &AFileName, TDateTime &AWriteTime)
 {
     std::lock_guard lock(FLock);
+    std::uint64_t epoch = 0;
+    std::optional<std::vector<std::string>> kept;
+    {
+        std::lock_guard request(FRequestLock);
+        epoch = FEpoch;
+        kept.swap(FKept);
+    }
+    if (kept)
+        std::erase_if(FListings, [&](const auto &item) {
+            return std::find(kept->begin(), kept->end(), item.first.first) == kept->end();
+        });
     AFileName.clear();
     AWriteTime = MinDateTime();
     for (const std::string &folder : AFolders) {
@@ -110,11 +121,11 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
         TEntry &entry = FListings[std::make_pair(folder, std::string(APattern))];
         // Listed or checked by this lookup: nothing newer to learn from checking it again.
         bool fresh = true;
-        if (!entry.listing || (entry.checked != FEpoch && entry.listing->Stale()))
+        if (!entry.listing || (entry.checked != epoch && entry.listing->Stale()))
             Relist(entry, folder, APattern);
-        else if (entry.checked == FEpoch)
+        else if (entry.checked == epoch)
             fresh = false;
-        entry.checked = FEpoch;
+        entry.checked = epoch;
         const std::string *file = entry.listing->Find(AName);
         // A name that is not there, or a file that is gone, may be news the listing has not seen.
         if (!fresh && (file == nullptr || !fs::exists(*file, ec)) && entry.listing->Stale()) {
@@ -140,22 +151,19 @@ void TSearchFolders::Relist(TEntry &AEntry, const std::string &AFolder, std::str
 
 void TSearchFolders::Recheck()
 {
-    std::lock_guard lock(FLock);
+    std::lock_guard request(FRequestLock);
     ++FEpoch;
 }
 
 void TSearchFolders::Keep(const std::vector<std::string> &AFolders)
 {
-    std::lock_guard lock(FLock);
-    std::erase_if(FListings, [&](const auto &item) {
-        return std::find(AFolders.begin(), AFolders.end(), item.first.first) == AFolders.end();
-    });
+    std::lock_guard request(FRequestLock);
+    FKept = AFolders;
     ++FEpoch;
 }
 
 std::size_t TSearchFolders::Listings() const
 {
-    std::lock_guard lock(FLock);
     return FListingCount;
 }
 
