@@ -1,5 +1,7 @@
 #include "uSearchFolders.h"
 
+#include "uHelper.SvStringTrie.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,55 +19,11 @@ namespace fs = std::filesystem;
 // such a folder is never trusted to be unchanged.
 constexpr std::int64_t kClockTick = 2'000'000'000;
 
-std::string UpperKey(std::string_view AName)
-{
-    std::string key(AName);
-    for (char &c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
-
-std::string_view BaseName(std::string_view AFileName)
-{
-    const auto dot = AFileName.rfind('.');
-    return dot == std::string_view::npos ? AFileName : AFileName.substr(0, dot);
-}
-
 std::int64_t Now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// The entries of one folder as FindFIle takes them: regular files and links to regular files,
-// and folders that are no links, each in name order. False when the folder cannot be listed.
-bool ListFolder(const fs::path &AFolder, std::vector<std::string> &AFiles, std::vector<std::string> &AFolders)
-{
-    std::error_code ec;
-    fs::directory_iterator it(AFolder, ec);
-    if (ec)
-        return false;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            return false;
-        const fs::directory_entry &entry = *it;
-        std::error_code entryError;
-        if (entry.is_symlink(entryError)) {
-            if (entry.is_regular_file(entryError))
-                AFiles.push_back(entry.path().filename().string());
-        } else if (entry.is_directory(entryError)) {
-            AFolders.push_back(entry.path().filename().string());
-        } else if (entry.is_regular_file(entryError)) {
-            AFiles.push_back(entry.path().filename().string());
-        }
-    }
-    if (ec)
-        return false;
-    std::sort(AFiles.begin(), AFiles.end());
-    std::sort(AFolders.begin(), AFolders.end());
-    return true;
 }
 
 } // namespace
@@ -104,7 +62,7 @@ void TFolderListing::List()
         const fs::path base(folder);
         for (const std::string &file : files)
             if (MatchesPattern(file, FPattern))
-                FFiles.try_emplace(UpperKey(BaseName(file)), (base / file).string());
+                FFiles.try_emplace(StringTrieKey(FileUnitName(file)), (base / file).string());
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
             pending.push_back((base / *it).string());
     }
@@ -123,7 +81,7 @@ bool TFolderListing::StampOf(const std::string &AFolder, TStamp &AStamp)
 
 const std::string *TFolderListing::Find(std::string_view AName) const
 {
-    const auto it = FFiles.find(UpperKey(AName));
+    const auto it = FFiles.find(StringTrieKey(AName));
     return it == FFiles.end() ? nullptr : &it->second;
 }
 
@@ -143,6 +101,17 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
                           std::string_view APattern, std::string &AFileName, TDateTime &AWriteTime)
 {
     std::lock_guard lock(FLock);
+    std::uint64_t epoch = 0;
+    std::optional<std::vector<std::string>> kept;
+    {
+        std::lock_guard request(FRequestLock);
+        epoch = FEpoch;
+        kept.swap(FKept);
+    }
+    if (kept)
+        std::erase_if(FListings, [&](const auto &item) {
+            return std::find(kept->begin(), kept->end(), item.first.first) == kept->end();
+        });
     AFileName.clear();
     AWriteTime = MinDateTime();
     for (const std::string &folder : AFolders) {
@@ -152,11 +121,11 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
         TEntry &entry = FListings[std::make_pair(folder, std::string(APattern))];
         // Listed or checked by this lookup: nothing newer to learn from checking it again.
         bool fresh = true;
-        if (!entry.listing || (entry.checked != FEpoch && entry.listing->Stale()))
+        if (!entry.listing || (entry.checked != epoch && entry.listing->Stale()))
             Relist(entry, folder, APattern);
-        else if (entry.checked == FEpoch)
+        else if (entry.checked == epoch)
             fresh = false;
-        entry.checked = FEpoch;
+        entry.checked = epoch;
         const std::string *file = entry.listing->Find(AName);
         // A name that is not there, or a file that is gone, may be news the listing has not seen.
         if (!fresh && (file == nullptr || !fs::exists(*file, ec)) && entry.listing->Stale()) {
@@ -166,10 +135,7 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
         if (file == nullptr)
             continue;
         AFileName = *file;
-        const fs::file_time_type time = fs::last_write_time(*file, ec);
-        if (!ec)
-            AWriteTime = std::chrono::time_point_cast<std::chrono::microseconds>(
-                std::chrono::file_clock::to_sys(time));
+        AWriteTime = FileWriteTime(*file);
         return true;
     }
     return false;
@@ -185,22 +151,19 @@ void TSearchFolders::Relist(TEntry &AEntry, const std::string &AFolder, std::str
 
 void TSearchFolders::Recheck()
 {
-    std::lock_guard lock(FLock);
+    std::lock_guard request(FRequestLock);
     ++FEpoch;
 }
 
 void TSearchFolders::Keep(const std::vector<std::string> &AFolders)
 {
-    std::lock_guard lock(FLock);
-    std::erase_if(FListings, [&](const auto &item) {
-        return std::find(AFolders.begin(), AFolders.end(), item.first.first) == AFolders.end();
-    });
+    std::lock_guard request(FRequestLock);
+    FKept = AFolders;
     ++FEpoch;
 }
 
 std::size_t TSearchFolders::Listings() const
 {
-    std::lock_guard lock(FLock);
     return FListingCount;
 }
 

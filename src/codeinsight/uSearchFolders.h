@@ -8,11 +8,13 @@
 
 #include "uSerializer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,9 +64,10 @@ public:
     // ECacheError.
     bool Find(const std::vector<std::string> &AFolders, std::string_view AName, std::string_view APattern,
               std::string &AFileName, TDateTime &AWriteTime);
-    // Every listing is checked before it answers again.
+    // Every listing is checked before it answers again. Never waits for a lookup.
     void Recheck();
-    // Drops the listings of folders that are not in the list, and checks the others again.
+    // The listings of folders that are not in the list are dropped, and the others checked
+    // again, at the next lookup. Never waits for a lookup.
     void Keep(const std::vector<std::string> &AFolders);
     // How many folder trees were listed so far.
     std::size_t Listings() const;
@@ -77,10 +80,15 @@ private:
 
     void Relist(TEntry &AEntry, const std::string &AFolder, std::string_view APattern);
 
-    mutable std::mutex FLock;
+    // Held through a lookup, listing included; only lookups take it.
+    std::mutex FLock;
     std::map<std::pair<std::string, std::string>, TEntry, std::less<>> FListings;
+    // What Recheck and Keep ask of the next lookup. They come from the editor's thread and the
+    // live parse, which must not wait while a large tree is listed.
+    std::mutex FRequestLock;
     std::uint64_t FEpoch = 1;
-    std::size_t FListingCount = 0;
+    std::optional<std::vector<std::string>> FKept;
+    std::atomic<std::size_t> FListingCount = 0;
 };
 
 } // namespace ci

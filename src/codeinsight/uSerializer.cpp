@@ -245,12 +245,6 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
-std::string_view BaseName(std::string_view fileName)
-{
-    const auto dot = fileName.rfind('.');
-    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
-}
-
 struct TSearch {
     std::string_view name;
     std::string_view pattern;
@@ -261,55 +255,67 @@ struct TSearch {
 // cannot be listed.
 bool SearchFolder(const fs::path &folder, TSearch &search)
 {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    if (!ListFolder(folder.string(), files, folders))
         return false;
-    std::vector<fs::path> files;
-    std::vector<fs::path> folders;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        const fs::directory_entry &entry = *it;
-        std::error_code entryError;
-        if (entry.is_symlink(entryError)) {
-            if (entry.is_regular_file(entryError))
-                files.push_back(entry.path());
-        } else if (entry.is_directory(entryError)) {
-            folders.push_back(entry.path());
-        } else if (entry.is_regular_file(entryError)) {
-            files.push_back(entry.path());
-        }
-    }
-    if (ec)
-        return false;
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path &file : files) {
-        const std::string fileName = file.filename().string();
-        if (MatchesPattern(fileName, search.pattern) && SameNameIgnoringCase(BaseName(fileName), search.name)) {
-            search.found = file;
+    for (const std::string &file : files) {
+        if (MatchesPattern(file, search.pattern) && SameNameIgnoringCase(FileUnitName(file), search.name)) {
+            search.found = folder / file;
             return true;
         }
     }
-    for (const fs::path &sub : folders) {
-        SearchFolder(sub, search);
+    for (const std::string &sub : folders) {
+        SearchFolder(folder / sub, search);
         if (!search.found.empty())
             return true;
     }
     return true;
 }
 
-TDateTime WriteTime(const fs::path &file)
+} // namespace
+
+bool ListFolder(const std::string &AFolder, std::vector<std::string> &AFiles, std::vector<std::string> &AFolders)
 {
     std::error_code ec;
-    const fs::file_time_type time = fs::last_write_time(file, ec);
+    fs::directory_iterator it(AFolder, ec);
+    if (ec)
+        return false;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return false;
+        const fs::directory_entry &entry = *it;
+        std::error_code entryError;
+        if (entry.is_symlink(entryError)) {
+            if (entry.is_regular_file(entryError))
+                AFiles.push_back(entry.path().filename().string());
+        } else if (entry.is_directory(entryError)) {
+            AFolders.push_back(entry.path().filename().string());
+        } else if (entry.is_regular_file(entryError)) {
+            AFiles.push_back(entry.path().filename().string());
+        }
+    }
+    if (ec)
+        return false;
+    std::sort(AFiles.begin(), AFiles.end());
+    std::sort(AFolders.begin(), AFolders.end());
+    return true;
+}
+
+std::string_view FileUnitName(std::string_view AFileName)
+{
+    const auto dot = AFileName.rfind('.');
+    return dot == std::string_view::npos ? AFileName : AFileName.substr(0, dot);
+}
+
+TDateTime FileWriteTime(const std::string &AFileName)
+{
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(AFileName, ec);
     if (ec)
         return MinDateTime();
     return time_point_cast<microseconds>(file_clock::to_sys(time));
 }
-
-} // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view pattern)
 {
@@ -423,7 +429,7 @@ bool TSerializerUtils::FindFIle(const std::vector<std::string> &APathList, std::
             throw ECacheError("Cannot list the folder \"" + folder + "\"");
         if (!search.found.empty()) {
             outName = search.found.string();
-            AWriteDate = WriteTime(search.found);
+            AWriteDate = FileWriteTime(search.found.string());
             return true;
         }
     }

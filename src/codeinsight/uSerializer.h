@@ -44,6 +44,15 @@ bool IsValidUnitName(std::string_view name);
 // File-name match with "*" and "?" wildcards, ASCII letters in either case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// The entries of one folder that TSerializerUtils::FindFIle looks at, each list in name order:
+// the names of the regular files and of the links to regular files, and of the folders that
+// are no links. False when the folder cannot be listed.
+bool ListFolder(const std::string &AFolder, std::vector<std::string> &AFiles, std::vector<std::string> &AFolders);
+// A file name without its last extension, as FindFIle compares it with a unit name.
+std::string_view FileUnitName(std::string_view AFileName);
+// A file's last-write time, or MinDateTime when it cannot be read.
+TDateTime FileWriteTime(const std::string &AFileName);
+
 class TSerializer {
 public:
     TSerializer() = default;

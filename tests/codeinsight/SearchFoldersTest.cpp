@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace ci;
 using namespace citest;
@@ -103,6 +108,31 @@ TEST(SearchFolders, OneListingServesEveryNameUntilAFolderChanges)
     const std::string earlier = temp.Write("x/C.pas", "");
     folders.Recheck();
     EXPECT_EQ(Listed(folders, list, "C").name, earlier);
+}
+
+TEST(SearchFolders, RecheckAndKeepNeverWaitForALookup)
+{
+    // The editor's thread gives a new search path and the live parse starts a load while the
+    // loader may be listing a large tree: neither waits for that listing.
+    TempFolder temp;
+    const std::string tree = temp / "tree";
+    for (int i = 0; i < 10000; ++i)
+        fs::create_directories(tree + "/" + std::to_string(i));
+    // The tree's top folder is opened once the lookup has begun to list it.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, tree.c_str(), IN_OPEN), 0);
+    TSearchFolders folders;
+    std::thread lookup([&] { EXPECT_FALSE(Listed(folders, {tree}, "Nowhere").found); });
+    char events[4096];
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    folders.Recheck();
+    folders.Keep({tree});
+    // Back before the ten thousand folders are listed.
+    EXPECT_EQ(folders.Listings(), 0u);
+    lookup.join();
+    close(watch);
+    EXPECT_EQ(folders.Listings(), 1u);
 }
 
 class LoaderListings : public EngineFixture {};
