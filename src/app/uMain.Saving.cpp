@@ -146,12 +146,10 @@ void TfrmMain::SaveAll()
     for (TMemoFrame *frame : Frames())
         if (!frame->isHidden() && HoldsWritableText(*frame) && IsChanged(*frame))
             SaveFrame(*frame);
-    std::vector<TWorkItem *> changed;
-    for (int i = 0; i < FWorkFiles->Count(); ++i)
-        if (FWorkFiles->Item(i).Modified())
-            changed.push_back(&FWorkFiles->Item(i));
-    for (TWorkItem *item : changed)
-        SaveWorkFile(*item);
+    // An entry that a pane shows was that pane's to save: it is not asked about or told of twice.
+    for (TWorkItem *item : ChangedWorkItems())
+        if (!PaneShowingText(item->FileName(), nullptr))
+            SaveWorkFile(*item);
 }
 
 void TfrmMain::actAutoSaveExecute()

@@ -556,6 +556,9 @@ private:
     // Writes every changed working file at the window's close; False at the first one that was
     // not written.
     bool SaveChangedWorkFiles();
+    // The working files with changes, taken before any is saved (a save renames or removes
+    // entries).
+    std::vector<TWorkItem *> ChangedWorkItems() const;
     // A visible pane other than the given one that shows the document as text.
     const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);

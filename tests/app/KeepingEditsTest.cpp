@@ -280,6 +280,32 @@ TEST_F(KeepingEditsTest, SaveAllTellsEachFailure)
     EXPECT_TRUE(Prompter.Messages[1].contains("a.txt"));
 }
 
+TEST_F(KeepingEditsTest, SaveAllAsksOnceForADocumentThatWasParkedAndTakenBack)
+{
+    const QString a = MakeFile("a/a.txt", ThreeLines);
+    const QString b = MakeFile("a/b.txt", "b\n");
+    TfrmMain &w = Start({a});
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "x");
+    w.LoadFrameFromFile(b, f, 0, false);
+    w.LoadFrameFromFile(a, f, 0, false);
+    ASSERT_TRUE(w.WorkFiles().WorkItemByFileName(a)->Modified());
+    WriteFile(a, "outside\n");
+
+    // The pane holds the document's text; its working-files entry is the same document and is
+    // neither asked about nor written a second time.
+    Prompter.Answers = {TModalResult::No};
+    w.actSaveAllExecute();
+    EXPECT_EQ(Prompter.Questions, QStringList({"Module \"" + a + "\" time/date changed. Overwrite?"}));
+    EXPECT_EQ(ReadFile(a), "outside\n");
+    EXPECT_TRUE(f->FMemoChanged);
+
+    // A failure is told once.
+    QDir(Home.path() + "/a").removeRecursively();
+    w.actSaveAllExecute();
+    EXPECT_EQ(Prompter.Messages.size(), 1);
+}
+
 TEST_F(KeepingEditsTest, TheReloadQuestionKeepsUnsavedEditsByDefault)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
