@@ -169,6 +169,31 @@ TEST_F(KeepingEditsTest, ANewDocumentNeverTakesTheNameOfAFile)
     EXPECT_EQ(ReadFile(theirs), "theirs\n");
 }
 
+TEST_F(KeepingEditsTest, SaveAsAsksBeforeItsFiltersExtensionMakesTheNameOfAFile)
+{
+    // The file dialog asks about the name as typed; the extension the filter adds comes after.
+    const QString theirs = MakeFile("c.pas", "theirs\n");
+    const QString replace = theirs + " already exists.\nDo you want to replace it?";
+    TfrmMain &w = Start();
+    w.actNewFileExecute();
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "mine");
+    Prompter.FileAnswers = {{true, Home.path() + "/c", 1}};
+    Prompter.Answers = {TModalResult::No};
+    w.actSaveFileExecute();
+    EXPECT_EQ(Prompter.Questions, QStringList({replace}));
+    EXPECT_EQ(ReadFile(theirs), "theirs\n");
+    EXPECT_TRUE(f->FMemoChanged);
+    EXPECT_NE(f->FPredFileName, theirs);
+
+    Prompter.FileAnswers = {{true, Home.path() + "/c", 1}};
+    Prompter.Answers = {TModalResult::Yes};
+    w.actSaveFileExecute();
+    EXPECT_EQ(Prompter.Questions.size(), 2);
+    EXPECT_EQ(ReadFile(theirs), "mine");
+    EXPECT_EQ(f->FPredFileName, theirs);
+}
+
 TEST_F(KeepingEditsTest, NoToTheSaveQuestionDropsTheEdits)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
