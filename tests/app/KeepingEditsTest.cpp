@@ -357,12 +357,18 @@ TEST_F(KeepingEditsTest, TheReloadQuestionKeepsUnsavedEditsByDefault)
     EXPECT_GT(Prompter.Questions[1].size(), ReloadQuestion(a).size() + 1);
     EXPECT_TRUE(Prompter.QuestionButtons[1].IsDefault(TMsgDlgBtn::No));
 
-    // Yes reloads, and Undo brings the edits back.
+    // Yes reloads, and Undo brings the edits back. The reloaded text is the file's: nothing
+    // to save, nothing to ask about at close, until Undo brings the edits back.
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "again\n");
     QApplication::processEvents();
+    w.UpdateActions();
     EXPECT_TRUE(w.actUndo->isEnabled());
+    EXPECT_FALSE(f->FMemoChanged);
+    EXPECT_FALSE(w.actSaveFile->isEnabled());
     w.actUndoExecute();
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "mine xoutside\n");
+    w.UpdateActions();
+    EXPECT_TRUE(w.actSaveFile->isEnabled());
 }
 
 TEST_F(KeepingEditsTest, AReloadReadsTheFileAndNotAnotherPaneOnIt)
