@@ -549,6 +549,8 @@ private:
     bool MayWriteOver(const QString &fileName, const QByteArray &digest);
     // The other panes that show a file just written see it as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
+    void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
+                              const TMemoFrame *saver);
     // Shows the file's present text in the pane; with keepUndo as one edit that Undo takes
     // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
     // read.

@@ -409,6 +409,34 @@ TEST_F(KeepingEditsTest, YesAtTheWindowsCloseSavesTheChangedWorkingFiles)
     EXPECT_EQ(ReadFile(a), "x" + ThreeLines);
 }
 
+// Edits parked by a pane that left the document are what Save All and Yes at the window's
+// close write, also while another pane shows the file's unchanged text.
+TEST_F(KeepingEditsTest, ParkedEditsAreSavedAndNotTheTextOfAnotherPaneOnTheFile)
+{
+    for (const bool atClose : {false, true}) {
+        const QString a = MakeFile("a.txt", ThreeLines);
+        const QString b = MakeFile("b.txt", "b\n");
+        TfrmMain &w = Restart({a});
+        w.actSplitEditorExecute(2);
+        Type(w.MemoFrame1, "L");
+        w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+        ASSERT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), QString(ThreeLines));
+        ASSERT_EQ(w.WorkFiles().GetModifiedCount(), 1);
+
+        if (atClose) {
+            Prompter.Answers = {TModalResult::Yes};
+            EXPECT_TRUE(Close());
+        } else {
+            w.actSaveAllExecute();
+            EXPECT_EQ(w.WorkFiles().GetModifiedCount(), 0);
+            // The pane on the file learns of the new text as of any outside change.
+            EXPECT_TRUE(w.MemoFrame2->FFileChanged);
+        }
+        EXPECT_EQ(ReadFile(a), "L" + ThreeLines) << atClose;
+        Prompter.Questions.clear();
+    }
+}
+
 TEST_F(KeepingEditsTest, CancelEndsTheWindowsClose)
 {
     TfrmMain &w = Start();
