@@ -357,7 +357,8 @@ void TfrmMain::actUndoUpdate()
         return;
     const bool canUndo = FSelectedMemo->CanUndo();
     actUndo->setEnabled(canUndo);
-    if (canUndo)
+    // A reload that kept the edits to undo shows the file's own text: that is no change yet.
+    if (canUndo && FSelectedMemo->Modified())
         FSelectedFrame->FMemoChanged = true;
 }
 

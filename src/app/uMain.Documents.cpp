@@ -440,8 +440,15 @@ TFileDialogResult TfrmMain::AskSaveAsFileName(const QString &documentName)
         return {};
     FSaveFilterIndex = result.FilterIndex;
     if (ExtensionOf(result.FileName).isEmpty() && result.FilterIndex >= 1
-        && result.FilterIndex <= static_cast<int>(std::size(SaveFilter)))
+        && result.FilterIndex <= static_cast<int>(std::size(SaveFilter))) {
         result.FileName += QLatin1String(SaveFilter[result.FilterIndex - 1].DefaultExtension);
+        // The dialog asked about the name as typed, not about the one the extension makes.
+        if (QFileInfo::exists(result.FileName)
+            && FPrompter.MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(result.FileName),
+                                    TMsgDlgType::Warning, (TMsgDlgBtn::Yes | TMsgDlgBtn::No).WithDefault(TMsgDlgBtn::No))
+                   != TModalResult::Yes)
+            return {};
+    }
     return result;
 }
 

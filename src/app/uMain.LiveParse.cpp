@@ -157,6 +157,9 @@ void TfrmMain::ParseTimerTimer()
     }
     if (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision)
         return;
+    // An outcome dropped for the open popup would be dropped again: the text waits for it to close.
+    if (FSelectedMemo->AutoCompletionShown() && FReadEditor == nullptr && FCodeList && FCodeList->isEmpty())
+        return;
     FReadEditor = FSelectedMemo;
     FReadRevision = FSelectedMemo->Revision();
     ++FParseTextReads;

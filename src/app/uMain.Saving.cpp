@@ -65,14 +65,19 @@ void TfrmMain::SaveDocument(TMemoFrame &frame)
 
 void TfrmMain::TellOtherPanesOfSave(const TMemoFrame &saver)
 {
+    TellOtherPanesOfSave(saver.FPredFileName, saver.TMSFMXMemo1->Text(), saver.FDiskDigest, &saver);
+}
+
+void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
+                                    const TMemoFrame *saver)
+{
     for (TMemoFrame *frame : Frames()) {
-        if (frame == &saver || frame->isHidden()
-            || frame->FPredFileName.compare(saver.FPredFileName, Qt::CaseInsensitive) != 0)
+        if (frame == saver || frame->isHidden() || frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) != 0)
             continue;
         // A pane that shows the written text already is simply up to date; any other learns
         // of the new file as of an outside change.
-        if (!IsChanged(*frame) && frame->TMSFMXMemo1->Text() == saver.TMSFMXMemo1->Text())
-            frame->FDiskDigest = saver.FDiskDigest;
+        if (!IsChanged(*frame) && frame->TMSFMXMemo1->Text() == text)
+            frame->FDiskDigest = digest;
         else
             frame->FFileChanged = true;
     }
@@ -146,12 +151,11 @@ void TfrmMain::SaveAll()
     for (TMemoFrame *frame : Frames())
         if (!frame->isHidden() && HoldsWritableText(*frame) && IsChanged(*frame))
             SaveFrame(*frame);
-    std::vector<TWorkItem *> changed;
-    for (int i = 0; i < FWorkFiles->Count(); ++i)
-        if (FWorkFiles->Item(i).Modified())
-            changed.push_back(&FWorkFiles->Item(i));
-    for (TWorkItem *item : changed)
-        SaveWorkFile(*item);
+    // An entry that a pane shows was that pane's to save: it is not asked about or told of twice.
+    // Edits parked by a pane that left the document are the entry's own.
+    for (TWorkItem *item : ChangedWorkItems())
+        if (item->HoldsUntakenEdits() || !PaneShowingText(item->FileName(), nullptr))
+            SaveWorkFile(*item);
 }
 
 void TfrmMain::actAutoSaveExecute()

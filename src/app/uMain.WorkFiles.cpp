@@ -11,11 +11,15 @@
 bool TfrmMain::SaveWorkFile(TWorkItem &item)
 {
     const QString name = item.FileName();
-    // A pane that shows the document holds its latest text; what was parked may be older.
-    std::vector<TMemoFrame *> panes{GetMemoFrameByTag(item.Tag())};
-    for (TMemoFrame *frame : Frames())
-        if (frame != panes.front())
-            panes.push_back(frame);
+    // A pane that shows the document holds its latest text; what was parked may be older,
+    // unless it is edits that a pane left behind, which no pane holds.
+    std::vector<TMemoFrame *> panes;
+    if (!item.HoldsUntakenEdits()) {
+        panes.push_back(GetMemoFrameByTag(item.Tag()));
+        for (TMemoFrame *frame : Frames())
+            if (frame != panes.front())
+                panes.push_back(frame);
+    }
     for (TMemoFrame *frame : panes) {
         if (!frame || frame->isHidden() || frame->TMSFMXMemo1->isHidden()
             || frame->FPredFileName.compare(name, Qt::CaseInsensitive) != 0)
@@ -43,6 +47,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
         item.SaveToFile(target);
         item.SetModified(false);
         FWorkFiles->RenameWorkItem(name, target, item.Tag());
+        TellOtherPanesOfSave(target, item.FStream, item.FDiskDigest, nullptr);
         return true;
     } catch (const std::exception &e) {
         FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));

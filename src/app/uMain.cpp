@@ -219,14 +219,19 @@ void TfrmMain::FormCloseQuery(bool &canClose)
 
 bool TfrmMain::SaveChangedWorkFiles()
 {
+    for (TWorkItem *item : ChangedWorkItems())
+        if (!SaveWorkFile(*item))
+            return false;
+    return true;
+}
+
+std::vector<TWorkItem *> TfrmMain::ChangedWorkItems() const
+{
     std::vector<TWorkItem *> changed;
     for (int i = 0; i < FWorkFiles->Count(); ++i)
         if (FWorkFiles->Item(i).Modified())
             changed.push_back(&FWorkFiles->Item(i));
-    for (TWorkItem *item : changed)
-        if (!SaveWorkFile(*item))
-            return false;
-    return true;
+    return changed;
 }
 
 bool TfrmMain::MemoCheckModified(TMemoFrame *frame)

@@ -549,6 +549,8 @@ private:
     bool MayWriteOver(const QString &fileName, const QByteArray &digest);
     // The other panes that show a file just written see it as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
+    void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
+                              const TMemoFrame *saver);
     // Shows the file's present text in the pane; with keepUndo as one edit that Undo takes
     // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
     // read.
@@ -556,6 +558,9 @@ private:
     // Writes every changed working file at the window's close; False at the first one that was
     // not written.
     bool SaveChangedWorkFiles();
+    // The working files with changes, taken before any is saved (a save renames or removes
+    // entries).
+    std::vector<TWorkItem *> ChangedWorkItems() const;
     // A visible pane other than the given one that shows the document as text.
     const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);

@@ -169,6 +169,31 @@ TEST_F(KeepingEditsTest, ANewDocumentNeverTakesTheNameOfAFile)
     EXPECT_EQ(ReadFile(theirs), "theirs\n");
 }
 
+TEST_F(KeepingEditsTest, SaveAsAsksBeforeItsFiltersExtensionMakesTheNameOfAFile)
+{
+    // The file dialog asks about the name as typed; the extension the filter adds comes after.
+    const QString theirs = MakeFile("c.pas", "theirs\n");
+    const QString replace = theirs + " already exists.\nDo you want to replace it?";
+    TfrmMain &w = Start();
+    w.actNewFileExecute();
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "mine");
+    Prompter.FileAnswers = {{true, Home.path() + "/c", 1}};
+    Prompter.Answers = {TModalResult::No};
+    w.actSaveFileExecute();
+    EXPECT_EQ(Prompter.Questions, QStringList({replace}));
+    EXPECT_EQ(ReadFile(theirs), "theirs\n");
+    EXPECT_TRUE(f->FMemoChanged);
+    EXPECT_NE(f->FPredFileName, theirs);
+
+    Prompter.FileAnswers = {{true, Home.path() + "/c", 1}};
+    Prompter.Answers = {TModalResult::Yes};
+    w.actSaveFileExecute();
+    EXPECT_EQ(Prompter.Questions.size(), 2);
+    EXPECT_EQ(ReadFile(theirs), "mine");
+    EXPECT_EQ(f->FPredFileName, theirs);
+}
+
 TEST_F(KeepingEditsTest, NoToTheSaveQuestionDropsTheEdits)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
@@ -280,6 +305,32 @@ TEST_F(KeepingEditsTest, SaveAllTellsEachFailure)
     EXPECT_TRUE(Prompter.Messages[1].contains("a.txt"));
 }
 
+TEST_F(KeepingEditsTest, SaveAllAsksOnceForADocumentThatWasParkedAndTakenBack)
+{
+    const QString a = MakeFile("a/a.txt", ThreeLines);
+    const QString b = MakeFile("a/b.txt", "b\n");
+    TfrmMain &w = Start({a});
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "x");
+    w.LoadFrameFromFile(b, f, 0, false);
+    w.LoadFrameFromFile(a, f, 0, false);
+    ASSERT_TRUE(w.WorkFiles().WorkItemByFileName(a)->Modified());
+    WriteFile(a, "outside\n");
+
+    // The pane holds the document's text; its working-files entry is the same document and is
+    // neither asked about nor written a second time.
+    Prompter.Answers = {TModalResult::No};
+    w.actSaveAllExecute();
+    EXPECT_EQ(Prompter.Questions, QStringList({"Module \"" + a + "\" time/date changed. Overwrite?"}));
+    EXPECT_EQ(ReadFile(a), "outside\n");
+    EXPECT_TRUE(f->FMemoChanged);
+
+    // A failure is told once.
+    QDir(Home.path() + "/a").removeRecursively();
+    w.actSaveAllExecute();
+    EXPECT_EQ(Prompter.Messages.size(), 1);
+}
+
 TEST_F(KeepingEditsTest, TheReloadQuestionKeepsUnsavedEditsByDefault)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
@@ -306,12 +357,18 @@ TEST_F(KeepingEditsTest, TheReloadQuestionKeepsUnsavedEditsByDefault)
     EXPECT_GT(Prompter.Questions[1].size(), ReloadQuestion(a).size() + 1);
     EXPECT_TRUE(Prompter.QuestionButtons[1].IsDefault(TMsgDlgBtn::No));
 
-    // Yes reloads, and Undo brings the edits back.
+    // Yes reloads, and Undo brings the edits back. The reloaded text is the file's: nothing
+    // to save, nothing to ask about at close, until Undo brings the edits back.
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "again\n");
     QApplication::processEvents();
+    w.UpdateActions();
     EXPECT_TRUE(w.actUndo->isEnabled());
+    EXPECT_FALSE(f->FMemoChanged);
+    EXPECT_FALSE(w.actSaveFile->isEnabled());
     w.actUndoExecute();
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "mine xoutside\n");
+    w.UpdateActions();
+    EXPECT_TRUE(w.actSaveFile->isEnabled());
 }
 
 TEST_F(KeepingEditsTest, AReloadReadsTheFileAndNotAnotherPaneOnIt)
@@ -350,6 +407,34 @@ TEST_F(KeepingEditsTest, YesAtTheWindowsCloseSavesTheChangedWorkingFiles)
     Prompter.Answers = {TModalResult::Yes};
     EXPECT_TRUE(Close());
     EXPECT_EQ(ReadFile(a), "x" + ThreeLines);
+}
+
+// Edits parked by a pane that left the document are what Save All and Yes at the window's
+// close write, also while another pane shows the file's unchanged text.
+TEST_F(KeepingEditsTest, ParkedEditsAreSavedAndNotTheTextOfAnotherPaneOnTheFile)
+{
+    for (const bool atClose : {false, true}) {
+        const QString a = MakeFile("a.txt", ThreeLines);
+        const QString b = MakeFile("b.txt", "b\n");
+        TfrmMain &w = Restart({a});
+        w.actSplitEditorExecute(2);
+        Type(w.MemoFrame1, "L");
+        w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+        ASSERT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), QString(ThreeLines));
+        ASSERT_EQ(w.WorkFiles().GetModifiedCount(), 1);
+
+        if (atClose) {
+            Prompter.Answers = {TModalResult::Yes};
+            EXPECT_TRUE(Close());
+        } else {
+            w.actSaveAllExecute();
+            EXPECT_EQ(w.WorkFiles().GetModifiedCount(), 0);
+            // The pane on the file learns of the new text as of any outside change.
+            EXPECT_TRUE(w.MemoFrame2->FFileChanged);
+        }
+        EXPECT_EQ(ReadFile(a), "L" + ThreeLines) << atClose;
+        Prompter.Questions.clear();
+    }
 }
 
 TEST_F(KeepingEditsTest, CancelEndsTheWindowsClose)

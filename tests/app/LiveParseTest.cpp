@@ -469,6 +469,11 @@ TEST_F(LiveParseTest, AParseWhoseOutcomeIsDroppedIsDoneAgain)
     Tick(w);
     ASSERT_EQ(w.ParseTextReads(), 2u);
     EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+    // While the popup stays open an outcome could not be shown either: the text is not read
+    // and parsed again at every tick.
+    Tick(w);
+    Tick(w);
+    EXPECT_EQ(w.ParseTextReads(), 2u);
 
     Editor(w)->HideAutoCompletion();
     Tick(w);
