@@ -89,6 +89,8 @@ void TfrmMain::CreateCodeCompletionComponents()
     for (const TPlatformItem &item : Items) {
         QAction *action = popupCCPlatform->addAction(QString::fromLatin1(item.Text));
         action->setObjectName(QLatin1String(item.Name));
+        // The engine takes the fixed name, never the shown text, which a desktop may decorate.
+        action->setData(QString::fromLatin1(item.Text));
         this->*item.Item = action;
         connect(action, &QAction::triggered, this, item.Click);
     }
@@ -440,9 +442,10 @@ void TfrmMain::ChangeCodeCompletionPlatform(QObject *sender)
     const auto *item = qobject_cast<QAction *>(sender);
     if (!item)
         return;
-    lblChangeCCPlatform->setText(item->text());
+    const QString platform = item->data().toString();
+    lblChangeCCPlatform->setText(platform);
     if (FCodeInfo)
-        FCodeInfo->SetCurrentPlatform(lblChangeCCPlatform->text().toStdString());
+        FCodeInfo->SetCurrentPlatform(platform.toStdString());
 }
 
 void TfrmMain::WindowsMIClick()

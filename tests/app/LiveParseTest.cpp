@@ -845,6 +845,12 @@ TEST_F(LiveParseTest, ThePlatformMenuChoosesWhatLaterParsesDefine)
     w.WindowsMI->trigger();
     EXPECT_EQ(w.lblChangeCCPlatform->text(), "MSWINDOWS");
     EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
+
+    // Desktops may decorate menu texts with accelerators; the engine still gets the name.
+    w.AndroidMI->setText("&ANDROID");
+    w.AndroidMI->trigger();
+    EXPECT_EQ(w.lblChangeCCPlatform->text(), "ANDROID");
+    EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "ANDROID");
 }
 
 } // namespace
