@@ -165,13 +165,15 @@ void TAttributeMap::Set(TAttributeName key, std::u16string_view value)
         EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value.Assign(value);
         return;
     }
+    // Copied before the entries may move: the value may be a view of one of them.
+    TNodeText text(value);
     if (FCount >= FCapacity / 2 + FCapacity / 4)
         Grow();
     if (FCount > FMoreSize)
         GrowMore();
     Entry &entry = EntryAt(FCount);
     entry.Key = key;
-    entry.Value.Assign(value);
+    entry.Value = std::move(text);
     Link(FCount++);
 }
 
