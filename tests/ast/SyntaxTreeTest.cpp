@@ -168,6 +168,18 @@ TEST(AttributeMap, ValueSetFromAnotherAttributeOfTheSameNode)
     }
 }
 
+// The absent value is a view without data; it copies as an empty text.
+TEST(AttributeMap, AbsentValueCopiesAsEmpty)
+{
+    TSyntaxNode node(ntType);
+    node.SetAttribute(anName, node.GetAttribute(anKind));
+    EXPECT_TRUE(node.HasAttribute(anName));
+    EXPECT_EQ(node.GetAttribute(anName), u"");
+    TValuedSyntaxNode valued(ntLiteral);
+    valued.SetValue(valued.GetAttribute(anType));
+    EXPECT_EQ(valued.Value(), u"");
+}
+
 // Texts stand in place up to seven units and on the heap beyond; a text may be set from a
 // part of itself, and a moved-from text is empty.
 TEST(NodeText, KeepsEveryLengthAndSurvivesItsOwnParts)
