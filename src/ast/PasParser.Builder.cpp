@@ -754,45 +754,46 @@ void TPasSyntaxTreeBuilder::FunctionProcedureName()
 {
     TSyntaxNode *nameNode = FStack.Push(ntName);
     std::u16string fullName;
-    // The name built so far reaches the routine even when the rule raises.
-    struct Finish {
-        TPasSyntaxTreeBuilder &b;
-        TSyntaxNode *nameNode;
-        std::u16string &fullName;
-        ~Finish()
-        {
-            if (b.FStack.Count() > 0)
-                b.FStack.Pop();
-            if (b.FStack.Count() == 0)
-                return;
-            TSyntaxNode *method = b.FStack.Peek();
-            method->SetAttribute(anName, fullName);
-            method->DeleteChild(nameNode);
-        }
-    } finish{*this, nameNode, fullName};
-
-    TpsSimplePasPar::FunctionProcedureName();
-    for (const auto &child : nameNode->ChildNodes()) {
-        if (child->Typ() == ntTypeParams) {
-            fullName += u'<';
-            bool first = true;
-            for (const auto &param : child->ChildNodes()) {
-                if (param->Typ() != ntTypeParam)
-                    continue;
-                if (!first)
-                    fullName += u',';
-                first = false;
-                if (const TSyntaxNode *type = param->FindNode(ntType))
-                    fullName += type->GetAttribute(anName);
+    // The name built so far reaches the routine even when the rule raises. It is set in a
+    // handler, not in a destructor, as setting it allocates: running out of memory there is
+    // raised like anywhere else instead of ending the process.
+    const auto finish = [&] {
+        if (FStack.Count() > 0)
+            FStack.Pop();
+        if (FStack.Count() == 0)
+            return;
+        TSyntaxNode *method = FStack.Peek();
+        method->SetAttribute(anName, fullName);
+        method->DeleteChild(nameNode);
+    };
+    try {
+        TpsSimplePasPar::FunctionProcedureName();
+        for (const auto &child : nameNode->ChildNodes()) {
+            if (child->Typ() == ntTypeParams) {
+                fullName += u'<';
+                bool first = true;
+                for (const auto &param : child->ChildNodes()) {
+                    if (param->Typ() != ntTypeParam)
+                        continue;
+                    if (!first)
+                        fullName += u',';
+                    first = false;
+                    if (const TSyntaxNode *type = param->FindNode(ntType))
+                        fullName += type->GetAttribute(anName);
+                }
+                fullName += u'>';
+            } else {
+                if (!fullName.empty())
+                    fullName += u'.';
+                if (const TValuedSyntaxNode *valued = child->AsValued())
+                    fullName += valued->Value();
             }
-            fullName += u'>';
-        } else {
-            if (!fullName.empty())
-                fullName += u'.';
-            if (const TValuedSyntaxNode *valued = child->AsValued())
-                fullName += valued->Value();
         }
+    } catch (...) {
+        finish();
+        throw;
     }
+    finish();
 }
 
 void TPasSyntaxTreeBuilder::TypeId()

@@ -83,7 +83,9 @@ void TNodeText::Assign(std::u16string_view text)
     // Copied out before the old text goes, as the new one may be a part of it.
     if (text.size() <= InlineUnits) {
         std::byte units[sizeof FBytes];
-        std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!text.empty())
+            std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
         Release();
         std::memcpy(FBytes, units, text.size() * sizeof(char16_t));
         FTag = static_cast<std::uint8_t>(text.size());
@@ -165,13 +167,15 @@ void TAttributeMap::Set(TAttributeName key, std::u16string_view value)
         EntryAt(EntryIndex(static_cast<unsigned>(slot))).Value.Assign(value);
         return;
     }
+    // Copied before the entries may move: the value may be a view of one of them.
+    TNodeText text(value);
     if (FCount >= FCapacity / 2 + FCapacity / 4)
         Grow();
     if (FCount > FMoreSize)
         GrowMore();
     Entry &entry = EntryAt(FCount);
     entry.Key = key;
-    entry.Value.Assign(value);
+    entry.Value = std::move(text);
     Link(FCount++);
 }
 

@@ -146,6 +146,40 @@ TEST(AttributeMap, MissingAndEmptyValues)
     EXPECT_FALSE(node.HasAttribute(anType));
 }
 
+// A value is read as a view, and the natural way to copy one is to hand that view to
+// SetAttribute, on the same node too: adding the key may move the node's entries, so the
+// view must be read before they move.
+TEST(AttributeMap, ValueSetFromAnotherAttributeOfTheSameNode)
+{
+    const std::vector<TAttributeName> keys = {anType, anClass, anForwarded, anKind, anName, anVisibility,
+                                              anCallingConvention, anPath, anMethodBinding, anReintroduce,
+                                              anOverload, anAbstract};
+    for (const std::u16string value : {u"short", u"a value longer than seven units"}) {
+        for (std::size_t present = 1; present < keys.size(); ++present) {
+            for (std::size_t source = 0; source < present; ++source) {
+                TSyntaxNode node(ntMethod);
+                for (std::size_t i = 0; i < present; ++i)
+                    node.SetAttribute(keys[i], i == source ? value : u"other");
+                node.SetAttribute(keys[present], node.GetAttribute(keys[source]));
+                EXPECT_EQ(node.GetAttribute(keys[present]), value) << present << " " << source;
+                EXPECT_EQ(node.GetAttribute(keys[source]), value);
+            }
+        }
+    }
+}
+
+// The absent value is a view without data; it copies as an empty text.
+TEST(AttributeMap, AbsentValueCopiesAsEmpty)
+{
+    TSyntaxNode node(ntType);
+    node.SetAttribute(anName, node.GetAttribute(anKind));
+    EXPECT_TRUE(node.HasAttribute(anName));
+    EXPECT_EQ(node.GetAttribute(anName), u"");
+    TValuedSyntaxNode valued(ntLiteral);
+    valued.SetValue(valued.GetAttribute(anType));
+    EXPECT_EQ(valued.Value(), u"");
+}
+
 // Texts stand in place up to seven units and on the heap beyond; a text may be set from a
 // part of itself, and a moved-from text is empty.
 TEST(NodeText, KeepsEveryLengthAndSurvivesItsOwnParts)
