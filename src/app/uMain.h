@@ -157,6 +157,10 @@ public:
     bool MemoCheckModified(TMemoFrame *frame);
     // The No of a save question: the pane's edits are dropped and the file's text shown again.
     void DropEdits(TMemoFrame &frame);
+    // Before a pane takes another document: when parking its edits would replace other edits
+    // of the file that no pane holds, the pane's save question is asked first. False (Cancel)
+    // keeps the pane as it is.
+    bool MayPutAwayDocument(TMemoFrame &frame);
     void EmptyButtonsText();
     void AddHints(QWidget *component);
     bool Loading() const;

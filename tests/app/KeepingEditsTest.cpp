@@ -103,6 +103,49 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
 }
 
+// Two panes hold different edits to one file and both leave it: the second pane's edits would
+// take the place of the first's, which no pane holds any more, so the second is asked first.
+// Cancel keeps it where it is, No drops its edits, Yes saves them; the first pane's stay parked.
+TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
+{
+    for (const TModalResult answer : {TModalResult::Cancel, TModalResult::No, TModalResult::Yes}) {
+        const QString a = MakeFile("a.txt", ThreeLines);
+        const QString b = MakeFile("b.txt", "b\n");
+        const QString c = MakeFile("c.txt", "c\n");
+        TfrmMain &w = Restart({a});
+        Prompter.Questions.clear();
+        w.actSplitEditorExecute(2);
+        Type(w.MemoFrame1, "L");
+        Type(w.MemoFrame2, "R");
+        w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+        ASSERT_TRUE(Prompter.Questions.isEmpty());
+
+        Prompter.Answers = {answer};
+        Prompter.FileAnswers = {{true, a, 1}};
+        w.LoadFrameFromFile(c, w.MemoFrame2, 0, false);
+        const int n = static_cast<int>(answer);
+        EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"})) << n;
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+        ASSERT_NE(item, nullptr) << n;
+        EXPECT_TRUE(item->Modified()) << n;
+        EXPECT_EQ(item->FStream, "L" + QString(ThreeLines)) << n;
+        if (answer == TModalResult::Cancel) {
+            EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "R" + QString(ThreeLines));
+            EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
+        } else {
+            EXPECT_EQ(w.MemoFrame2->FPredFileName, c) << n;
+        }
+        EXPECT_EQ(ReadFile(a), (answer == TModalResult::Yes ? "R" : "") + ThreeLines) << n;
+
+        // Taken back, the file shows the first pane's edits.
+        w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
+        EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << n;
+        EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << n;
+        Prompter.FileAnswers.clear();
+    }
+}
+
 TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
