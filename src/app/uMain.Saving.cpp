@@ -85,8 +85,21 @@ void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const QString &text
 
 bool TfrmMain::MayWriteOver(const QString &fileName, const QByteArray &digest)
 {
-    if (digest.isEmpty() || !QFileInfo::exists(fileName) || FileContentDigest(fileName) == digest)
+    if (digest.isEmpty() || !QFileInfo::exists(fileName))
         return true;
+    const QByteArray onDisk = FileContentDigest(fileName);
+    if (onDisk == digest)
+        return true;
+    // What cannot be read (a folder now, or a file without read rights) is no newer file: the
+    // save fails, and nothing is written over it.
+    if (onDisk.isEmpty()) {
+        QFile file(fileName);
+        QString reason = QStringLiteral("read error");
+        if (!file.open(QIODevice::ReadOnly))
+            reason = file.errorString();
+        FPrompter.ShowMessage(SaveErrorPrefix + QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason));
+        return false;
+    }
     return FPrompter.MessageDlg(OverwriteQuestion.arg(fileName), TMsgDlgType::Warning,
                                 (TMsgDlgBtn::Yes | TMsgDlgBtn::No).WithDefault(TMsgDlgBtn::No))
            == TModalResult::Yes;

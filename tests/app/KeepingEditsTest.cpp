@@ -299,6 +299,53 @@ TEST_F(KeepingEditsTest, SaveWritesBackAFileDeletedFromOutside)
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
 }
 
+// A file that turned into a folder, or cannot be read, is no newer file to be asked about:
+// Save, Save All and the save of a working file tell why and write nothing over it.
+TEST_F(KeepingEditsTest, SaveTellsWhyItCannotWriteOverWhatItCannotRead)
+{
+    enum class TOnDisk { Folder, Unreadable };
+    enum class TWay { Save, SaveAll, WorkingFile };
+    for (const TOnDisk onDisk : {TOnDisk::Folder, TOnDisk::Unreadable})
+        for (const TWay way : {TWay::Save, TWay::SaveAll, TWay::WorkingFile}) {
+            const QString trace = QString("%1/%2").arg(static_cast<int>(onDisk)).arg(static_cast<int>(way));
+            const QString a = Home.path() + "/a.txt";
+            QDir(a).removeRecursively();
+            MakeFile("a.txt", ThreeLines);
+            const QString b = MakeFile("b.txt", "b\n");
+            TfrmMain &w = Restart({a});
+            Type(w.MemoFrame2, "x");
+            if (way == TWay::WorkingFile)
+                w.LoadFrameFromFile(b, w.MemoFrame2, 0, false);
+            if (onDisk == TOnDisk::Folder) {
+                QFile::remove(a);
+                ASSERT_TRUE(QDir().mkpath(a + "/inside"));
+            } else {
+                QFile(a).setPermissions({});
+                if (ReadFile(a) == ThreeLines) {
+                    QFile(a).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                    continue; // root reads any file
+                }
+            }
+            switch (way) {
+            case TWay::Save: w.actSaveFileExecute(); break;
+            case TWay::SaveAll: w.actSaveAllExecute(); break;
+            case TWay::WorkingFile: w.SaveWorkFile(*w.WorkFiles().WorkItemByFileName(a)); break;
+            }
+            EXPECT_TRUE(Prompter.Questions.isEmpty()) << trace.toStdString();
+            ASSERT_EQ(Prompter.Messages.size(), 1) << trace.toStdString();
+            EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: Cannot read \"" + a + "\""))
+                << Prompter.Messages[0].toStdString();
+            if (onDisk == TOnDisk::Folder) {
+                EXPECT_TRUE(QFileInfo(a + "/inside").isDir()) << trace.toStdString();
+            } else {
+                QFile(a).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                EXPECT_EQ(ReadFile(a), ThreeLines) << trace.toStdString();
+            }
+            EXPECT_EQ(w.WorkFiles().GetModifiedCount() + (w.MemoFrame2->FMemoChanged ? 1 : 0), 1) << trace.toStdString();
+            Prompter.Messages.clear();
+        }
+}
+
 TEST_F(KeepingEditsTest, SaveAllSavesEveryChangedDocument)
 {
     const QString project = MakeFile("Untitled Project/main.pas", "begin end.\n");
