@@ -459,6 +459,7 @@ bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex
         fileName += QLatin1String(SaveFilter[filterIndex - 1].DefaultExtension);
     if (!frame || !frame->TMSFMXMemo1)
         return false;
+    OfferUtf8(*frame);
     try {
         frame->SaveMemoLines(fileName);
         const QString oldName = frame->FPredFileName;

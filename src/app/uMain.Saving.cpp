@@ -25,6 +25,7 @@ const QString SaveErrorPrefix = QStringLiteral("Error: Save file: ");
 const QString ReloadQuestion = QStringLiteral("Module \"%1\" time/date changed. Reload?");
 const QString OverwriteQuestion = QStringLiteral("Module \"%1\" time/date changed. Overwrite?");
 const QString UnsavedEditsLine = QStringLiteral("\nText has unsaved changes.");
+const QString SaveAsUtf8Question = QStringLiteral("The text holds characters that %1 cannot store. Save as UTF-8?");
 
 // A pane whose editor is hidden (an image, an archive) or read-only (the hexadecimal view, a
 // document opened for reading) holds no text of its file to write back: writing it would put
@@ -105,6 +106,22 @@ bool TfrmMain::MayWriteOver(const QString &fileName, const QByteArray &digest)
            == TModalResult::Yes;
 }
 
+bool TfrmMain::OfferUtf8(const QString &text, QString &encoding)
+{
+    if (CanEncodeDocument(text, encoding)
+        || FPrompter.MessageDlg(SaveAsUtf8Question.arg(encoding), TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
+               != TModalResult::Yes)
+        return false;
+    encoding = QStringLiteral("default");
+    return true;
+}
+
+void TfrmMain::OfferUtf8(TMemoFrame &frame)
+{
+    if (OfferUtf8(frame.TMSFMXMemo1->Text(), frame.FEncoding) && &frame == FSelectedFrame)
+        lbEncoding->setText(frame.FEncoding);
+}
+
 bool TfrmMain::CanSaveInPlace(const TMemoFrame *frame) const
 {
     // A new document has a made-up path that was never written: only Save As writes it.
@@ -120,6 +137,7 @@ bool TfrmMain::SaveFrame(TMemoFrame &frame)
     // A file deleted meanwhile is written back; one changed meanwhile only when the user says so.
     if (!MayWriteOver(frame.FPredFileName, frame.FDiskDigest))
         return false;
+    OfferUtf8(frame);
     try {
         SaveDocument(frame);
         return true;

@@ -549,8 +549,12 @@ private:
     // is told. True when the document was written.
     bool SaveFrame(TMemoFrame &frame);
     // False when the file is no longer what the document was read from or written to and the
-    // user does not want it written over.
+    // user does not want it written over, or when it cannot be read (which is told).
     bool MayWriteOver(const QString &fileName, const QByteArray &digest);
+    // Text that its encoding cannot hold is saved as UTF-8 when the user agrees: the encoding
+    // becomes "default". Otherwise it stays, and the save fails as it must. True when changed.
+    bool OfferUtf8(const QString &text, QString &encoding);
+    void OfferUtf8(TMemoFrame &frame);
     // The other panes that show a file just written see it as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
     void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
