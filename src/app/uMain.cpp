@@ -316,7 +316,8 @@ void TfrmMain::RequestActionUpdate()
 void TfrmMain::UpdateActions()
 {
     ShowCaretPos();
-    if (!FSelectedMemo)
+    // Commands held while the options overlay is open come back when it closes.
+    if (!FSelectedMemo || !FActionsHeldByOptions.empty())
         return;
     actUndoUpdate();
     actRedoUpdate();

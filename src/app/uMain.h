@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <cstdint>
@@ -588,6 +589,8 @@ private:
     // The extracted archive entry being opened, whose size the user agreed to before extracting it.
     QString FSizeAgreedFile;
     QTimer *FActionUpdate = nullptr;
+    // The window's commands turned off while the options overlay stands over the panes.
+    std::vector<QPointer<QAction>> FActionsHeldByOptions;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
     // runs them.
