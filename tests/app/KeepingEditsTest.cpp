@@ -105,13 +105,30 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
 
 // Two panes hold different edits to one file and both leave it: the second pane's edits would
 // take the place of the first's, which no pane holds any more, so the second is asked first.
-// Cancel keeps it where it is, No drops its edits, Yes saves them; the first pane's stay parked.
+// Cancel keeps it where it is, No drops its edits, Yes saves them (under the file's name or
+// another); the first pane's stay parked under the file's name.
 TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
 {
-    for (const TModalResult answer : {TModalResult::Cancel, TModalResult::No, TModalResult::Yes}) {
+    struct TCase {
+        TModalResult Answer;
+        bool ByNewFile; // the second pane leaves by File > New File, otherwise by opening a file
+        const char *SavedAs;
+    };
+    const TCase cases[] = {
+        {TModalResult::Cancel, false, ""},
+        {TModalResult::Cancel, true, ""},
+        {TModalResult::No, false, ""},
+        {TModalResult::No, true, ""},
+        {TModalResult::Yes, false, "a.txt"},
+        {TModalResult::Yes, true, "a2.txt"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new " : " open ") + c.SavedAs;
         const QString a = MakeFile("a.txt", ThreeLines);
         const QString b = MakeFile("b.txt", "b\n");
-        const QString c = MakeFile("c.txt", "c\n");
+        const QString other = MakeFile("c.txt", "c\n");
+        const QString savedAs = Home.path() + "/" + c.SavedAs;
+        QFile::remove(Home.path() + "/a2.txt");
         TfrmMain &w = Restart({a});
         Prompter.Questions.clear();
         w.actSplitEditorExecute(2);
@@ -120,28 +137,37 @@ TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
         w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
         ASSERT_TRUE(Prompter.Questions.isEmpty());
 
-        Prompter.Answers = {answer};
-        Prompter.FileAnswers = {{true, a, 1}};
-        w.LoadFrameFromFile(c, w.MemoFrame2, 0, false);
-        const int n = static_cast<int>(answer);
-        EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"})) << n;
-        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
-        ASSERT_NE(item, nullptr) << n;
-        EXPECT_TRUE(item->Modified()) << n;
-        EXPECT_EQ(item->FStream, "L" + QString(ThreeLines)) << n;
-        if (answer == TModalResult::Cancel) {
-            EXPECT_EQ(w.MemoFrame2->FPredFileName, a);
-            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "R" + QString(ThreeLines));
-            EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
+        Prompter.Answers = {c.Answer};
+        Prompter.FileAnswers = {{true, savedAs, 1}};
+        if (c.ByNewFile) {
+            w.SetMemoFocus(w.MemoFrame2);
+            w.actNewFileExecute();
         } else {
-            EXPECT_EQ(w.MemoFrame2->FPredFileName, c) << n;
+            w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
         }
-        EXPECT_EQ(ReadFile(a), (answer == TModalResult::Yes ? "R" : "") + ThreeLines) << n;
+        EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"})) << trace;
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+        ASSERT_NE(item, nullptr) << trace;
+        EXPECT_TRUE(item->Modified()) << trace;
+        EXPECT_EQ(item->FStream, "L" + QString(ThreeLines)) << trace;
+        if (c.Answer == TModalResult::Cancel) {
+            EXPECT_EQ(w.MemoFrame2->FPredFileName, a) << trace;
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "R" + QString(ThreeLines)) << trace;
+            EXPECT_TRUE(w.MemoFrame2->FMemoChanged) << trace;
+        } else {
+            EXPECT_NE(w.MemoFrame2->FPredFileName, a) << trace;
+        }
+        if (c.Answer == TModalResult::Yes) {
+            EXPECT_EQ(ReadFile(savedAs), "R" + ThreeLines) << trace;
+        }
+        if (savedAs != a) {
+            EXPECT_EQ(ReadFile(a), ThreeLines) << trace;
+        }
 
         // Taken back, the file shows the first pane's edits.
         w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
-        EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << n;
-        EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << n;
+        EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << trace;
+        EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << trace;
         Prompter.FileAnswers.clear();
     }
 }
