@@ -108,9 +108,10 @@ bool TfrmMain::MayWriteOver(const QString &fileName, const QByteArray &digest)
 
 bool TfrmMain::OfferUtf8(const QString &text, QString &encoding)
 {
-    if (CanEncodeDocument(text, encoding)
-        || FPrompter.MessageDlg(SaveAsUtf8Question.arg(encoding), TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
-               != TModalResult::Yes)
+    if (CanEncodeDocument(text, encoding))
+        return false;
+    if (FPrompter.MessageDlg(SaveAsUtf8Question.arg(encoding), TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
+        != TModalResult::Yes)
         return false;
     encoding = QStringLiteral("default");
     return true;

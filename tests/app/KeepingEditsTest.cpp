@@ -123,7 +123,8 @@ TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
         {TModalResult::Yes, true, "a2.txt"},
     };
     for (const TCase &c : cases) {
-        const std::string trace = std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new " : " open ") + c.SavedAs;
+        const std::string trace =
+            std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new " : " open ") + c.SavedAs;
         const QString a = MakeFile("a.txt", ThreeLines);
         const QString b = MakeFile("b.txt", "b\n");
         const QString other = MakeFile("c.txt", "c\n");
@@ -367,7 +368,9 @@ TEST_F(KeepingEditsTest, SaveTellsWhyItCannotWriteOverWhatItCannotRead)
                 QFile(a).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
                 EXPECT_EQ(ReadFile(a), ThreeLines) << trace.toStdString();
             }
-            EXPECT_EQ(w.WorkFiles().GetModifiedCount() + (w.MemoFrame2->FMemoChanged ? 1 : 0), 1) << trace.toStdString();
+            // The edits are still there to save.
+            EXPECT_EQ(w.WorkFiles().GetModifiedCount() + (w.MemoFrame2->FMemoChanged ? 1 : 0), 1)
+                << trace.toStdString();
             Prompter.Messages.clear();
         }
 }
