@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -152,6 +153,13 @@ bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error)
         return false;
     }
     return DecodeDocument(file.readAll(), decoded, error);
+}
+
+bool CanEncodeDocument(const QString &text, const QString &encoding)
+{
+    if (encoding != QLatin1String(Latin8BitEncoding))
+        return true;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
 QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd)

@@ -44,6 +44,10 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
 // DecodeDocument of a file's bytes; false with a message when it cannot be read or decoded.
 bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error);
 
+// Whether the encoding has bytes for every character of the text (only 8-bit text can lack
+// some).
+bool CanEncodeDocument(const QString &text, const QString &encoding);
+
 // The bytes of a document: its lines joined by the line end ("CRLF", "CR", otherwise LF), in
 // its encoding with the byte-order mark that encoding carries. Throws std::runtime_error when
 // the encoding cannot hold a character of the text.

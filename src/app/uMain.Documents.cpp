@@ -123,7 +123,8 @@ void TfrmMain::OpenFile(const QString &fileName)
 
 void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
 {
-    if (!frame)
+    if (!frame
+        || (frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) != 0 && !MayPutAwayDocument(*frame)))
         return;
     // The watcher exists from the end of start-up on.
     if (FMonitoring)
@@ -383,7 +384,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     } else if (!target) {
         target = FSelectedFrame;
     }
-    if (!target)
+    if (!target || !MayPutAwayDocument(*target))
         return;
     SetMemoFocus(target);
     FWorkFiles->MoveToMemoStream(target);
@@ -458,15 +459,21 @@ bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex
         fileName += QLatin1String(SaveFilter[filterIndex - 1].DefaultExtension);
     if (!frame || !frame->TMSFMXMemo1)
         return false;
+    OfferUtf8(*frame);
     try {
         frame->SaveMemoLines(fileName);
         const QString oldName = frame->FPredFileName;
-        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(oldName))
-            item->SetModified(false);
+        // Edits parked by a pane that left the document are not this pane's: they stay
+        // changed, under the old name.
+        TWorkItem *parked = FWorkFiles->WorkItemByFileName(oldName);
+        const bool othersEdits = parked && parked->HoldsUntakenEdits();
+        if (parked && !othersEdits)
+            parked->SetModified(false);
         frame->TMSFMXMemo1->ClearUndoRedo();
         frame->TMSFMXMemo1->SetModified(false);
         frame->FMemoChanged = false;
-        FWorkFiles->RenameWorkItem(oldName, fileName, frame->Tag());
+        if (!othersEdits)
+            FWorkFiles->RenameWorkItem(oldName, fileName, frame->Tag());
         frame->FPredFileName = fileName;
         const QFileInfo saved(fileName);
         frame->lbFileName->setText(saved.fileName());

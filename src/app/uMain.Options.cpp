@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <cmath>
 
 void TfrmMain::actOptionsExecute()
@@ -41,6 +42,17 @@ void TfrmMain::actOptionsExecute()
     f.TMSFMXMemo1->SetFontColor(current->FontColor());
     f.TMSFMXMemo1->SetGutterFontColor(current->GutterFontColor());
 
+    // The overlay stands over the panes: no menu or shortcut of the window reaches them until
+    // it closes. The plugin page's buttons run their commands, which stay on.
+    if (FActionsHeldByOptions.empty()) {
+        for (QAction *action : findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+            if (action->isEnabled() && action != actAddPlugin && action != actEditPlugin && action != actRemovePlugin) {
+                action->setEnabled(false);
+                FActionsHeldByOptions.emplace_back(action);
+            }
+        menuBar()->setEnabled(false);
+    }
+
     f.show();
     f.raise();
     f.FormShow();
@@ -59,6 +71,12 @@ void TfrmMain::FrameOptionsButton2Click()
 void TfrmMain::CloseOptionsFrame()
 {
     FrameOptions->hide();
+    for (QAction *action : FActionsHeldByOptions)
+        if (action)
+            action->setEnabled(true);
+    FActionsHeldByOptions.clear();
+    menuBar()->setEnabled(true);
+    RequestActionUpdate();
 }
 
 void TfrmMain::SaveOptionsFrame(bool apply)

@@ -25,6 +25,7 @@ const QString SaveErrorPrefix = QStringLiteral("Error: Save file: ");
 const QString ReloadQuestion = QStringLiteral("Module \"%1\" time/date changed. Reload?");
 const QString OverwriteQuestion = QStringLiteral("Module \"%1\" time/date changed. Overwrite?");
 const QString UnsavedEditsLine = QStringLiteral("\nText has unsaved changes.");
+const QString SaveAsUtf8Question = QStringLiteral("The text holds characters that %1 cannot store. Save as UTF-8?");
 
 // A pane whose editor is hidden (an image, an archive) or read-only (the hexadecimal view, a
 // document opened for reading) holds no text of its file to write back: writing it would put
@@ -85,11 +86,41 @@ void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const QString &text
 
 bool TfrmMain::MayWriteOver(const QString &fileName, const QByteArray &digest)
 {
-    if (digest.isEmpty() || !QFileInfo::exists(fileName) || FileContentDigest(fileName) == digest)
+    if (digest.isEmpty() || !QFileInfo::exists(fileName))
         return true;
+    const QByteArray onDisk = FileContentDigest(fileName);
+    if (onDisk == digest)
+        return true;
+    // What cannot be read (a folder now, or a file without read rights) is no newer file: the
+    // save fails, and nothing is written over it.
+    if (onDisk.isEmpty()) {
+        QFile file(fileName);
+        QString reason = QStringLiteral("read error");
+        if (!file.open(QIODevice::ReadOnly))
+            reason = file.errorString();
+        FPrompter.ShowMessage(SaveErrorPrefix + QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason));
+        return false;
+    }
     return FPrompter.MessageDlg(OverwriteQuestion.arg(fileName), TMsgDlgType::Warning,
                                 (TMsgDlgBtn::Yes | TMsgDlgBtn::No).WithDefault(TMsgDlgBtn::No))
            == TModalResult::Yes;
+}
+
+bool TfrmMain::OfferUtf8(const QString &text, QString &encoding)
+{
+    if (CanEncodeDocument(text, encoding))
+        return false;
+    if (FPrompter.MessageDlg(SaveAsUtf8Question.arg(encoding), TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No)
+        != TModalResult::Yes)
+        return false;
+    encoding = QStringLiteral("default");
+    return true;
+}
+
+void TfrmMain::OfferUtf8(TMemoFrame &frame)
+{
+    if (OfferUtf8(frame.TMSFMXMemo1->Text(), frame.FEncoding) && &frame == FSelectedFrame)
+        lbEncoding->setText(frame.FEncoding);
 }
 
 bool TfrmMain::CanSaveInPlace(const TMemoFrame *frame) const
@@ -107,6 +138,7 @@ bool TfrmMain::SaveFrame(TMemoFrame &frame)
     // A file deleted meanwhile is written back; one changed meanwhile only when the user says so.
     if (!MayWriteOver(frame.FPredFileName, frame.FDiskDigest))
         return false;
+    OfferUtf8(frame);
     try {
         SaveDocument(frame);
         return true;

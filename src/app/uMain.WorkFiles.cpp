@@ -43,6 +43,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
         // A file deleted meanwhile is written back; one changed meanwhile only when asked.
         return false;
     }
+    OfferUtf8(item.FStream, item.FEncoding);
     try {
         item.SaveToFile(target);
         item.SetModified(false);

@@ -253,6 +253,15 @@ bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
     }
 }
 
+bool TfrmMain::MayPutAwayDocument(TMemoFrame &frame)
+{
+    if (frame.isHidden() || !FWorkFiles->ParkingReplacesEdits(frame))
+        return true;
+    // One entry holds one text: the user saves or drops these edits, and the parked ones stay.
+    frame.FMemoChanged = true;
+    return MemoCheckModified(&frame);
+}
+
 void TfrmMain::ShowCaption()
 {
     setWindowTitle(QStringLiteral("%1 - Quillborn v%2").arg(LastPathComponent(FActiveProjectDir), GetFileVersionStr()));
@@ -307,7 +316,8 @@ void TfrmMain::RequestActionUpdate()
 void TfrmMain::UpdateActions()
 {
     ShowCaretPos();
-    if (!FSelectedMemo)
+    // Commands held while the options overlay is open come back when it closes.
+    if (!FSelectedMemo || !FActionsHeldByOptions.empty())
         return;
     actUndoUpdate();
     actRedoUpdate();

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <cstdint>
@@ -157,6 +158,10 @@ public:
     bool MemoCheckModified(TMemoFrame *frame);
     // The No of a save question: the pane's edits are dropped and the file's text shown again.
     void DropEdits(TMemoFrame &frame);
+    // Before a pane takes another document: when parking its edits would replace other edits
+    // of the file that no pane holds, the pane's save question is asked first. False (Cancel)
+    // keeps the pane as it is.
+    bool MayPutAwayDocument(TMemoFrame &frame);
     void EmptyButtonsText();
     void AddHints(QWidget *component);
     bool Loading() const;
@@ -545,8 +550,12 @@ private:
     // is told. True when the document was written.
     bool SaveFrame(TMemoFrame &frame);
     // False when the file is no longer what the document was read from or written to and the
-    // user does not want it written over.
+    // user does not want it written over, or when it cannot be read (which is told).
     bool MayWriteOver(const QString &fileName, const QByteArray &digest);
+    // Text that its encoding cannot hold is saved as UTF-8 when the user agrees: the encoding
+    // becomes "default". Otherwise it stays, and the save fails as it must. True when changed.
+    bool OfferUtf8(const QString &text, QString &encoding);
+    void OfferUtf8(TMemoFrame &frame);
     // The other panes that show a file just written see it as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
     void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
@@ -580,6 +589,8 @@ private:
     // The extracted archive entry being opened, whose size the user agreed to before extracting it.
     QString FSizeAgreedFile;
     QTimer *FActionUpdate = nullptr;
+    // The window's commands turned off while the options overlay stands over the panes.
+    std::vector<QPointer<QAction>> FActionsHeldByOptions;
     QThreadPool FTaskPool;
     // Calls of the engine's worker that must run on this thread wait here until the event loop
     // runs them.

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -225,6 +226,8 @@ QWidget *TOptionsFrame::CreateHighlightingPage()
     TMSFMXMemo1 = Named(new TCodeEditor(GroupBox1), "TMSFMXMemo1");
     TMSFMXMemo1->LoadText(QString::fromLatin1(SyntaxSample));
     TMSFMXMemo1->setReadOnly(true);
+    // The editor takes Escape for itself; in the preview it is the overlay's.
+    TMSFMXMemo1->installEventFilter(this);
     (new QVBoxLayout(GroupBox1))->addWidget(TMSFMXMemo1);
 
     GroupBox2 = GroupBox(tbiHighlighting, "GroupBox2", " Syntax settings ");
@@ -288,7 +291,23 @@ bool TOptionsFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (watched == TMSFMXMemo1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            Button2->click();
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void TOptionsFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Button2->click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void TOptionsFrame::resizeEvent(QResizeEvent *event)

@@ -314,6 +314,14 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
     item->FDiskDigest = ContentDigest(bytes);
 }
 
+bool TWorkFilesTree::ParkingReplacesEdits(const TMemoFrame &frame) const
+{
+    const TCodeEditor &editor = *frame.TMSFMXMemo1;
+    const TWorkItem *item = WorkItemByFileName(frame.FPredFileName);
+    return item && item->HoldsUntakenEdits() && (frame.FMemoChanged || editor.Modified())
+           && item->FStream != editor.Text();
+}
+
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
 {
     if (!frame)

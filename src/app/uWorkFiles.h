@@ -107,6 +107,9 @@ public:
     // name, the file does not exist, or the entry holds edits that no pane holds. Throws std::runtime_error, keeping the old text, when
     // the file cannot be read or decoded.
     void ReloadStream(const QString &fileName);
+    // Whether parking the pane's edits would put them in the place of different edits parked
+    // for the same file by a pane that left it, which no pane holds.
+    bool ParkingReplacesEdits(const TMemoFrame &frame) const;
     // Parks the pane's document in its entry; an unchanged document without an entry is not
     // parked, a changed one is given an entry first.
     void MoveToMemoStream(TMemoFrame *frame);

@@ -89,13 +89,72 @@ TEST_F(DocumentFidelityTest, EightBitTextOpensAndSavesByteForByte)
     EXPECT_EQ(ReadFile(file).toHex(), (QByteArray("\xE4") + bytes).toHex());
     EXPECT_TRUE(Prompter.Messages.isEmpty());
 
-    // A character the encoding has no byte for is refused, not written as "?".
+    // A character the encoding has no byte for is refused, not written as "?", unless the
+    // document becomes UTF-8.
     f->TMSFMXMemo1->insert(QString::fromUtf8("\xE2\x82\xAC"));
+    Prompter.Answers = {TModalResult::No};
     w.actSaveFileExecute();
     EXPECT_EQ(ReadFile(file).toHex(), (QByteArray("\xE4") + bytes).toHex());
     ASSERT_EQ(Prompter.Messages.size(), 1);
     EXPECT_TRUE(Prompter.Messages[0].contains("ISO-8859-1")) << Prompter.Messages[0].toStdString();
     EXPECT_TRUE(f->FMemoChanged);
+}
+
+// An 8-bit document that gains a character its encoding cannot hold can still be saved, as
+// UTF-8, by Save, Save As and the save of a working file; No writes nothing and tells why.
+TEST_F(DocumentFidelityTest, EightBitTextWithACharacterItCannotHoldIsSavedAsUtf8WhenAsked)
+{
+    const QByteArray latin("caf\xE9\n");
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    const QByteArray utf8 = (euro + QString::fromLatin1(latin)).toUtf8();
+    const QString question = "The text holds characters that ISO-8859-1 cannot store. Save as UTF-8?";
+    enum class TWay { Save, SaveAs, WorkingFile };
+    for (const TWay way : {TWay::Save, TWay::SaveAs, TWay::WorkingFile}) {
+        const int n = static_cast<int>(way);
+        const QString file = MakeFile("latin.txt", latin);
+        const QString other = MakeFile("other.txt", "o\n");
+        QFile::remove(Home.path() + "/copy.txt");
+        TfrmMain &w = Restart({file});
+        TMemoFrame *f = w.MemoFrame2;
+        ASSERT_EQ(f->FEncoding, "ISO-8859-1");
+        f->TMSFMXMemo1->insert(euro);
+        QApplication::processEvents();
+        const QString target = way == TWay::SaveAs ? Home.path() + "/copy.txt" : file;
+        const auto save = [&] {
+            Prompter.FileAnswers = {{true, target, 1}};
+            switch (way) {
+            case TWay::Save: w.actSaveFileExecute(); break;
+            case TWay::SaveAs: w.actSaveAsExecute(); break;
+            case TWay::WorkingFile: w.SaveWorkFile(*w.WorkFiles().WorkItemByFileName(file)); break;
+            }
+        };
+        if (way == TWay::WorkingFile)
+            w.LoadFrameFromFile(other, f, 0, false);
+
+        Prompter.Answers = {TModalResult::No};
+        save();
+        EXPECT_EQ(Prompter.Questions, QStringList({question})) << n;
+        ASSERT_EQ(Prompter.Messages.size(), 1) << n;
+        EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: ")) << n;
+        EXPECT_EQ(ReadFile(file), latin) << n;
+        EXPECT_FALSE(QFileInfo::exists(Home.path() + "/copy.txt")) << n;
+
+        Prompter.Answers = {TModalResult::Yes};
+        save();
+        EXPECT_EQ(Prompter.Questions.size(), 2) << n;
+        EXPECT_EQ(Prompter.Messages.size(), 1) << n;
+        EXPECT_EQ(ReadFile(target).toHex(), utf8.toHex()) << n;
+        if (way == TWay::WorkingFile) {
+            EXPECT_FALSE(w.WorkFiles().WorkItemByFileName(file)->Modified());
+            // Taken back, the document is UTF-8 like the file.
+            w.LoadFrameFromFile(file, f, 0, false);
+        }
+        EXPECT_FALSE(f->FMemoChanged) << n;
+        EXPECT_EQ(f->FEncoding, "default") << n;
+        EXPECT_EQ(w.lbEncoding->text(), "default") << n;
+        Prompter.Questions.clear();
+        Prompter.Messages.clear();
+    }
 }
 
 TEST_F(DocumentFidelityTest, ANewDocumentIsUtf8WhateverThePaneShowedBefore)

@@ -103,6 +103,76 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
 }
 
+// Two panes hold different edits to one file and both leave it: the second pane's edits would
+// take the place of the first's, which no pane holds any more, so the second is asked first.
+// Cancel keeps it where it is, No drops its edits, Yes saves them (under the file's name or
+// another); the first pane's stay parked under the file's name.
+TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
+{
+    struct TCase {
+        TModalResult Answer;
+        bool ByNewFile; // the second pane leaves by File > New File, otherwise by opening a file
+        const char *SavedAs;
+    };
+    const TCase cases[] = {
+        {TModalResult::Cancel, false, ""},
+        {TModalResult::Cancel, true, ""},
+        {TModalResult::No, false, ""},
+        {TModalResult::No, true, ""},
+        {TModalResult::Yes, false, "a.txt"},
+        {TModalResult::Yes, true, "a2.txt"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace =
+            std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new " : " open ") + c.SavedAs;
+        const QString a = MakeFile("a.txt", ThreeLines);
+        const QString b = MakeFile("b.txt", "b\n");
+        const QString other = MakeFile("c.txt", "c\n");
+        const QString savedAs = Home.path() + "/" + c.SavedAs;
+        QFile::remove(Home.path() + "/a2.txt");
+        TfrmMain &w = Restart({a});
+        Prompter.Questions.clear();
+        w.actSplitEditorExecute(2);
+        Type(w.MemoFrame1, "L");
+        Type(w.MemoFrame2, "R");
+        w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+        ASSERT_TRUE(Prompter.Questions.isEmpty());
+
+        Prompter.Answers = {c.Answer};
+        Prompter.FileAnswers = {{true, savedAs, 1}};
+        if (c.ByNewFile) {
+            w.SetMemoFocus(w.MemoFrame2);
+            w.actNewFileExecute();
+        } else {
+            w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
+        }
+        EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"})) << trace;
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+        ASSERT_NE(item, nullptr) << trace;
+        EXPECT_TRUE(item->Modified()) << trace;
+        EXPECT_EQ(item->FStream, "L" + QString(ThreeLines)) << trace;
+        if (c.Answer == TModalResult::Cancel) {
+            EXPECT_EQ(w.MemoFrame2->FPredFileName, a) << trace;
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "R" + QString(ThreeLines)) << trace;
+            EXPECT_TRUE(w.MemoFrame2->FMemoChanged) << trace;
+        } else {
+            EXPECT_NE(w.MemoFrame2->FPredFileName, a) << trace;
+        }
+        if (c.Answer == TModalResult::Yes) {
+            EXPECT_EQ(ReadFile(savedAs), "R" + ThreeLines) << trace;
+        }
+        if (savedAs != a) {
+            EXPECT_EQ(ReadFile(a), ThreeLines) << trace;
+        }
+
+        // Taken back, the file shows the first pane's edits.
+        w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
+        EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << trace;
+        EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << trace;
+        Prompter.FileAnswers.clear();
+    }
+}
+
 TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
 {
     const QString a = MakeFile("a.txt", ThreeLines);
@@ -254,6 +324,55 @@ TEST_F(KeepingEditsTest, SaveWritesBackAFileDeletedFromOutside)
     EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: "));
     EXPECT_TRUE(Prompter.Messages[0].contains("b.txt"));
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
+}
+
+// A file that turned into a folder, or cannot be read, is no newer file to be asked about:
+// Save, Save All and the save of a working file tell why and write nothing over it.
+TEST_F(KeepingEditsTest, SaveTellsWhyItCannotWriteOverWhatItCannotRead)
+{
+    enum class TOnDisk { Folder, Unreadable };
+    enum class TWay { Save, SaveAll, WorkingFile };
+    for (const TOnDisk onDisk : {TOnDisk::Folder, TOnDisk::Unreadable})
+        for (const TWay way : {TWay::Save, TWay::SaveAll, TWay::WorkingFile}) {
+            const QString trace = QString("%1/%2").arg(static_cast<int>(onDisk)).arg(static_cast<int>(way));
+            const QString a = Home.path() + "/a.txt";
+            QDir(a).removeRecursively();
+            MakeFile("a.txt", ThreeLines);
+            const QString b = MakeFile("b.txt", "b\n");
+            TfrmMain &w = Restart({a});
+            Type(w.MemoFrame2, "x");
+            if (way == TWay::WorkingFile)
+                w.LoadFrameFromFile(b, w.MemoFrame2, 0, false);
+            if (onDisk == TOnDisk::Folder) {
+                QFile::remove(a);
+                ASSERT_TRUE(QDir().mkpath(a + "/inside"));
+            } else {
+                QFile(a).setPermissions({});
+                if (ReadFile(a) == ThreeLines) {
+                    QFile(a).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                    continue; // root reads any file
+                }
+            }
+            switch (way) {
+            case TWay::Save: w.actSaveFileExecute(); break;
+            case TWay::SaveAll: w.actSaveAllExecute(); break;
+            case TWay::WorkingFile: w.SaveWorkFile(*w.WorkFiles().WorkItemByFileName(a)); break;
+            }
+            EXPECT_TRUE(Prompter.Questions.isEmpty()) << trace.toStdString();
+            ASSERT_EQ(Prompter.Messages.size(), 1) << trace.toStdString();
+            EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: Cannot read \"" + a + "\""))
+                << Prompter.Messages[0].toStdString();
+            if (onDisk == TOnDisk::Folder) {
+                EXPECT_TRUE(QFileInfo(a + "/inside").isDir()) << trace.toStdString();
+            } else {
+                QFile(a).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                EXPECT_EQ(ReadFile(a), ThreeLines) << trace.toStdString();
+            }
+            // The edits are still there to save.
+            EXPECT_EQ(w.WorkFiles().GetModifiedCount() + (w.MemoFrame2->FMemoChanged ? 1 : 0), 1)
+                << trace.toStdString();
+            Prompter.Messages.clear();
+        }
 }
 
 TEST_F(KeepingEditsTest, SaveAllSavesEveryChangedDocument)

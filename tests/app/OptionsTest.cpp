@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -184,6 +185,52 @@ TEST_F(OptionsTest, TheOverlayCoversTheWindowAndCentresTheDialogAtEverySize)
     w.FrameOptions->Button2->click();
     EXPECT_TRUE(w.FrameOptions->isHidden());
     EXPECT_TRUE(editor->hasFocus());
+}
+
+// The overlay stands over the panes: neither the window's menus nor its shortcuts reach the
+// document behind it, and Escape closes it as Cancel does.
+TEST_F(OptionsTest, WhileTheOverlayIsOpenTheWindowsCommandsLeaveThePanesAlone)
+{
+    const QString a = MakeFile("a.txt", "text\n");
+    TfrmMain &w = Start({a});
+    TMemoFrame *pane = w.MemoFrame2;
+    QAction *newFile = nullptr;
+    for (QAction *item : w.menuBar()->actions().constFirst()->menu()->actions())
+        if (item->text() == "New File")
+            newFile = item;
+    ASSERT_NE(newFile, nullptr);
+
+    TOptionsFrame &f = Open(w);
+    f.chkMemoRightMargin->setChecked(true);
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    newFile->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(pane->FPredFileName, a);
+    EXPECT_EQ(pane->TMSFMXMemo1->Text(), "text\n");
+    EXPECT_TRUE(pane->pnlMemoFind->isHidden());
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_FALSE(w.MemoSettings().FMarginVisible);
+    // Whichever control has the keys.
+    for (QWidget *control : std::initializer_list<QWidget *>{f.spinGutterWidth, f.chkGutterVisible, f.edSearchPath,
+                                                             f.cbStylesList, f.TMSFMXMemo1, f.lvPlugins, f.Button1}) {
+        Open(w);
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_TRUE(f.isHidden()) << control->objectName().toStdString();
+        if (f.isVisible())
+            f.Button2->click();
+    }
+
+    // Closed, the overlay gives the commands back.
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(pane->pnlMemoFind->isHidden());
+    newFile->trigger();
+    EXPECT_NE(pane->FPredFileName, a);
 }
 
 TEST_F(OptionsTest, EscapeInAColourPickerClosesItAndKeepsTheOldColour)
