@@ -121,7 +121,9 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
     QString text, name;
     for (const TMark &m : Marks)
         if (bytes.startsWith(QByteArrayView(m.Bom, m.Size))) {
-            QStringDecoder decoder(m.Encoding, QStringConverter::Flag::Stateless);
+            // The mark is already taken off: a U+FEFF that follows it is text, not a second mark.
+            QStringDecoder decoder(m.Encoding, QStringConverter::Flag::Stateless
+                                                   | QStringConverter::Flag::ConvertInitialBom);
             text = decoder.decode(QByteArrayView(bytes).sliced(m.Size));
             if (decoder.hasError()) {
                 error = QStringLiteral("The file is not valid %1 text").arg(QLatin1String(m.Name));
@@ -184,7 +186,8 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
     };
     for (const TTarget &t : Targets)
         if (encoding == QLatin1String(t.Name)) {
-            QStringEncoder encoder(t.Encoding);
+            // The mark is written by hand above: a U+FEFF that starts the text is text.
+            QStringEncoder encoder(t.Encoding, QStringConverter::Flag::ConvertInitialBom);
             QByteArray bytes = QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
             // A character the encoding has no byte for would be written as "?": refused instead.
             if (encoder.hasError())

@@ -66,6 +66,36 @@ TEST_F(DocumentFidelityTest, UnicodeLineEndsAreFoundInTheDecodedText)
     }
 }
 
+TEST_F(DocumentFidelityTest, TextThatStartsWithTheMarkCharacterKeepsIt)
+{
+    // U+FEFF after the byte-order mark is text (a zero-width no-break space), not a second mark.
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Encoding;
+    };
+    const Case cases[] = {
+        {"utf8.txt", QByteArray::fromHex("efbbbfefbbbf78"), "UTF-8"},
+        {"le.txt", QByteArray::fromHex("fffefffe7800"), "UTF-16 LE"},
+        {"be.txt", QByteArray::fromHex("fefffeff0078"), "UTF-16 BE"},
+    };
+    for (const Case &c : cases) {
+        TDecodedText decoded;
+        QString error;
+        ASSERT_TRUE(DecodeDocument(c.Bytes, decoded, error)) << c.Name;
+        EXPECT_EQ(decoded.Text, QString(QChar(0xFEFF)) + "x") << c.Name;
+        EXPECT_EQ(decoded.Encoding, c.Encoding) << c.Name;
+
+        const QString file = MakeFile(c.Name, c.Bytes);
+        TfrmMain &w = Restart({file});
+        TMemoFrame *f = w.MemoFrame2;
+        ASSERT_EQ(f->FPredFileName, file) << c.Name;
+        TouchWithoutChange(f);
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(file).toHex(), c.Bytes.toHex()) << c.Name;
+    }
+}
+
 TEST_F(DocumentFidelityTest, EightBitTextOpensAndSavesByteForByte)
 {
     // Not UTF-8, no byte-order mark: the bytes of an older Pascal source.

@@ -172,6 +172,21 @@ TEST_F(MemIniFileTest, EncodingsSurviveAWrite)
     const QString latin = Write("latin.ini", "[S]\nname=\xE4\n");
     TMemIniFile latin1(latin);
     EXPECT_EQ(latin1.ReadString("S", "name", ""), QString(QChar(0xE4)));
+
+    // U+FEFF after the mark is text, not a second mark: it survives every write (UTF-16 is
+    // written back as UTF-8).
+    const QByteArray marked[] = {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx=1\n"),
+                                 QByteArray::fromHex("fffefffe78003d0031000a00")};
+    for (const QByteArray &bytes : marked) {
+        const QString path = Write("marked.ini", bytes);
+        TMemIniFile ini(path);
+        EXPECT_EQ(ini.ToText(), QString(QChar(0xFEFF)) + "x=1\n");
+        for (int write = 0; write < 2; ++write) {
+            ini.UpdateFile();
+            EXPECT_EQ(Read(path), "\xEF\xBB\xBF\xEF\xBB\xBFx=1\n");
+            EXPECT_EQ(TMemIniFile(path).ToText(), ini.ToText());
+        }
+    }
 }
 
 TEST_F(MemIniFileTest, LineEndsOfAnyKindAreRead)

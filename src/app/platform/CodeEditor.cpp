@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QUrl>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
@@ -19,6 +20,15 @@
 #include <stdexcept>
 
 namespace {
+
+// The editor's bytes are text as they stand: a U+FEFF at their start is a character of the
+// document (QString::fromUtf8 would take it for a byte-order mark and drop it).
+QString FromEditorBytes(QByteArrayView bytes)
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+        .decode(bytes);
+}
 
 enum Margin { GutterMargin = 0, IndicatorMargin = 1, SeparatorMargin = 2, MarginCount = 5 };
 constexpr int IndicatorMarker = 0;
@@ -109,7 +119,7 @@ QString TCodeEditor::Text() const
     QByteArray bytes(length + 1, '\0');
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), static_cast<void *>(bytes.data()));
     bytes.truncate(length);
-    return QString::fromUtf8(bytes);
+    return FromEditorBytes(bytes);
 }
 
 void TCodeEditor::LoadText(const QString &text)
@@ -175,7 +185,7 @@ QByteArray TCodeEditor::LineBytes(int index) const
 
 QString TCodeEditor::Line(int index) const
 {
-    return QString::fromUtf8(LineBytes(index));
+    return FromEditorBytes(LineBytes(index));
 }
 
 QString TCodeEditor::LinesText() const
@@ -244,7 +254,7 @@ int TCodeEditor::CaretX() const
 {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, pos));
-    return static_cast<int>(QString::fromUtf8(RangeBytes(start, pos)).size());
+    return static_cast<int>(FromEditorBytes(RangeBytes(start, pos)).size());
 }
 
 long TCodeEditor::PositionOf(int x, int y) const
@@ -310,7 +320,7 @@ QString TCodeEditor::WordAtPosition(long position) const
         return {};
     const long start = SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L);
     const long end = SendScintilla(SCI_WORDENDPOSITION, static_cast<unsigned long>(position), 1L);
-    return QString::fromUtf8(RangeBytes(start, end));
+    return FromEditorBytes(RangeBytes(start, end));
 }
 
 QString TCodeEditor::WordAt(int x, int y) const

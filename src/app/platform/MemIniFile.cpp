@@ -39,11 +39,13 @@ bool HasLineBreak(const QString &s)
 QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom)
 {
     utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
+    // The mark is taken off here: a U+FEFF that follows it is text, not a second mark.
+    constexpr auto KeepInitialMark = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     if (utf8Bom)
-        return QString::fromUtf8(bytes.mid(3));
+        return QStringDecoder(QStringConverter::Utf8, KeepInitialMark).decode(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                            : QStringConverter::Utf16BE);
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               KeepInitialMark);
         return decoder.decode(bytes.mid(2));
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -370,8 +372,10 @@ void TMemIniFile::UpdateFile() const
 {
     if (!FLoadError.isEmpty())
         throw EIniFileError(FLoadError + QStringLiteral("; it is not overwritten"));
-    QByteArray bytes = ToText().toUtf8();
-    if (FUtf8Bom)
+    const QString text = ToText();
+    QByteArray bytes = text.toUtf8();
+    // Text that starts with U+FEFF needs the mark in front, or it would be read as the mark.
+    if (FUtf8Bom || text.startsWith(QChar(0xFEFF)))
         bytes.prepend("\xEF\xBB\xBF");
     QString reason;
     if (!WriteWholeFile(FFileName, bytes, reason))
