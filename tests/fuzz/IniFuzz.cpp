@@ -1,0 +1,62 @@
+// The settings file: whatever settings.ini holds, once loaded and written it loads again with
+// the same sections, keys and values, and writing it again changes nothing.
+
+#include "FuzzCheck.h"
+#include "OpenFaults.h"
+#include "TempFile.h"
+
+#include "MemIniFile.h"
+
+#include <QRegularExpression>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TEntry {
+    QString Section;
+    QString Key;
+    QString Value;
+    bool operator==(const TEntry &) const = default;
+};
+
+std::vector<TEntry> Entries(const TMemIniFile &ini)
+{
+    std::vector<TEntry> entries;
+    for (const QString &section : ini.ReadSections()) {
+        entries.push_back({section, QString(), QString()});
+        for (const QString &key : ini.ReadSection(section))
+            entries.push_back({section, key, ini.ReadString(section, key, QString())});
+    }
+    return entries;
+}
+
+bool HasEmptySectionHeader(std::string_view bytes)
+{
+    static const QRegularExpression Header(QStringLiteral("^\\s*\\[\\s*\\]"),
+                                           QRegularExpression::MultilineOption);
+    return Header.match(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))).hasMatch();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes = qbfuzz::Bytes(data, size);
+    const QTemporaryDir dir;
+    QString path;
+    if (!dir.isValid() || !qbfuzz::WriteInput(dir, QStringLiteral("settings.ini"), bytes, path))
+        return 0;
+
+    const TMemIniFile first(path);
+    if (!first.LoadError().isEmpty())
+        return 0;
+    first.UpdateFile();
+    const TMemIniFile second(path);
+    qbfuzz::Require(second.LoadError().isEmpty(), "a written settings file loads");
+    if (!qbfuzz::EmptyIniSectionMended && HasEmptySectionHeader(bytes))
+        return 0;
+    qbfuzz::Require(Entries(second) == Entries(first), "sections, keys and values survive a write");
+    qbfuzz::Require(second.ToText() == first.ToText(), "a written settings file is written the same again");
+    return 0;
+}

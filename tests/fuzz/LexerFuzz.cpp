@@ -1,0 +1,58 @@
+// Pascal text to tokens, as `pasparse --tokens` reads a file: the tokens, junk included, cover
+// the text without gap or overlap and the scan ends; skipping junk only ever moves forward.
+// (Places are only computed: a token that spans lines has a negative column by design.)
+
+#include "FuzzCheck.h"
+
+#include "PasParser.Lexer.h"
+#include "PasParser.Text.h"
+
+#include <string>
+
+namespace {
+
+void InitLexer(pas::TpsPasLex &lexer, const std::u16string &text)
+{
+    lexer.AddDefine(u"MSWINDOWS");
+    lexer.InitDefinesDefinedByCompiler();
+    lexer.SetOrigin(text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes = qbfuzz::Bytes(data, size);
+    pas::TextEncoding encoding;
+    const std::size_t bom = pas::DetectByteOrderMark(bytes, encoding);
+    const std::u16string text = pas::DecodeBytes(bytes.substr(bom), encoding);
+    // The lexer takes the text up to its first #0.
+    const std::size_t length = std::min(text.find(u'\0'), text.size());
+
+    pas::TpsPasLex lexer;
+    InitLexer(lexer, text);
+    std::size_t end = 0;
+    for (;;) {
+        qbfuzz::Require(static_cast<std::size_t>(lexer.TokenPos()) == end,
+                        "a token starts where the one before it ended");
+        (void)lexer.PosXY();
+        if (lexer.TokenID() == pas::ptNull)
+            break;
+        qbfuzz::Require(lexer.TokenLen() > 0, "every token but the last has text");
+        end += static_cast<std::size_t>(lexer.TokenLen());
+        lexer.Next();
+    }
+    qbfuzz::Require(end == length, "the tokens cover the whole text");
+
+    pas::TpsPasLex noJunk;
+    InitLexer(noJunk, text);
+    if (noJunk.IsJunk())
+        noJunk.NextNoJunk();
+    int last = -1;
+    while (noJunk.TokenID() != pas::ptNull) {
+        qbfuzz::Require(noJunk.TokenPos() > last, "skipping junk moves forward");
+        last = noJunk.TokenPos();
+        noJunk.NextNoJunk();
+    }
+    return 0;
+}
