@@ -40,14 +40,14 @@ done
 # Comparisons with other programs say "...; skipped" and succeed when what they need is missing;
 # the last line names each one that was skipped, so that none drops out unseen.
 skipped=()
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 echo "== parser against fcl-passrc"
-if output=$(bash "$(dirname "$0")/compare-passrc.sh" "$build"); then
-  echo "$output"
-  if [[ "$output" == *"; skipped" ]]; then
+if bash "$(dirname "$0")/compare-passrc.sh" "$build" | tee "$output"; then
+  if grep -q '; skipped$' "$output"; then
     skipped+=(compare-passrc)
   fi
 else
-  echo "$output"
   echo "$0: compare-passrc failed" >&2
   failed=1
 fi
