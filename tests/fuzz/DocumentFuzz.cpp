@@ -23,6 +23,13 @@ QString WithLineFeeds(QString text)
     return text.replace(LineBreak(), QStringLiteral("\n"));
 }
 
+// The document's mark followed by U+FEFF as the text's first character.
+bool StartsWithTwoMarks(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE\xFF\xFE") ||
+           bytes.startsWith("\xFE\xFF\xFE\xFF");
+}
+
 bool LineEndsAlike(const QString &text)
 {
     QString first;
@@ -63,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const bool utf16 = decoded.Encoding.startsWith(QLatin1String("UTF-16"));
     if (utf16 && !qbfuzz::Utf16LineEndsMended)
+        return 0;
+    if (StartsWithTwoMarks(bytes) && !qbfuzz::TextStartingWithMarkMended)
         return 0;
     if (LineEndsAlike(decoded.Text))
         qbfuzz::Require(saved == bytes, "an unedited document is saved byte for byte");

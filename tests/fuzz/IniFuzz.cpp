@@ -1,5 +1,7 @@
 // The settings file: whatever settings.ini holds, once loaded and written it loads again with
-// the same sections, keys and values, and writing it again changes nothing.
+// the same sections, keys and values, and writing it again changes nothing. (The first write
+// may change the text itself: a UTF-16 file is written as UTF-8, text that was not valid
+// UTF-16 becomes U+FFFD.)
 
 #include "FuzzCheck.h"
 #include "OpenFaults.h"
@@ -57,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!qbfuzz::EmptyIniSectionMended && HasEmptySectionHeader(bytes))
         return 0;
     qbfuzz::Require(Entries(second) == Entries(first), "sections, keys and values survive a write");
-    qbfuzz::Require(second.ToText() == first.ToText(), "a written settings file is written the same again");
+    second.UpdateFile();
+    const TMemIniFile third(path);
+    qbfuzz::Require(third.ToText() == second.ToText(), "a written settings file is written the same again");
     return 0;
 }

@@ -49,8 +49,8 @@ enum class TStrict { Accepted, Refused, Unsure };
 // application keeps a number's text and a string's UTF-16 as they stand.
 TStrict StrictVerdict(const std::string &text)
 {
-    // The strict reader takes #0 for the end of the text.
-    if (text.find('\0') != std::string::npos)
+    // The strict reader takes #0 for the end of the text and passes over a byte-order mark.
+    if (text.find('\0') != std::string::npos || text.starts_with("\xEF\xBB\xBF"))
         return TStrict::Unsure;
     try {
         return nlohmann::json::parse(text).is_discarded() ? TStrict::Refused : TStrict::Accepted;

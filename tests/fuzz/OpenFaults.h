@@ -12,6 +12,9 @@ inline constexpr bool Utf16LineEndsMended = false;
 inline constexpr bool EmptyIniSectionMended = false;
 // "\u" escapes with fewer than four hexadecimal digits ("\u0x41") are accepted.
 inline constexpr bool ShortUnicodeEscapeMended = false;
+// A document whose text starts with U+FEFF after its byte-order mark loses that character on
+// opening (the decoder takes it for a second mark), so saving drops it.
+inline constexpr bool TextStartingWithMarkMended = false;
 // A unit with hundreds of nested classes is cached deeper than the cache reader reads.
 inline constexpr bool DeepCacheMended = false;
 

@@ -1,11 +1,12 @@
 // Syntax-tree XML to the unit model, as the engine reads what the builder wrote, and on to the
-// cache file the engine then writes: whatever unit the reader builds, its cache file reads
-// back as the same unit.
+// cache file the engine then writes: any XML gives a unit, none or the reader's own error, and
+// whatever unit the reader builds, its cache file reads back as the same unit.
 
 #include "FuzzCheck.h"
 #include "OpenFaults.h"
 
 #include "PasParser.Thread.h"
+#include "uParser.h"
 #include "uSerializer.h"
 #include "uSerializerJDO.h"
 #include "uUnit.h"
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view xml = qbfuzz::Bytes(data, size);
     // The engine reads on a thread of its own with the parser's large stack.
     pas::RunWithLargeStack([&] {
-        const std::unique_ptr<ci::TUnit> unit = ci::TUnit::LoadFromASTXml(xml);
+        std::unique_ptr<ci::TUnit> unit;
+        try {
+            unit = ci::TUnit::LoadFromASTXml(xml);
+        } catch (const ci::EReaderError &) {
+            return;
+        }
         if (!unit)
             return;
         const ci::TSerializerJDO serializer;
