@@ -5,8 +5,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
-# Seconds each fuzz target runs: make fuzz FUZZ_TIME=600
+# Seconds each fuzz target runs, and which run (all when empty):
+#   make fuzz FUZZ_TIME=600 FUZZ_TARGETS="JsonFuzz IniFuzz"
 FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
 CMAKE ?= cmake
 # Our own builds treat warnings as errors; plain CMake leaves them warnings.
 OWN_BUILD = -G Ninja -DQB_WERROR=ON
@@ -63,7 +65,7 @@ fuzz: deps
 	@bash scripts/deps.sh --fuzz
 	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS)
-	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME)
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

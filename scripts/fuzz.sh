@@ -2,28 +2,40 @@
 # Runs every fuzz target of a libFuzzer build (make fuzz) for the given seconds, two at a time,
 # starting from its checked-in seeds and former failures, and prints per target its runs, its
 # coverage and any failure with the input libFuzzer saved.
-#   scripts/fuzz.sh BUILD_DIR [SECONDS]
+#   scripts/fuzz.sh BUILD_DIR [SECONDS [TARGET...]]
+# With target names, only those run.
 # New corpus inputs gather in BUILD_DIR/fuzz/corpus/TARGET, failing inputs in
 # BUILD_DIR/fuzz/failures/TARGET; add a failing one to tests/fuzz/TARGET/failures once mended.
 set -euo pipefail
 
-if [[ $# -lt 1 || $# -gt 2 ]]; then
-  echo "usage: $0 BUILD_DIR [SECONDS]" >&2
+if [[ $# -lt 1 ]]; then
+  echo "usage: $0 BUILD_DIR [SECONDS [TARGET...]]" >&2
   exit 2
 fi
 build=$1
 seconds=${2:-60}
+shift $(($# < 2 ? $# : 2))
 parallel=${QB_FUZZ_PARALLEL:-2}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 inputs="$repo/tests/fuzz"
 work="$build/fuzz"
 
 targets=()
-for f in "$build"/tests/fuzz/*Fuzz; do
-  if [[ -f "$f" && -x "$f" ]]; then
-    targets+=("$f")
-  fi
-done
+if [[ $# -gt 0 ]]; then
+  for name in "$@"; do
+    if [[ ! -x "$build/tests/fuzz/$name" ]]; then
+      echo "$0: no fuzz target $name in $build/tests/fuzz" >&2
+      exit 2
+    fi
+    targets+=("$build/tests/fuzz/$name")
+  done
+else
+  for f in "$build"/tests/fuzz/*Fuzz; do
+    if [[ -f "$f" && -x "$f" ]]; then
+      targets+=("$f")
+    fi
+  done
+fi
 if [[ ${#targets[@]} -eq 0 ]]; then
   echo "$0: no fuzz targets in $build/tests/fuzz (build with make fuzz)" >&2
   exit 1
