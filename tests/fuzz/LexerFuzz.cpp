@@ -46,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         qbfuzz::Require(start == end || IsIncludeDirective(std::u16string_view(text).substr(end, start - end)),
                         "only an include directive lies between two tokens");
         (void)lexer.PosXY();
-        if (lexer.TokenID() == pas::ptNull)
+        if (lexer.TokenID() == pas::ptNull) {
+            qbfuzz::Require(start == length, "the scan ends at the end of the text");
             break;
+        }
         qbfuzz::Require(lexer.TokenLen() > 0, "every token but the last has text");
         end = start + static_cast<std::size_t>(lexer.TokenLen());
         lexer.Next();
     }
-    qbfuzz::Require(end <= length, "the tokens stay inside the text");
 
     pas::TpsPasLex noJunk;
     InitLexer(noJunk, text);
