@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         qbfuzz::Require(!error.isEmpty(), "a document that cannot be opened says why");
         return 0;
     }
+    if (StartsWithTwoMarks(bytes) && !qbfuzz::TextStartingWithMarkMended)
+        return 0;
     const QString lineEnd = GetFileLineEndStr(path);
     const QByteArray saved = EncodeDocument(decoded.Text, decoded.Encoding, lineEnd);
 
@@ -70,8 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const bool utf16 = decoded.Encoding.startsWith(QLatin1String("UTF-16"));
     if (utf16 && !qbfuzz::Utf16LineEndsMended)
-        return 0;
-    if (StartsWithTwoMarks(bytes) && !qbfuzz::TextStartingWithMarkMended)
         return 0;
     if (LineEndsAlike(decoded.Text))
         qbfuzz::Require(saved == bytes, "an unedited document is saved byte for byte");

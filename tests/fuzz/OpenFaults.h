@@ -12,8 +12,9 @@ inline constexpr bool Utf16LineEndsMended = false;
 inline constexpr bool EmptyIniSectionMended = false;
 // "\u" escapes with fewer than four hexadecimal digits ("\u0x41") are accepted.
 inline constexpr bool ShortUnicodeEscapeMended = false;
-// A document whose text starts with U+FEFF after its byte-order mark loses that character on
-// opening (the decoder takes it for a second mark), so saving drops it.
+// Text that starts with U+FEFF after the file's byte-order mark loses that character on reading
+// (the decoder takes it for a second mark): a document saves without it, and a settings file
+// whose text starts with it loses it at every write.
 inline constexpr bool TextStartingWithMarkMended = false;
 // A unit with hundreds of nested classes is cached deeper than the cache reader reads.
 inline constexpr bool DeepCacheMended = false;
