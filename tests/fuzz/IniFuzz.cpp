@@ -10,6 +10,7 @@
 #include "MemIniFile.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <utility>
 #include <vector>
 
@@ -33,11 +34,19 @@ std::vector<TEntry> Entries(const TMemIniFile &ini)
     return entries;
 }
 
+// A "[]" line, in UTF-16 or UTF-8 text, with CR, LF or CRLF line ends.
 bool HasEmptySectionHeader(std::string_view bytes)
 {
-    static const QRegularExpression Header(QStringLiteral("^\\s*\\[\\s*\\]"),
-                                           QRegularExpression::MultilineOption);
-    return Header.match(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()))).hasMatch();
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString text;
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF"))
+        text = QStringDecoder(raw.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)
+                   .decode(raw.mid(2));
+    else
+        text = QString::fromUtf8(raw);
+    static const QRegularExpression Header(QStringLiteral("(?:^|[\r\n])\\s*\\[\\s*\\]"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    return Header.match(text).hasMatch();
 }
 
 } // namespace
