@@ -34,16 +34,21 @@ std::vector<TEntry> Entries(const TMemIniFile &ini)
     return entries;
 }
 
-// A "[]" line, in UTF-16 or UTF-8 text, with CR, LF or CRLF line ends.
+// A section header whose name is only blanks ("[]", "[ ]"), with the file read as the settings
+// file reads it: UTF-16 by its mark, else UTF-8, else Latin-1; CR, LF or CRLF line ends.
 bool HasEmptySectionHeader(std::string_view bytes)
 {
     const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text;
-    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF"))
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
         text = QStringDecoder(raw.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)
                    .decode(raw.mid(2));
-    else
-        text = QString::fromUtf8(raw);
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = utf8.decode(raw);
+        if (utf8.hasError())
+            text = QString::fromLatin1(raw);
+    }
     static const QRegularExpression Header(QStringLiteral("(?:^|[\r\n])\\s*\\[\\s*\\]"),
                                            QRegularExpression::UseUnicodePropertiesOption);
     return Header.match(text).hasMatch();
