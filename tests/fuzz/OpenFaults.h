@@ -14,7 +14,8 @@ inline constexpr bool EmptyIniSectionMended = false;
 inline constexpr bool ShortUnicodeEscapeMended = false;
 // Text that starts with U+FEFF after the file's byte-order mark loses that character on reading
 // (the decoder takes it for a second mark): a document saves without it, and a settings file
-// whose text starts with it loses it at every write.
+// whose text starts with it loses it when written, so that what followed it can even become a
+// section header.
 inline constexpr bool TextStartingWithMarkMended = false;
 // A unit with hundreds of nested classes is cached deeper than the cache reader reads.
 inline constexpr bool DeepCacheMended = false;
