@@ -1,21 +1,32 @@
-# Top-level entry points. Build folders: build (release with debug info), build-asan (sanitizers).
+# Top-level entry points. Build folders: build (release with debug info), build-asan (sanitizers),
+# build-release (the optimised build packagers make), build-fuzz (clang and libFuzzer).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs, and which run (all when empty):
+#   make fuzz FUZZ_TIME=600 FUZZ_TARGETS="JsonFuzz IniFuzz"
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
 CMAKE ?= cmake
+# Our own builds treat warnings as errors; plain CMake leaves them warnings.
+OWN_BUILD = -G Ninja -DQB_WERROR=ON
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan release bench fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/deps.sh
 
-# Configuring needs the packages, but must not re-run because of them.
+# Configuring needs the packages, but must not re-run because of them. A folder configured
+# before warnings became an option is configured again once, to turn them back into errors.
 $(BUILD)/build.ninja: | deps
-	$(CMAKE) -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B $(BUILD) $(OWN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: deps $(BUILD)/build.ninja
+	@grep -q '^QB_WERROR:BOOL=ON' $(BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(BUILD) -DQB_WERROR=ON
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -25,11 +36,20 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja: | deps
-	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_BUILD_APP=OFF
+	$(CMAKE) -S . -B $(ASAN_BUILD) $(OWN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_BUILD_APP=OFF
 
+# Replays every fuzz target's seeds and former failures under the sanitizers too.
 test-asan: deps $(ASAN_BUILD)/build.ninja
+	@grep -q '^QB_WERROR:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(ASAN_BUILD) -DQB_WERROR=ON
 	$(CMAKE) --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The build type most packagers use, built whole so that no optimiser-only warning comes back.
+$(RELEASE_BUILD)/build.ninja: | deps
+	$(CMAKE) -S . -B $(RELEASE_BUILD) $(OWN_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+release: deps $(RELEASE_BUILD)/build.ninja
+	$(CMAKE) --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The corpus package first, so that no two package installs run at once.
 bench:
@@ -37,5 +57,15 @@ bench:
 	@$(MAKE) --no-print-directory build
 	bash bench/run.sh $(BUILD)
 
+$(FUZZ_BUILD)/build.ninja:
+	@bash scripts/deps.sh --fuzz
+	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQB_FUZZ=ON
+
+fuzz: deps
+	@bash scripts/deps.sh --fuzz
+	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS)
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

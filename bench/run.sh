@@ -37,9 +37,24 @@ for p in "${programs[@]}"; do
   fi
   echo
 done
+# Comparisons with other programs say "...; skipped" and succeed when what they need is missing;
+# the last line names each one that was skipped, so that none drops out unseen.
+skipped=()
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 echo "== parser against fcl-passrc"
-if ! bash "$(dirname "$0")/compare-passrc.sh" "$build"; then
+if bash "$(dirname "$0")/compare-passrc.sh" "$build" | tee "$output"; then
+  if grep -q '; skipped$' "$output"; then
+    skipped+=(compare-passrc)
+  fi
+else
   echo "$0: compare-passrc failed" >&2
   failed=1
+fi
+echo
+if [[ ${#skipped[@]} -eq 0 ]]; then
+  echo "bench: every comparison ran"
+else
+  echo "bench: comparisons skipped: ${skipped[*]}"
 fi
 exit $failed

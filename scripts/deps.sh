@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and (with --bench) the benchmarks need.
+# Installs the Debian packages the build, the tests and (with --bench) the benchmarks or (with
+# --fuzz) the libFuzzer build need.
 # A quick no-op when everything is already there; otherwise refreshes the package lists and
 # installs what is missing without asking (as root, or through sudo).
 set -euo pipefail
@@ -12,8 +13,9 @@ packages=(g++ cmake ninja-build make pkg-config
 case "${1:-}" in
   "") ;;
   --bench) packages+=(fpc-source fpc) ;;
+  --fuzz) packages+=(clang libclang-rt-dev) ;;
   *)
-    echo "usage: $0 [--bench]" >&2
+    echo "usage: $0 [--bench | --fuzz]" >&2
     exit 2
     ;;
 esac

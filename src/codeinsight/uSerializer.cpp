@@ -364,7 +364,8 @@ bool IsValidUnitName(std::string_view name)
             ++i;
             continue;
         }
-        char32_t codePoint;
+        // Set even where the sequence is malformed: `allowed` is worked out before length is tested.
+        char32_t codePoint = 0;
         const std::size_t length = Utf8SequenceAt(name, i, codePoint);
         const bool allowed = codePoint < 0x80 ? (IsAsciiLetter(c) || c == '_' || (!partStart && IsAsciiDigit(c)))
                                               : codePoint >= 0xA0;

@@ -1,0 +1,1 @@
+9unit AÅ„Û¾LSEIF X}unit B;{$I(FEND}interface impleää

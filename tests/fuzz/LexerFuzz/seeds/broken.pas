@@ -1,0 +1,5 @@
+unit Broken;
+interface
+type T = class(
+implementation
+end.

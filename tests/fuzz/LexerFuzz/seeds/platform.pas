@@ -1,0 +1,1 @@
+{$IFDEF LINUX}Linux{$ELSE}Other{$ENDIF}

@@ -1,0 +1,4 @@
+unit Größe;
+{ a\b
+  }const Index = 'it''s𝄞'#13#10;
+	X = $FF; // end
