@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const pasparse::CheckResult result =
-        pasparse::CheckSource(qbfuzz::Bytes(data, size), "MSWINDOWS", true);
+        pasparse::CheckSource(qbfuzz::Bytes(data, size), "MSWINDOWS", true, false);
     if (!result.ok) {
         qbfuzz::Require(!result.message.empty(), "an error says what is wrong");
         qbfuzz::Require(result.line >= 0 && result.column >= 0, "an error's place is not negative");

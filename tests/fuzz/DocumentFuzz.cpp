@@ -3,7 +3,6 @@
 // for byte, in every encoding the editor tells apart.
 
 #include "FuzzCheck.h"
-#include "OpenFaults.h"
 #include "TempFile.h"
 
 #include "uFileTypeHelper.h"
@@ -21,13 +20,6 @@ const QRegularExpression &LineBreak()
 QString WithLineFeeds(QString text)
 {
     return text.replace(LineBreak(), QStringLiteral("\n"));
-}
-
-// The document's mark followed by U+FEFF as the text's first character.
-bool StartsWithTwoMarks(const QByteArray &bytes)
-{
-    return bytes.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE\xFF\xFE") ||
-           bytes.startsWith("\xFE\xFF\xFE\xFF");
 }
 
 bool LineEndsAlike(const QString &text)
@@ -60,8 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         qbfuzz::Require(!error.isEmpty(), "a document that cannot be opened says why");
         return 0;
     }
-    if (StartsWithTwoMarks(bytes) && !qbfuzz::TextStartingWithMarkMended)
-        return 0;
     const QString lineEnd = GetFileLineEndStr(path);
     const QByteArray saved = EncodeDocument(decoded.Text, decoded.Encoding, lineEnd);
 
@@ -70,9 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qbfuzz::Require(reopened.Encoding == decoded.Encoding, "a saved document keeps its encoding");
     qbfuzz::Require(WithLineFeeds(reopened.Text) == WithLineFeeds(decoded.Text), "a saved document keeps its text");
 
-    const bool utf16 = decoded.Encoding.startsWith(QLatin1String("UTF-16"));
-    if (utf16 && !qbfuzz::Utf16LineEndsMended)
-        return 0;
     if (LineEndsAlike(decoded.Text))
         qbfuzz::Require(saved == bytes, "an unedited document is saved byte for byte");
     return 0;

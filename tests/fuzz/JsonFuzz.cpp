@@ -3,11 +3,9 @@
 // keeps inside strings and the nesting it refuses.
 
 #include "FuzzCheck.h"
-#include "OpenFaults.h"
 
 #include "JsonValue.h"
 
-#include <QRegularExpression>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -62,12 +60,6 @@ TStrict StrictVerdict(const std::string &text)
     }
 }
 
-bool HasShortUnicodeEscape(const QString &text)
-{
-    static const QRegularExpression Short(QStringLiteral("\\\\u(?![0-9A-Fa-f]{4})"));
-    return Short.match(text).hasMatch();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -79,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const TStrict strict = StrictVerdict(EscapeRawControls(text.toStdString()));
     if (value) {
-        const bool known = !qbfuzz::ShortUnicodeEscapeMended && HasShortUnicodeEscape(text);
-        qbfuzz::Require(strict != TStrict::Refused || known, "what the reader takes is JSON");
+        qbfuzz::Require(strict != TStrict::Refused, "what the reader takes is JSON");
     } else {
         qbfuzz::Require(!error.isEmpty(), "a refused text has a reason");
         const bool tooDeep = error.contains(QLatin1String("too deep"));

@@ -3,7 +3,6 @@
 // whatever unit the reader builds, its cache file reads back as the same unit.
 
 #include "FuzzCheck.h"
-#include "OpenFaults.h"
 
 #include "PasParser.Thread.h"
 #include "uParser.h"
@@ -31,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::unique_ptr<ci::TUnit> again;
         try {
             again = serializer.UnMarshal(cache);
-        } catch (const ci::ECacheError &error) {
-            const bool tooDeep = std::string_view(error.what()).find("nested deeper") != std::string_view::npos;
-            if (tooDeep && !qbfuzz::DeepCacheMended)
-                return;
+        } catch (const ci::ECacheError &) {
             qbfuzz::Require(false, "the cache file of a unit read from XML reads back");
         }
         qbfuzz::Require(again != nullptr, "the cache file of a unit read from XML reads back");
