@@ -51,6 +51,20 @@ constexpr TFileTypeRow FileTypeTable[] = {
 };
 static_assert(std::size(FileTypeTable) == 78);
 
+// Decodes bytes that carry no mark (any mark is taken off before), so a U+FEFF at their start
+// is text. True only when every byte is part of the text: a sequence cut short at the end is
+// dropped by the decoder without an error, so the text must encode back to the same bytes.
+bool DecodeWhole(QStringConverter::Encoding encoding, QByteArrayView bytes, QString &text)
+{
+    constexpr auto Flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder(encoding, Flags);
+    text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    QStringEncoder encoder(encoding, Flags);
+    return QByteArrayView(QByteArray(encoder.encode(text))) == bytes;
+}
+
 } // namespace
 
 TFileType TFileTypeHelper::FileType(const QString &fileName)
@@ -121,11 +135,7 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
     QString text, name;
     for (const TMark &m : Marks)
         if (bytes.startsWith(QByteArrayView(m.Bom, m.Size))) {
-            // The mark is already taken off: a U+FEFF that follows it is text, not a second mark.
-            QStringDecoder decoder(m.Encoding, QStringConverter::Flag::Stateless
-                                                   | QStringConverter::Flag::ConvertInitialBom);
-            text = decoder.decode(QByteArrayView(bytes).sliced(m.Size));
-            if (decoder.hasError()) {
+            if (!DecodeWhole(m.Encoding, QByteArrayView(bytes).sliced(m.Size), text)) {
                 error = QStringLiteral("The file is not valid %1 text").arg(QLatin1String(m.Name));
                 return false;
             }
@@ -133,11 +143,9 @@ bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &err
             break;
         }
     if (name.isEmpty()) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = utf8.decode(bytes);
         name = QStringLiteral("default");
         // Older sources are often 8-bit text; read so, every byte survives a save.
-        if (utf8.hasError()) {
+        if (!DecodeWhole(QStringConverter::Utf8, bytes, text)) {
             text = QString::fromLatin1(bytes);
             name = QLatin1String(Latin8BitEncoding);
         }

@@ -96,6 +96,32 @@ TEST_F(DocumentFidelityTest, TextThatStartsWithTheMarkCharacterKeepsIt)
     }
 }
 
+TEST_F(DocumentFidelityTest, UnicodeTextCutInsideACharacterIsRefused)
+{
+    // A lone last byte of UTF-16 would be dropped without a word, and the save would lose it.
+    struct Case {
+        QByteArray Bytes;
+        const char *Error;
+    };
+    const Case cases[] = {
+        {QByteArray::fromHex("fffe61000a"), "The file is not valid UTF-16 LE text"},
+        {QByteArray::fromHex("feff0061000a0a"), "The file is not valid UTF-16 BE text"},
+        {QByteArray::fromHex("efbbbf61e2"), "The file is not valid UTF-8 text"},
+    };
+    for (const Case &c : cases) {
+        TDecodedText decoded;
+        QString error;
+        EXPECT_FALSE(DecodeDocument(c.Bytes, decoded, error)) << c.Error;
+        EXPECT_EQ(error, c.Error);
+    }
+    // Without a mark, bytes that end inside a UTF-8 sequence are 8-bit text, every byte kept.
+    TDecodedText decoded;
+    QString error;
+    ASSERT_TRUE(DecodeDocument("caf\xE9", decoded, error));
+    EXPECT_EQ(decoded.Encoding, "ISO-8859-1");
+    EXPECT_EQ(decoded.Text, QString::fromLatin1("caf\xE9"));
+}
+
 TEST_F(DocumentFidelityTest, EightBitTextOpensAndSavesByteForByte)
 {
     // Not UTF-8, no byte-order mark: the bytes of an older Pascal source.
