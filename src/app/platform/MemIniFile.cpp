@@ -415,8 +415,7 @@ void TMemIniFile::KeepCopyOfNonText() const
     }
     throw EIniFileError(QStringLiteral("\"%1\" is not text, and every name for a copy of it is taken up to \"%1.bad.%2\"; "
                                        "it is not overwritten")
-                            .arg(FFileName)
-                            .arg(MaxNumber));
+                            .arg(FFileName, QString::number(MaxNumber)));
 }
 
 void TMemIniFile::UpdateFile() const
