@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -172,15 +171,8 @@ bool CanEncodeDocument(const QString &text, const QString &encoding)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd)
+QByteArray EncodeDocument(const QString &text, const QString &encoding)
 {
-    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString joined = text;
-    const QString end = lineEnd == QLatin1String("CRLF") ? QStringLiteral("\r\n")
-                        : lineEnd == QLatin1String("CR") ? QStringLiteral("\r")
-                                                          : QStringLiteral("\n");
-    joined.replace(LineBreak, end);
-
     struct TTarget {
         const char *Name;
         QStringConverter::Encoding Encoding;
@@ -196,14 +188,14 @@ QByteArray EncodeDocument(const QString &text, const QString &encoding, const QS
         if (encoding == QLatin1String(t.Name)) {
             // The mark is written by hand above: a U+FEFF that starts the text is text.
             QStringEncoder encoder(t.Encoding, QStringConverter::Flag::ConvertInitialBom);
-            QByteArray bytes = QByteArray(t.Bom) + QByteArray(encoder.encode(joined));
+            QByteArray bytes = QByteArray(t.Bom) + QByteArray(encoder.encode(text));
             // A character the encoding has no byte for would be written as "?": refused instead.
             if (encoder.hasError())
                 throw std::runtime_error(
                     QStringLiteral("The text holds characters that %1 cannot store").arg(encoding).toStdString());
             return bytes;
         }
-    return joined.toUtf8();
+    return text.toUtf8();
 }
 
 void WriteWholeFile(const QString &fileName, const QByteArray &bytes)

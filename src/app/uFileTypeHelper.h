@@ -48,10 +48,11 @@ bool DecodeFile(const QString &fileName, TDecodedText &decoded, QString &error);
 // some).
 bool CanEncodeDocument(const QString &text, const QString &encoding);
 
-// The bytes of a document: its lines joined by the line end ("CRLF", "CR", otherwise LF), in
-// its encoding with the byte-order mark that encoding carries. Throws std::runtime_error when
-// the encoding cannot hold a character of the text.
-QByteArray EncodeDocument(const QString &text, const QString &encoding, const QString &lineEnd);
+// The bytes of a document: its text with every line break as it stands (a file may mix them,
+// and lines nobody touched must come back as they were read), in its encoding with the
+// byte-order mark that encoding carries. Throws std::runtime_error when the encoding cannot
+// hold a character of the text.
+QByteArray EncodeDocument(const QString &text, const QString &encoding);
 
 // Writes the bytes whole or not at all (WholeFileWriter.h). Throws std::runtime_error naming
 // the file.

@@ -83,13 +83,6 @@ bool IsFormExtension(const QString &extension)
     return false;
 }
 
-void SetEolMode(TCodeEditor &editor, const QString &lineEnd)
-{
-    editor.setEolMode(lineEnd == QLatin1String("CRLF") ? QsciScintilla::EolWindows
-                      : lineEnd == QLatin1String("CR")  ? QsciScintilla::EolMac
-                                                        : QsciScintilla::EolUnix);
-}
-
 } // namespace
 
 void TfrmMain::actOpenFileExecute()
@@ -230,7 +223,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FMemoChanged = changed;
             frame->FFileChanged = twin->FFileChanged;
             frame->FEncoding = twin->FEncoding;
-            frame->FCRLF = twin->FCRLF;
+            frame->SetLineEnd(twin->FCRLF);
             frame->FDiskDigest = twin->FDiskDigest;
         } else if (parked) {
             item->MarkTaken();
@@ -247,10 +240,10 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
                 QString error;
                 const bool read = DecodeFile(fileName, onDisk, error);
                 frame->FEncoding = read ? onDisk.Encoding : QStringLiteral("default");
-                frame->FCRLF = read ? onDisk.LineEnd : QString();
+                frame->SetLineEnd(read ? onDisk.LineEnd : QString());
             } else {
                 frame->FEncoding = item->FEncoding;
-                frame->FCRLF = item->FCRLF;
+                frame->SetLineEnd(item->FCRLF);
             }
         } else {
             editor->LoadText(decoded.Text);
@@ -260,9 +253,8 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FFileChanged = false;
             frame->FEncoding = decoded.Encoding;
             frame->FDiskDigest = digest;
-            frame->FCRLF = decoded.LineEnd;
+            frame->SetLineEnd(decoded.LineEnd);
         }
-        SetEolMode(*editor, frame->FCRLF);
         ShowFileName(fileName);
         lbEncoding->setText(frame->FEncoding);
         lbCRLF->setText(frame->FCRLF);
@@ -398,8 +390,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     target->FDiskDigest.clear();
     // A new document is UTF-8 with LF, not whatever the pane showed before.
     target->FEncoding = QStringLiteral("default");
-    target->FCRLF = QStringLiteral("LF");
-    SetEolMode(*editor, target->FCRLF);
+    target->SetLineEnd(QStringLiteral("LF"));
     lbEncoding->setText(target->FEncoding);
     lbCRLF->setText(target->FCRLF);
     editor->SetCaret(0, 0);

@@ -307,7 +307,7 @@ void TfrmMain::ReloadFromDisk(TMemoFrame &frame, bool keepUndo)
     frame.FMemoChanged = false;
     frame.FFileChanged = false;
     frame.FEncoding = decoded.Encoding;
-    frame.FCRLF = decoded.LineEnd;
+    frame.SetLineEnd(decoded.LineEnd);
     frame.FDiskDigest = ContentDigest(bytes);
     if (TWorkItem *item = FWorkFiles->WorkItemByFileName(path))
         item->TakeWrittenText(frame);
@@ -329,6 +329,7 @@ void TfrmMain::DropEdits(TMemoFrame &frame)
         const QByteArray bytes = file.readAll();
         if (DecodeDocument(bytes, decoded, error)) {
             frame.FEncoding = decoded.Encoding;
+            frame.SetLineEnd(decoded.LineEnd);
             frame.FDiskDigest = ContentDigest(bytes);
             shown = true;
         }
@@ -343,6 +344,10 @@ void TfrmMain::DropEdits(TMemoFrame &frame)
     frame.FMemoChanged = false;
     if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame.FPredFileName))
         item->TakeWrittenText(frame);
+    if (&frame == FSelectedFrame) {
+        lbEncoding->setText(frame.FEncoding);
+        lbCRLF->setText(frame.FCRLF);
+    }
     RequestActionUpdate();
 }
 

@@ -167,6 +167,14 @@ void TMemoFrame::CreateComponents()
     ListView1->installEventFilter(this);
 }
 
+void TMemoFrame::SetLineEnd(const QString &lineEnd)
+{
+    FCRLF = lineEnd;
+    TMSFMXMemo1->setEolMode(lineEnd == QLatin1String("CRLF") ? QsciScintilla::EolWindows
+                            : lineEnd == QLatin1String("CR")  ? QsciScintilla::EolMac
+                                                              : QsciScintilla::EolUnix);
+}
+
 void TMemoFrame::SaveMemoLines(const QString &fileName)
 {
     const QString name = fileName.isEmpty() ? FPredFileName : fileName;
@@ -174,7 +182,7 @@ void TMemoFrame::SaveMemoLines(const QString &fileName)
     DoOnAfterSave();
     if (name.isEmpty())
         throw std::runtime_error("No file name to save to");
-    const QByteArray bytes = EncodeDocument(TMSFMXMemo1->Text(), FEncoding, FCRLF);
+    const QByteArray bytes = EncodeDocument(TMSFMXMemo1->Text(), FEncoding);
     WriteWholeFile(name, bytes);
     FDiskDigest = ContentDigest(bytes);
     FFileChanged = false;

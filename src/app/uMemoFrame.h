@@ -54,6 +54,7 @@ public:
     bool FFileChanged = false;
     QString FPredFileName;
     QString FEncoding;
+    // The line end the status bar shows and a typed line break inserts; set through SetLineEnd.
     QString FCRLF;
     QString FSaveFileName;
     // The digest of the file as the text was read from it or last written to it; empty for a
@@ -62,8 +63,12 @@ public:
     TGotoKind FGotoKind = TGotoKind::gkFile;
     std::function<void(TMemoFrame &)> FOnAfterSave;
 
+    // The document's line end ("CRLF", "CR", otherwise LF) for the line breaks typed or pasted
+    // from now on; the line ends already in the text stay as they are.
+    void SetLineEnd(const QString &lineEnd);
     // Writes the editor's text to the file (the pane's document when the name is empty) in the
-    // document's encoding and line ends, whole or not at all; the after-save event runs first.
+    // document's encoding, its line ends as they stand, whole or not at all; the after-save
+    // event runs first.
     // Throws std::runtime_error when the file cannot be written.
     void SaveMemoLines(const QString &fileName = QString());
     void DoOnAfterSave();

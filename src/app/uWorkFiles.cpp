@@ -188,7 +188,7 @@ void TWorkItem::SetModified(bool value)
 
 void TWorkItem::SaveToFile(const QString &fileName)
 {
-    const QByteArray bytes = EncodeDocument(FStream, FEncoding, FCRLF);
+    const QByteArray bytes = EncodeDocument(FStream, FEncoding);
     WriteWholeFile(fileName, bytes);
     FDiskDigest = ContentDigest(bytes);
 }

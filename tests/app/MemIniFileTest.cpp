@@ -189,6 +189,66 @@ TEST_F(MemIniFileTest, EncodingsSurviveAWrite)
     }
 }
 
+TEST_F(MemIniFileTest, AFileThatIsNotTextIsKeptBesideBeforeItIsReplaced)
+{
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        bool Kept; // a copy is made before the file is written over
+    };
+    const Case cases[] = {
+        {"random bytes", QByteArray::fromHex("8f00d2e31b9c07ff41fe5d0a13c8"), true},
+        {"NUL characters in UTF-8", QByteArray("[S]\nk=v\0\0\n", 10), true},
+        {"UTF-8 mark, then no UTF-8", "\xEF\xBB\xBF[S]\nk=\xFF\n", true},
+        {"UTF-16 mark, cut inside a character", QByteArray::fromHex("fffe5b0053005d000a"), true},
+        {"8-bit text", "[S]\nname=caf\xE9\n", false},
+        {"UTF-8 with Windows line ends", "[S]\r\nk=v\tw\r\n", false},
+        {"UTF-16 text", QByteArray::fromHex("fffe5b0053005d000a006b003d0076000a00"), false},
+        {"empty", "", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = Write("case.ini", c.Bytes);
+        QFile::remove(path + ".bad");
+        TMemIniFile ini(path);
+        EXPECT_TRUE(ini.LoadError().isEmpty()) << c.Name;
+        ini.WriteString("Theme", "Index", "1");
+        ini.UpdateFile();
+        EXPECT_EQ(TMemIniFile(path).ReadString("Theme", "Index", ""), "1") << c.Name;
+        EXPECT_EQ(QFileInfo::exists(path + ".bad"), c.Kept) << c.Name;
+        if (c.Kept) {
+            EXPECT_EQ(Read(path + ".bad").toHex(), c.Bytes.toHex()) << c.Name;
+        }
+        // The file now reads as text: later updates keep no second copy.
+        ini.UpdateFile();
+        TMemIniFile(path).UpdateFile();
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).filter("case.ini").size(), c.Kept ? 2 : 1) << c.Name;
+    }
+}
+
+TEST_F(MemIniFileTest, AnOlderCopyOfAFileThatWasNotTextIsNotWrittenOver)
+{
+    const QByteArray older = QByteArray::fromHex("00ff00ff");
+    const QByteArray newer = QByteArray::fromHex("01fe01fe");
+    const QString path = Write("s.ini", newer);
+    Write("s.ini.bad", older);
+    TMemIniFile ini(path);
+    ini.WriteString("S", "k", "v");
+    ini.UpdateFile();
+    EXPECT_EQ(TMemIniFile(path).ReadString("S", "k", ""), "v");
+    EXPECT_EQ(Read(path + ".bad"), older);
+    EXPECT_EQ(Read(path + ".bad.1"), newer);
+
+    // With every name taken, the file is left as it was.
+    const QString full = Write("full.ini", newer);
+    Write("full.ini.bad", older);
+    for (int i = 1; i <= 99; ++i)
+        Write(QStringLiteral("full.ini.bad.%1").arg(i).toUtf8().constData(), older);
+    TMemIniFile refused(full);
+    refused.WriteString("S", "k", "v");
+    EXPECT_THROW(refused.UpdateFile(), EIniFileError);
+    EXPECT_EQ(Read(full), newer);
+}
+
 TEST_F(MemIniFileTest, LineEndsOfAnyKindAreRead)
 {
     TMemIniFile ini(Write("crlf.ini", "[A]\r\nx=1\r\n[B]\ry=2\r"));

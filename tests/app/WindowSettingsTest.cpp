@@ -106,4 +106,22 @@ TEST_F(WindowSettingsTest, ASettingsFileInAFolderClosedToNewFilesIsWrittenInPlac
         GTEST_SKIP() << "this user may write into any folder";
 }
 
+TEST_F(WindowSettingsTest, ASettingsFileThatIsNotTextIsKeptBesideWhenItIsWritten)
+{
+    const QByteArray junk = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200ff00fe7f80");
+    WriteSettings(junk);
+    TfrmMain &w = Start();
+    w.actLightThemeExecute();
+    ASSERT_TRUE(Close());
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+    EXPECT_EQ(ReadFile(SettingsPath() + ".bad").toHex(), junk.toHex());
+    EXPECT_TRUE(ReadFile(SettingsPath()).contains("[Theme]\nIndex=1\n"));
+
+    // The settings now read as settings: the next close keeps no copy of them.
+    Restart();
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(QDir(UserFolder()).entryList(QDir::Files).filter("settings").size(), 2);
+    EXPECT_EQ(ReadFile(SettingsPath() + ".bad").toHex(), junk.toHex());
+}
+
 } // namespace

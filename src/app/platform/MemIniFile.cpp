@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,25 +36,43 @@ bool HasLineBreak(const QString &s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
+// Control characters that no settings text holds (line breaks and tabs are text).
+bool HoldsControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
+}
+
 // Text of an INI file: a byte-order mark decides; otherwise UTF-8 when the bytes are valid
-// UTF-8, else Latin-1, which maps every byte to a character so nothing is lost.
-QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom)
+// UTF-8, else Latin-1, which maps every byte to a character so nothing is lost. isText is
+// false for bytes not valid in the encoding their mark names, and for text holding control
+// characters: what is read then is not what the file holds, and writing it back converts it.
+QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom, bool &isText)
 {
     utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
     // The mark is taken off here: a U+FEFF that follows it is text, not a second mark.
     constexpr auto KeepInitialMark = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-    if (utf8Bom)
-        return QStringDecoder(QStringConverter::Utf8, KeepInitialMark).decode(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               KeepInitialMark);
-        return decoder.decode(bytes.mid(2));
+    QString text;
+    bool valid = true;
+    if (utf8Bom || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const auto encoding = utf8Bom                      ? QStringConverter::Utf8
+                              : bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16BE;
+        const QByteArray body = bytes.mid(utf8Bom ? 3 : 2);
+        QStringDecoder decoder(encoding, KeepInitialMark);
+        text = decoder.decode(body);
+        // A sequence cut short at the end is dropped without an error: only text that encodes
+        // back to the same bytes was read whole.
+        valid = !decoder.hasError() && QByteArray(QStringEncoder(encoding, KeepInitialMark).encode(text)) == body;
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = QString::fromLatin1(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    isText = valid && !HoldsControlCharacters(text);
+    return text;
 }
 
 } // namespace
@@ -69,7 +89,12 @@ TMemIniFile::TMemIniFile(QString fileName) : FFileName(std::move(fileName))
                                                        : QStringLiteral("not a regular file"));
         return;
     }
-    Parse(DecodeIniBytes(file.readAll(), FUtf8Bom));
+    const QByteArray bytes = file.readAll();
+    bool isText = true;
+    const QString text = DecodeIniBytes(bytes, FUtf8Bom, isText);
+    Parse(text, !isText);
+    if (!isText)
+        FNonTextBytes = bytes;
 }
 
 void TMemIniFile::TSection::AddLine(TLine line)
@@ -107,7 +132,7 @@ void TMemIniFile::ReindexSections()
             IndexFirst(FSectionIndex, FSections[i].Name, i);
 }
 
-void TMemIniFile::Parse(const QString &text)
+void TMemIniFile::Parse(const QString &text, bool dropControlLines)
 {
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -119,7 +144,7 @@ void TMemIniFile::Parse(const QString &text)
     bool inSection = false;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
-        if (line.isEmpty())
+        if (line.isEmpty() || (dropControlLines && HoldsControlCharacters(line)))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
@@ -368,10 +393,37 @@ QString TMemIniFile::ToText() const
     return text;
 }
 
+void TMemIniFile::KeepCopyOfNonText() const
+{
+    constexpr int MaxNumber = 99;
+    for (int number = 0; number <= MaxNumber; ++number) {
+        const QString copy = FFileName + QStringLiteral(".bad")
+                             + (number == 0 ? QString() : QStringLiteral(".%1").arg(number));
+        const QFileInfo info(copy);
+        if (info.exists() || info.isSymLink()) {
+            QFile kept(copy);
+            if (info.isFile() && kept.open(QIODevice::ReadOnly) && kept.readAll() == FNonTextBytes)
+                return;
+            continue;
+        }
+        QString reason;
+        if (!WriteWholeFile(copy, FNonTextBytes, reason))
+            throw EIniFileError(QStringLiteral("\"%1\" is not text, and no copy of it could be kept as \"%2\": %3; "
+                                               "it is not overwritten")
+                                    .arg(FFileName, copy, reason));
+        return;
+    }
+    throw EIniFileError(QStringLiteral("\"%1\" is not text, and every name for a copy of it is taken up to \"%1.bad.%2\"; "
+                                       "it is not overwritten")
+                            .arg(FFileName, QString::number(MaxNumber)));
+}
+
 void TMemIniFile::UpdateFile() const
 {
     if (!FLoadError.isEmpty())
         throw EIniFileError(FLoadError + QStringLiteral("; it is not overwritten"));
+    if (!FNonTextBytes.isEmpty())
+        KeepCopyOfNonText();
     const QString text = ToText();
     QByteArray bytes = text.toUtf8();
     // Text that starts with U+FEFF needs the mark in front, or it would be read as the mark.

@@ -3,6 +3,7 @@
 // atomically, by one update. Sections and keys are matched without regard to case and kept in
 // file order; keys and comments that nobody reads are written back as they were.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,10 @@ public:
 class TMemIniFile {
 public:
     // A missing file gives an empty one. A file that exists but cannot be read is remembered as
-    // such: reads give their defaults and UpdateFile refuses to replace it.
+    // such: reads give their defaults and UpdateFile refuses to replace it. In a file that is
+    // not text (bytes not valid in the encoding they are read in, or control characters other
+    // than tab and line breaks) the lines that hold control characters are no settings and are
+    // dropped; the rest is read, and the file is kept beside before it is replaced.
     explicit TMemIniFile(QString fileName);
 
     const QString &FileName() const { return FFileName; }
@@ -54,7 +58,9 @@ public:
     QString ToText() const;
     // Writes the whole file at once (through a temporary file beside it, or in place where
     // none can be made, WholeFileWriter.h); throws EIniFileError when that fails, the old file
-    // then being as it was.
+    // then being as it was. A file that was not text is first copied to the first of
+    // "<name>.bad", "<name>.bad.1" ... "<name>.bad.99" that is free or holds its bytes already,
+    // so that no older copy is written over; with no copy made, the file is not replaced.
     void UpdateFile() const;
 
 private:
@@ -77,7 +83,8 @@ private:
         void Reindex();
     };
 
-    void Parse(const QString &text);
+    void Parse(const QString &text, bool dropControlLines);
+    void KeepCopyOfNonText() const;
     TSection &AddSection(const QString &name, bool header);
     void ReindexSections();
     const TSection *FindSection(const QString &name) const;
@@ -88,6 +95,8 @@ private:
     QString FFileName;
     QString FLoadError;
     bool FUtf8Bom = false;
+    // The bytes of a file that was not text; empty for any other.
+    QByteArray FNonTextBytes;
     std::vector<TSection> FSections;
     // Case-folded section name to its index in FSections; headed sections only.
     QHash<QString, std::size_t> FSectionIndex;

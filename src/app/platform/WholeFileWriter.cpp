@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,13 +39,34 @@ bool WriteInPlace(const QString &fileName, const QByteArray &bytes, QString &rea
     return false;
 }
 
+// Gives the new file the old one's owner and group. Only root may give a file away; anyone may
+// give it one of the user's own groups; whatever this user may not set stays the user's, as
+// it would for a new file.
+void TakeOwner(int handle, const struct stat &old)
+{
+    struct stat now {};
+    if (::fstat(handle, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid))
+        return;
+    if (::fchown(handle, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
+        (void)::fchown(handle, static_cast<uid_t>(-1), old.st_gid);
+}
+
 } // namespace
 
 bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &reason)
 {
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(fileName).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // A new file in place of one with other names would leave those names on the old bytes.
+    if (exists && old.st_nlink > 1)
+        return WriteInPlace(fileName, bytes, reason);
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
+    if (file.open(QIODevice::WriteOnly)) {
+        if (exists)
+            TakeOwner(file.handle(), old);
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
     QString failure = file.errorString();
     file.cancelWriting();
     // The temporary file could not be made or put in place (a folder closed to new files, a

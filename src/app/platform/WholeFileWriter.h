@@ -4,9 +4,12 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes the bytes to a temporary file beside the file and renames it over the file. When no
-// temporary file can be made there (a folder the user may not write to, a name too long to
-// take a suffix) an existing file is written in place instead; should that write fail, the old
-// bytes are put back. False, with the reason, when the file could not be written; the old file
-// is then as it was.
+// Writes the bytes to a temporary file beside the file and renames it over the file; the new
+// file takes the old one's owner and group where this user may give them, as it takes its
+// mode. A file known by more than one name (hard links) is written in place instead, so that
+// every name shows the new bytes, and so is an existing file when no temporary file can be
+// made beside it (a folder the user may not write to, a name too long to take a suffix);
+// should a write in place fail, the old bytes are put back. A symbolic link is followed: the
+// file it names is written. False, with the reason, when the file could not be written; the
+// old file is then as it was.
 bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &reason);
