@@ -65,6 +65,15 @@ QString SaveFilterText()
     return parts.join(QLatin1Char('|'));
 }
 
+// The entry (from 1) whose pattern takes the extension, ignoring case; 0 when none does.
+int SaveFilterIndexOf(const QString &extension)
+{
+    for (std::size_t i = 0; i < std::size(SaveFilter); ++i)
+        if (QLatin1String(SaveFilter[i].Pattern).mid(1).compare(extension, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 // The extension of a name with its dot: the text from the last dot of the file name.
 QString ExtensionOf(const QString &fileName)
 {
@@ -410,12 +419,7 @@ bool TfrmMain::SaveAs(TMemoFrame *frame)
 {
     if (!frame)
         frame = FSelectedFrame;
-    if (!frame)
-        return false;
-    const TFileDialogResult result = AskSaveAsFileName(frame->FPredFileName);
-    if (!result.Accepted)
-        return false;
-    return MemoSaveFile(frame, result.FileName, result.FilterIndex);
+    return frame && SaveFrame(*frame, {.AskName = true});
 }
 
 TFileDialogResult TfrmMain::AskSaveAsFileName(const QString &documentName)
@@ -427,13 +431,32 @@ TFileDialogResult TfrmMain::AskSaveAsFileName(const QString &documentName)
     request.Folder = document.absoluteDir().exists() ? document.absolutePath() : FActiveProjectDir;
     request.Filter = SaveFilterText();
     request.FilterIndex = FSaveFilterIndex;
+    // The dialog opens on the document's own kind; a kind the list lacks is added to it for
+    // this once, after the fixed entries. A new document has no kind yet: the last choice
+    // stands.
+    const int fixedCount = static_cast<int>(std::size(SaveFilter));
+    const QString extension = ExtensionOf(documentName);
+    QString ownExtension;
+    if (extension.size() > 1) {
+        request.FilterIndex = SaveFilterIndexOf(extension);
+        if (request.FilterIndex == 0) {
+            ownExtension = extension;
+            request.Filter += QStringLiteral("|%1 file (*%2)|*%2").arg(extension.mid(1).toUpper(), extension);
+            request.FilterIndex = fixedCount + 1;
+        }
+    }
     TFileDialogResult result = FPrompter.SaveFileDialog(request);
     if (!result.Accepted || result.FileName.isEmpty())
         return {};
-    FSaveFilterIndex = result.FilterIndex;
-    if (ExtensionOf(result.FileName).isEmpty() && result.FilterIndex >= 1
-        && result.FilterIndex <= static_cast<int>(std::size(SaveFilter))) {
-        result.FileName += QLatin1String(SaveFilter[result.FilterIndex - 1].DefaultExtension);
+    QString defaultExtension;
+    if (result.FilterIndex >= 1 && result.FilterIndex <= fixedCount) {
+        FSaveFilterIndex = result.FilterIndex;
+        defaultExtension = QLatin1String(SaveFilter[result.FilterIndex - 1].DefaultExtension);
+    } else if (result.FilterIndex == fixedCount + 1) {
+        defaultExtension = ownExtension;
+    }
+    if (ExtensionOf(result.FileName).isEmpty() && !defaultExtension.isEmpty()) {
+        result.FileName += defaultExtension;
         // The dialog asked about the name as typed, not about the one the extension makes.
         if (QFileInfo::exists(result.FileName)
             && FPrompter.MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(result.FileName),
@@ -442,42 +465,4 @@ TFileDialogResult TfrmMain::AskSaveAsFileName(const QString &documentName)
             return {};
     }
     return result;
-}
-
-bool TfrmMain::MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex)
-{
-    if (ExtensionOf(fileName).isEmpty() && filterIndex >= 1 && filterIndex <= static_cast<int>(std::size(SaveFilter)))
-        fileName += QLatin1String(SaveFilter[filterIndex - 1].DefaultExtension);
-    if (!frame || !frame->TMSFMXMemo1)
-        return false;
-    OfferUtf8(*frame);
-    try {
-        frame->SaveMemoLines(fileName);
-        const QString oldName = frame->FPredFileName;
-        // Edits parked by a pane that left the document are not this pane's: they stay
-        // changed, under the old name.
-        TWorkItem *parked = FWorkFiles->WorkItemByFileName(oldName);
-        const bool othersEdits = parked && parked->HoldsUntakenEdits();
-        if (parked && !othersEdits)
-            parked->SetModified(false);
-        frame->TMSFMXMemo1->ClearUndoRedo();
-        frame->TMSFMXMemo1->SetModified(false);
-        frame->FMemoChanged = false;
-        if (!othersEdits)
-            FWorkFiles->RenameWorkItem(oldName, fileName, frame->Tag());
-        frame->FPredFileName = fileName;
-        const QFileInfo saved(fileName);
-        frame->lbFileName->setText(saved.fileName());
-        frame->lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
-        if (TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName))
-            item->TakeWrittenText(*frame);
-        TellOtherPanesOfSave(*frame);
-        WatchSavedAs(oldName, fileName);
-        RequestActionUpdate();
-        return true;
-    } catch (const std::exception &e) {
-        frame->FMemoChanged = true;
-        FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
 }

@@ -47,23 +47,6 @@ bool HasExtension(const QString &fileName)
 
 } // namespace
 
-void TfrmMain::SaveDocument(TMemoFrame &frame)
-{
-    try {
-        frame.SaveMemoLines();
-    } catch (...) {
-        frame.FMemoChanged = true;
-        throw;
-    }
-    frame.TMSFMXMemo1->ClearUndoRedo();
-    frame.TMSFMXMemo1->SetModified(false);
-    frame.FMemoChanged = false;
-    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(frame.FPredFileName))
-        item->TakeWrittenText(frame);
-    TellOtherPanesOfSave(frame);
-    RequestActionUpdate();
-}
-
 void TfrmMain::TellOtherPanesOfSave(const TMemoFrame &saver)
 {
     TellOtherPanesOfSave(saver.FPredFileName, saver.TMSFMXMemo1->Text(), saver.FDiskDigest, &saver);
@@ -117,36 +100,97 @@ bool TfrmMain::OfferUtf8(const QString &text, QString &encoding)
     return true;
 }
 
-void TfrmMain::OfferUtf8(TMemoFrame &frame)
+bool TfrmMain::WriteDocument(const TDocumentToSave &document, TSaveOptions options)
 {
-    if (OfferUtf8(frame.TMSFMXMemo1->Text(), frame.FEncoding) && &frame == FSelectedFrame)
-        lbEncoding->setText(frame.FEncoding);
-}
-
-bool TfrmMain::CanSaveInPlace(const TMemoFrame *frame) const
-{
-    // A new document has a made-up path that was never written: only Save As writes it.
-    return frame && !frame->FPredFileName.isEmpty() && !frame->FDiskDigest.isEmpty() && HoldsWritableText(*frame);
-}
-
-bool TfrmMain::SaveFrame(TMemoFrame &frame)
-{
-    if (frame.FPredFileName.isEmpty() || !HoldsWritableText(frame))
-        return false;
-    if (!CanSaveInPlace(&frame))
-        return SaveAs(&frame);
-    // A file deleted meanwhile is written back; one changed meanwhile only when the user says so.
-    if (!MayWriteOver(frame.FPredFileName, frame.FDiskDigest))
-        return false;
-    OfferUtf8(frame);
+    const bool isNew = document.Digest.isEmpty();
+    QString target = document.FileName;
+    if (options.AskName || isNew) {
+        // A new document has a made-up path that was never written: the user names its file.
+        if (options.Silent)
+            return false;
+        const TFileDialogResult chosen = AskSaveAsFileName(document.FileName);
+        if (!chosen.Accepted)
+            return false;
+        target = chosen.FileName;
+    }
+    if (!isNew && target == document.FileName) {
+        // A file deleted meanwhile is written back; one changed meanwhile only when the user
+        // says so. A save nobody asked for leaves both alone.
+        const bool mayWrite = options.Silent ? !document.ChangedOnDisk && QFileInfo::exists(target)
+                                                   && FileContentDigest(target) == document.Digest
+                                             : MayWriteOver(target, document.Digest);
+        if (!mayWrite)
+            return false;
+    }
+    if (!options.Silent)
+        OfferUtf8(document.Text, document.Encoding);
+    // The watcher is not to report the program's own write as a change.
+    if (FMonitoring)
+        FMonitoring->PauseWatch(target);
     try {
-        SaveDocument(frame);
-        return true;
+        document.Write(target);
     } catch (const std::exception &e) {
-        // The user asked for this save, so a failure is told; the document stays changed.
-        FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
+        if (document.Failed)
+            document.Failed();
+        if (!options.Silent)
+            FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
         return false;
     }
+    document.Written(target);
+    return true;
+}
+
+bool TfrmMain::SaveFrame(TMemoFrame &frame, TSaveOptions options)
+{
+    // Save As may write a copy of any text; a save in place only text the pane may change.
+    if (!frame.TMSFMXMemo1 || (!options.AskName && (frame.FPredFileName.isEmpty() || !HoldsWritableText(frame))))
+        return false;
+    const bool wasNew = frame.FDiskDigest.isEmpty();
+    return WriteDocument({.FileName = frame.FPredFileName,
+                          .Text = frame.TMSFMXMemo1->Text(),
+                          .Encoding = frame.FEncoding,
+                          .Digest = frame.FDiskDigest,
+                          .ChangedOnDisk = frame.FFileChanged,
+                          .Write =
+                              [this, &frame](const QString &target) {
+                                  // The user may just have taken UTF-8.
+                                  if (&frame == FSelectedFrame)
+                                      lbEncoding->setText(frame.FEncoding);
+                                  frame.SaveMemoLines(target);
+                              },
+                          .Written = [this, &frame, wasNew](const QString &target) { FrameWritten(frame, target, wasNew); },
+                          // The document stays changed.
+                          .Failed = [&frame] { frame.FMemoChanged = true; }},
+                         options);
+}
+
+void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNew)
+{
+    const QString oldName = frame.FPredFileName;
+    const bool renamed = target != oldName;
+    if (renamed) {
+        // Edits parked by a pane that left the document are not this pane's: they stay
+        // changed, under the old name.
+        TWorkItem *parked = FWorkFiles->WorkItemByFileName(oldName);
+        if (!parked || !parked->HoldsUntakenEdits()) {
+            if (parked)
+                parked->SetModified(false);
+            FWorkFiles->RenameWorkItem(oldName, target, frame.Tag());
+        }
+        frame.FPredFileName = target;
+        const QFileInfo saved(target);
+        frame.lbFileName->setText(saved.fileName());
+        frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+    }
+    frame.TMSFMXMemo1->ClearUndoRedo();
+    frame.TMSFMXMemo1->SetModified(false);
+    frame.FMemoChanged = false;
+    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(target))
+        item->TakeWrittenText(frame);
+    TellOtherPanesOfSave(frame);
+    if (renamed || wasNew)
+        WatchSavedAs(oldName, target);
+    RequestActionUpdate();
 }
 
 void TfrmMain::actSaveFileExecute()
@@ -203,16 +247,10 @@ void TfrmMain::actAutoSaveExecute()
 void TfrmMain::AutosaveTimerTimer()
 {
     TMemoFrame *frame = FSelectedFrame;
-    // Nobody asked for this save: it stays silent, writes only what was edited, and never
-    // overwrites a change made on disk.
-    if (!CanSaveInPlace(frame) || frame->FFileChanged || !IsChanged(*frame) || !QFileInfo::exists(frame->FPredFileName)
-        || FileContentDigest(frame->FPredFileName) != frame->FDiskDigest)
-        return;
-    try {
-        SaveDocument(*frame);
-    } catch (const std::exception &) {
-        // The document stays marked changed; the next tick or the close question deals with it.
-    }
+    // Nobody asked for this save: it writes only what was edited, and a failure waits for the
+    // next tick or the close question.
+    if (frame && HoldsWritableText(*frame) && IsChanged(*frame))
+        SaveFrame(*frame, {.Silent = true});
 }
 
 void TfrmMain::actOnAfterSaveMemoExecute(TMemoFrame *sender)
@@ -252,7 +290,7 @@ bool TfrmMain::MemoExportFile(QString fileName, const QString &defaultExt)
         WriteWholeFile(fileName, ExportToHtml(*FSelectedMemo, title).toUtf8());
         return true;
     } catch (const std::exception &e) {
-        frame->FMemoChanged = true;
+        // The document itself was not touched: it stays as changed as it was.
         FPrompter.ShowMessage(SaveErrorPrefix + QString::fromUtf8(e.what()));
         return false;
     }

@@ -2,11 +2,8 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
-#include "Prompter.h"
 #include "uMemoFrame.h"
 #include "uWorkFiles.h"
-
-#include <stdexcept>
 
 bool TfrmMain::SaveWorkFile(TWorkItem &item)
 {
@@ -32,26 +29,19 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
     // Pictures, archives and binary files are never edited: only text is parked to be written.
     if (!item.Modified() || (item.FFileType != TFileType::ftScript && item.FFileType != TFileType::ftUnknown))
         return true;
-    QString target = name;
-    if (item.FDiskDigest.isEmpty()) {
-        // A new document: the user names the file.
-        const TFileDialogResult chosen = AskSaveAsFileName(name);
-        if (!chosen.Accepted)
-            return false;
-        target = chosen.FileName;
-    } else if (!MayWriteOver(name, item.FDiskDigest)) {
-        // A file deleted meanwhile is written back; one changed meanwhile only when asked.
-        return false;
-    }
-    OfferUtf8(item.FStream, item.FEncoding);
-    try {
-        item.SaveToFile(target);
-        item.SetModified(false);
-        FWorkFiles->RenameWorkItem(name, target, item.Tag());
-        TellOtherPanesOfSave(target, item.FStream, item.FDiskDigest, nullptr);
-        return true;
-    } catch (const std::exception &e) {
-        FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
+    return WriteDocument({.FileName = name,
+                          .Text = item.FStream,
+                          .Encoding = item.FEncoding,
+                          .Digest = item.FDiskDigest,
+                          .ChangedOnDisk = item.FFileChanged,
+                          .Write = [&item](const QString &target) { item.SaveToFile(target); },
+                          .Written =
+                              [this, &item, name](const QString &target) {
+                                  item.SetModified(false);
+                                  FWorkFiles->RenameWorkItem(name, target, item.Tag());
+                                  TellOtherPanesOfSave(target, item.FStream, item.FDiskDigest, nullptr);
+                              },
+                          // The entry stays changed by itself.
+                          .Failed = nullptr},
+                         {});
 }

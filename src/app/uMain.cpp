@@ -238,12 +238,15 @@ bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
 {
     if (!frame || !frame->TMSFMXMemo1 || !frame->FMemoChanged || frame->TMSFMXMemo1->isHidden())
         return true;
-    switch (FPrompter.MessageDlg(QStringLiteral("Text has been changed. Save changes?"), TMsgDlgType::Warning,
-                                 TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+    // A file by its path, as the other questions about files name it; a new document by the
+    // name its pane shows.
+    const QString name = frame->FDiskDigest.isEmpty() ? QFileInfo(frame->FPredFileName).fileName() : frame->FPredFileName;
+    switch (FPrompter.MessageDlg(QStringLiteral("Text of \"%1\" has been changed. Save changes?").arg(name),
+                                 TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
     case TModalResult::Yes:
-        // Only a document that was written lets the pane go: a cancelled or failed save
-        // keeps the edits on screen.
-        return SaveAs(frame);
+        // Saved as File > Save saves it. Only a document that was written lets the pane go: a
+        // cancelled, refused or failed save keeps the edits on screen.
+        return SaveFrame(*frame);
     case TModalResult::No:
         DropEdits(*frame);
         return true;

@@ -64,6 +64,33 @@ enum class TGotoKind : unsigned char;
 struct TMemoKeyEvent;
 struct TStyleElement;
 
+// How a save goes besides what every save does.
+struct TSaveOptions {
+    // Save As: the user names the file even when the document has one.
+    bool AskName = false;
+    // Nobody asked for this save (auto save): it asks and tells nothing, and writes only where
+    // a save that was asked for would write without a question.
+    bool Silent = false;
+};
+
+// A document as a save sees it: a pane's text, or edits parked in a working file.
+struct TDocumentToSave {
+    QString FileName;
+    QString Text;
+    // Becomes "default" when the user takes UTF-8 for text its 8-bit encoding cannot hold.
+    QString &Encoding;
+    // Of the file as the text was read from it or last written to it; empty for a new document.
+    QByteArray Digest;
+    // A change on disk that was noticed and not yet asked about.
+    bool ChangedOnDisk = false;
+    // Writes the text to the file named; throws std::runtime_error when it cannot.
+    std::function<void(const QString &target)> Write;
+    // What the document and those who show it become once it was written to target.
+    std::function<void(const QString &target)> Written;
+    // Keeps the document changed after a failed write; may be empty.
+    std::function<void()> Failed;
+};
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -202,7 +229,6 @@ public:
     // Save As for a pane (the current one when none is given): True when the document was
     // written.
     bool SaveAs(TMemoFrame *frame = nullptr);
-    bool MemoSaveFile(TMemoFrame *frame, QString fileName, int filterIndex);
 
     // Saving, reloading, exporting and watching documents.
     void actSaveFileExecute();
@@ -542,20 +568,24 @@ private:
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();
     std::vector<TMemoFrame *> Frames() const;
-    void SaveDocument(TMemoFrame &frame);
-    // A document that was read from or written to its file is saved in place; a new one only
-    // through Save As.
-    bool CanSaveInPlace(const TMemoFrame *frame) const;
-    // Save of one pane: in place, or through Save As for a document never saved; every failure
-    // is told. True when the document was written.
-    bool SaveFrame(TMemoFrame &frame);
+    // The one way every save goes (Save, Save As, Save All, the close questions, the working
+    // files, auto save), so that none of them skips a check: the file's name, asked for a new
+    // document and by Save As; the check for a change made on disk meanwhile; the offer of
+    // UTF-8 for text its 8-bit encoding cannot hold; the write; and the telling of a failure.
+    // True when the document was written.
+    bool WriteDocument(const TDocumentToSave &document, TSaveOptions options);
+    // A pane's document through WriteDocument: in place, or under a name asked for a new
+    // document or by Save As.
+    bool SaveFrame(TMemoFrame &frame, TSaveOptions options = {});
+    // A pane's document was written to target: the pane, its working file, the other panes on
+    // the file and the watcher follow.
+    void FrameWritten(TMemoFrame &frame, const QString &target, bool wasNew);
     // False when the file is no longer what the document was read from or written to and the
     // user does not want it written over, or when it cannot be read (which is told).
     bool MayWriteOver(const QString &fileName, const QByteArray &digest);
     // Text that its encoding cannot hold is saved as UTF-8 when the user agrees: the encoding
     // becomes "default". Otherwise it stays, and the save fails as it must. True when changed.
     bool OfferUtf8(const QString &text, QString &encoding);
-    void OfferUtf8(TMemoFrame &frame);
     // The other panes that show a file just written see it as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
     void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,

@@ -162,7 +162,7 @@ TEST_F(CommandsTest, EditCommandsAndTheirEnabling)
     // The pane counts as changed: closing it asks first.
     Prompter.Answers = {TModalResult::Cancel};
     w.actClosePaneExecute(2);
-    EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"}));
+    EXPECT_EQ(Prompter.Questions, QStringList({"Text of \"" + file + "\" has been changed. Save changes?"}));
     EXPECT_TRUE(f->isVisible());
 }
 

@@ -105,33 +105,26 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
 
 // Two panes hold different edits to one file and both leave it: the second pane's edits would
 // take the place of the first's, which no pane holds any more, so the second is asked first.
-// Cancel keeps it where it is, No drops its edits, Yes saves them (under the file's name or
-// another); the first pane's stay parked under the file's name.
+// Cancel keeps it where it is, No drops its edits, Yes saves them under the file's name; the
+// first pane's stay parked under that name.
 TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
 {
     struct TCase {
         TModalResult Answer;
         bool ByNewFile; // the second pane leaves by File > New File, otherwise by opening a file
-        const char *SavedAs;
     };
     const TCase cases[] = {
-        {TModalResult::Cancel, false, ""},
-        {TModalResult::Cancel, true, ""},
-        {TModalResult::No, false, ""},
-        {TModalResult::No, true, ""},
-        {TModalResult::Yes, false, "a.txt"},
-        {TModalResult::Yes, true, "a2.txt"},
+        {TModalResult::Cancel, false}, {TModalResult::Cancel, true}, {TModalResult::No, false},
+        {TModalResult::No, true},      {TModalResult::Yes, false},   {TModalResult::Yes, true},
     };
     for (const TCase &c : cases) {
-        const std::string trace =
-            std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new " : " open ") + c.SavedAs;
+        const std::string trace = std::to_string(static_cast<int>(c.Answer)) + (c.ByNewFile ? " new" : " open");
         const QString a = MakeFile("a.txt", ThreeLines);
         const QString b = MakeFile("b.txt", "b\n");
         const QString other = MakeFile("c.txt", "c\n");
-        const QString savedAs = Home.path() + "/" + c.SavedAs;
-        QFile::remove(Home.path() + "/a2.txt");
         TfrmMain &w = Restart({a});
         Prompter.Questions.clear();
+        Prompter.FileRequests.clear();
         w.actSplitEditorExecute(2);
         Type(w.MemoFrame1, "L");
         Type(w.MemoFrame2, "R");
@@ -139,14 +132,14 @@ TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
         ASSERT_TRUE(Prompter.Questions.isEmpty());
 
         Prompter.Answers = {c.Answer};
-        Prompter.FileAnswers = {{true, savedAs, 1}};
         if (c.ByNewFile) {
             w.SetMemoFocus(w.MemoFrame2);
             w.actNewFileExecute();
         } else {
             w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
         }
-        EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"})) << trace;
+        EXPECT_EQ(Prompter.Questions, QStringList({"Text of \"" + a + "\" has been changed. Save changes?"})) << trace;
+        EXPECT_TRUE(Prompter.FileRequests.empty()) << trace;
         const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
         ASSERT_NE(item, nullptr) << trace;
         EXPECT_TRUE(item->Modified()) << trace;
@@ -158,18 +151,12 @@ TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
         } else {
             EXPECT_NE(w.MemoFrame2->FPredFileName, a) << trace;
         }
-        if (c.Answer == TModalResult::Yes) {
-            EXPECT_EQ(ReadFile(savedAs), "R" + ThreeLines) << trace;
-        }
-        if (savedAs != a) {
-            EXPECT_EQ(ReadFile(a), ThreeLines) << trace;
-        }
+        EXPECT_EQ(ReadFile(a), c.Answer == TModalResult::Yes ? "R" + ThreeLines : ThreeLines) << trace;
 
         // Taken back, the file shows the first pane's edits.
         w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
         EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << trace;
         EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << trace;
-        Prompter.FileAnswers.clear();
     }
 }
 
@@ -564,7 +551,8 @@ TEST_F(KeepingEditsTest, CancelEndsTheWindowsClose)
     Type(w.MemoFrame2, "two");
     Prompter.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Close());
-    EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?"}));
+    const QString question = "Text of \"" + w.MemoFrame1->lbFileName->text() + "\" has been changed. Save changes?";
+    EXPECT_EQ(Prompter.Questions, QStringList({question}));
     EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
 
@@ -574,8 +562,7 @@ TEST_F(KeepingEditsTest, CancelEndsTheWindowsClose)
     Prompter.Questions.clear();
     Prompter.Answers = {TModalResult::No, TModalResult::Cancel};
     EXPECT_FALSE(Close());
-    EXPECT_EQ(Prompter.Questions, QStringList({"Text has been changed. Save changes?",
-                                               "There are some unsaved WorkFiles. Save changes?"}));
+    EXPECT_EQ(Prompter.Questions, QStringList({question, "There are some unsaved WorkFiles. Save changes?"}));
     EXPECT_TRUE(Prompter.FileRequests.empty());
 }
 

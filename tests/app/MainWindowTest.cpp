@@ -381,7 +381,8 @@ TEST_F(MainWindowTest, ChangedPanesAreAskedUntilACancelKeepsTheWindow)
     QFile::remove(SettingsPath());
     Prompter.Answers = {TModalResult::Cancel};
     EXPECT_FALSE(Close());
-    EXPECT_EQ(Prompter.Questions, QStringList(1, "Text has been changed. Save changes?"));
+    EXPECT_EQ(Prompter.Questions,
+              QStringList(1, "Text of \"" + w.MemoFrame1->lbFileName->text() + "\" has been changed. Save changes?"));
     EXPECT_TRUE(QFileInfo::exists(SettingsPath()));
     EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);

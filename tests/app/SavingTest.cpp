@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -189,6 +190,184 @@ TEST_F(SavingTest, AutoSaveWritesTheEditedCurrentFileOnEachTick)
     EXPECT_FALSE(w.AutosaveTimer->isActive());
 }
 
+// The close questions: Yes saves as File > Save does.
+
+// How a pane is let go of: its own close button, or the window's close.
+enum class TCloseWay { Pane, Window };
+
+const char *CloseWayName(TCloseWay way)
+{
+    return way == TCloseWay::Pane ? "pane" : "window";
+}
+
+class CloseQuestionTest : public SavingTest {
+protected:
+    // Closes the pane or the window; true when it went.
+    bool CloseBy(TCloseWay way)
+    {
+        if (way == TCloseWay::Window)
+            return Close();
+        QTest::mouseClick(Window->MemoFrame2->btnCloseFrame, Qt::LeftButton);
+        QApplication::processEvents();
+        return Window->MemoFrame2->isHidden();
+    }
+
+    static QString CloseQuestion(const QString &name)
+    {
+        return "Text of \"" + name + "\" has been changed. Save changes?";
+    }
+};
+
+TEST_F(CloseQuestionTest, YesWritesANamedDocumentInPlaceWithoutASaveAsDialog)
+{
+    for (const TCloseWay way : {TCloseWay::Pane, TCloseWay::Window}) {
+        const QString file = MakeFile("named.txt", "a\n");
+        TfrmMain &w = Restart({file});
+        Prompter.Questions.clear();
+        Prompter.FileRequests.clear();
+        Type(w.MemoFrame2, "x");
+        Prompter.Answers = {TModalResult::Yes};
+        EXPECT_TRUE(CloseBy(way)) << CloseWayName(way);
+        EXPECT_EQ(Prompter.Questions, QStringList({CloseQuestion(file)})) << CloseWayName(way);
+        EXPECT_TRUE(Prompter.FileRequests.empty()) << CloseWayName(way);
+        EXPECT_EQ(ReadFile(file), "xa\n") << CloseWayName(way);
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << CloseWayName(way);
+    }
+}
+
+TEST_F(CloseQuestionTest, TheQuestionAboutANewDocumentNamesItAsItsPaneDoes)
+{
+    TfrmMain &w = Start();
+    Type(w.MemoFrame2, "draft");
+    Prompter.Answers = {TModalResult::Cancel};
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(Prompter.Questions, QStringList({CloseQuestion("Untitled1")}));
+}
+
+// Yes at a close question asks what Save asks, and a No there or a failed write keeps the
+// pane (or the window) open with its edits, and the file as it is.
+TEST_F(CloseQuestionTest, YesAsksWhatSaveAsksAndAnythingButAWriteKeepsThePane)
+{
+    const QByteArray latin("caf\xE9\n");
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    struct Case {
+        const char *Name;
+        QByteArray Before;
+        // Done after the edit, before the close: what another program does meanwhile.
+        std::function<void(const QString &file)> Meanwhile;
+        TModalResult Answer; // to the question that follows the close question
+        const char *Question; // %1: the file
+        bool Written;
+        QByteArray After;
+        const char *Message; // the start of the one message told, or empty
+    };
+    const QString overwrite = QStringLiteral("Module \"%1\" time/date changed. Overwrite?");
+    const QString utf8 = QStringLiteral("The text holds characters that ISO-8859-1 cannot store. Save as UTF-8?");
+    const auto changeOnDisk = [](const QString &file) { WriteFile(file, "theirs\n"); };
+    const auto removeFolder = [](const QString &file) { QDir(QFileInfo(file).absolutePath()).removeRecursively(); };
+    const Case cases[] = {
+        {"changed on disk, kept", "a\n", changeOnDisk, TModalResult::No, "overwrite", false, "theirs\n", ""},
+        {"changed on disk, overwritten", "a\n", changeOnDisk, TModalResult::Yes, "overwrite", true,
+         euro.toUtf8() + "a\n", ""},
+        {"8-bit, not as UTF-8", latin, nullptr, TModalResult::No, "utf8", false, latin, "Error: Save file: "},
+        {"8-bit, as UTF-8", latin, nullptr, TModalResult::Yes, "utf8", true, (euro + QString::fromLatin1(latin)).toUtf8(),
+         ""},
+        {"folder gone", "a\n", removeFolder, TModalResult::None, "", false, "", "Error: Save file: "},
+    };
+    for (const TCloseWay way : {TCloseWay::Pane, TCloseWay::Window})
+        for (const Case &c : cases) {
+            const std::string trace = std::string(CloseWayName(way)) + ": " + c.Name;
+            QDir(Home.path() + "/sub").removeRecursively();
+            const QString file = MakeFile("sub/doc.txt", c.Before);
+            TfrmMain &w = Restart({file});
+            TMemoFrame *f = w.MemoFrame2;
+            ASSERT_EQ(f->FPredFileName, file) << trace;
+            Prompter.Questions.clear();
+            Prompter.Messages.clear();
+            Prompter.FileRequests.clear();
+            f->TMSFMXMemo1->insert(euro);
+            QApplication::processEvents();
+            const QString edited = f->TMSFMXMemo1->Text();
+            if (c.Meanwhile)
+                c.Meanwhile(file);
+
+            Prompter.Answers = {TModalResult::Yes};
+            QStringList asked({CloseQuestion(file)});
+            if (QString(c.Question) == "overwrite")
+                asked << overwrite.arg(file);
+            else if (QString(c.Question) == "utf8")
+                asked << utf8;
+            if (asked.size() > 1)
+                Prompter.Answers.push_back(c.Answer);
+            EXPECT_EQ(CloseBy(way), c.Written) << trace;
+            EXPECT_EQ(Prompter.Questions, asked) << trace;
+            EXPECT_TRUE(Prompter.FileRequests.empty()) << trace;
+            EXPECT_EQ(ReadFile(file).toHex(), c.After.toHex()) << trace;
+            if (*c.Message) {
+                ASSERT_EQ(Prompter.Messages.size(), 1) << trace;
+                EXPECT_TRUE(Prompter.Messages[0].startsWith(c.Message)) << Prompter.Messages[0].toStdString();
+            } else {
+                EXPECT_TRUE(Prompter.Messages.isEmpty()) << trace;
+            }
+            if (!c.Written) {
+                EXPECT_TRUE(f->isVisible()) << trace;
+                EXPECT_EQ(f->TMSFMXMemo1->Text(), edited) << trace;
+                EXPECT_TRUE(f->FMemoChanged) << trace;
+                EXPECT_EQ(f->FPredFileName, file) << trace;
+            }
+        }
+}
+
+// The Save As dialog offers the kind of the document it writes.
+TEST_F(SavingTest, SaveAsOffersTheFilterOfTheDocumentsKind)
+{
+    struct Case {
+        const char *Name;
+        const char *Caption; // of the entry selected
+        const char *Typed;   // the name answered, without extension
+        const char *Saved;
+    };
+    const Case cases[] = {
+        {"unit.pas", "Pascal unit (*.pas)", "u2", "u2.pas"},
+        {"Main.java", "Java file (*.java)", "M2", "M2.java"},
+        {"notes.txt", "TXT file (*.txt)", "n2", "n2.txt"},
+        {"data.Json", "JSON file (*.Json)", "d2", "d2.Json"},
+    };
+    for (const Case &c : cases) {
+        const QString file = MakeFile(c.Name, "text\n");
+        TfrmMain &w = Restart({file});
+        Prompter.FileRequests.clear();
+        Type(w.MemoFrame2, "x");
+        w.actSaveAsExecute();
+        ASSERT_EQ(Prompter.FileRequests.size(), 1u) << c.Name;
+        const TFileDialogRequest request = Prompter.FileRequests[0];
+        const QStringList parts = request.Filter.split('|');
+        ASSERT_GE(request.FilterIndex, 1) << c.Name;
+        ASSERT_LT(2 * request.FilterIndex - 1, parts.size()) << c.Name;
+        EXPECT_EQ(parts[2 * request.FilterIndex - 2], c.Caption) << c.Name;
+        // The fixed entries keep their places.
+        EXPECT_EQ(parts[0], "Pascal unit (*.pas)") << c.Name;
+        EXPECT_EQ(parts[34], "PHP file (*.php)") << c.Name;
+
+        Prompter.FileAnswers = {{true, Home.path() + "/" + c.Typed, request.FilterIndex}};
+        w.actSaveAsExecute();
+        EXPECT_EQ(ReadFile(Home.path() + "/" + c.Saved), "xtext\n") << c.Name;
+    }
+
+    // A new document has no kind yet: the entry chosen last time is offered.
+    TfrmMain &w = Restart();
+    Prompter.FileRequests.clear();
+    Type(w.MemoFrame2, "x");
+    Prompter.FileAnswers = {{true, Home.path() + "/first", 12}};
+    w.actSaveAsExecute();
+    w.actNewFileExecute();
+    Type(w.MemoFrame2, "y");
+    w.actSaveAsExecute();
+    ASSERT_EQ(Prompter.FileRequests.size(), 2u);
+    EXPECT_EQ(Prompter.FileRequests[1].FilterIndex, 12);
+    EXPECT_EQ(Prompter.FileRequests[1].Filter.split('|').size(), 36);
+}
+
 // Watching files.
 
 TEST_F(SavingTest, TheWatcherDeliversEachChangedFileOnceAndSkipsPausedOnes)
@@ -299,6 +478,28 @@ TEST_F(SavingTest, TheProgramsOwnSaveIsNotReportedAsAChange)
     w.Monitoring()->InfoCallback(Notification(file));
     w.Monitoring()->OnTimer();
     EXPECT_TRUE(w.MemoFrame2->FFileChanged);
+}
+
+TEST_F(SavingTest, TheProgramsOwnSaveOfAParkedFileIsNotReportedAsAChange)
+{
+    const QString a = MakeFile("a.txt", "a\n");
+    const QString b = MakeFile("b.txt", "b\n");
+    TfrmMain &w = Start();
+    w.MarkForWorkFiles();
+    w.LoadFrameFromFile(a, w.MemoFrame2, 0, false);
+    Type(w.MemoFrame2, "x");
+    w.LoadFrameFromFile(b, w.MemoFrame2, 0, false);
+    TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->Modified());
+    ASSERT_TRUE(w.Monitoring()->IsWatched(a));
+
+    ASSERT_TRUE(w.SaveWorkFile(*item));
+    EXPECT_EQ(ReadFile(a), "xa\n");
+    w.Monitoring()->InfoCallback(Notification(a));
+    w.Monitoring()->OnTimer();
+    EXPECT_FALSE(item->FFileChanged);
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
 }
 
 // Reloading.
@@ -457,11 +658,27 @@ TEST_F(SavingTest, ExportKeepsAGivenExtensionAndTellsOfFailures)
     w.actExportToHTMLExecute();
     ASSERT_EQ(Prompter.Messages.size(), 1);
     EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: "));
-    EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
 
     // A cancelled dialog writes nothing.
     w.actExportToHTMLExecute();
     EXPECT_EQ(QDir(Home.path()).entryList(QDir::Files), QStringList({"out.htm"}));
+}
+
+// An export that fails leaves the document as it was: nothing to save, nothing asked at close.
+TEST_F(SavingTest, AFailedExportLeavesTheDocumentUnchanged)
+{
+    const QString source = MakeFile("p.pas", "program p;\n");
+    TfrmMain &w = Start({source});
+    Prompter.FileAnswers = {{true, Home.path() + "/missing/out.html", 1}};
+    w.actExportToHTMLExecute();
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: "));
+    EXPECT_FALSE(w.MemoFrame2->FMemoChanged);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.actSaveFile->isEnabled());
+    EXPECT_TRUE(Close());
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+    EXPECT_EQ(ReadFile(source), "program p;\n");
 }
 
 // The encoding sniffing of files.
