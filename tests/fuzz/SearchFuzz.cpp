@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const QString text = QString::fromUtf16(Texts[(data[0] & 0x7F) % Texts.size()]);
+    // Not fromUtf16, which would take the U+FEFF for a byte-order mark and drop it.
+    const QString text = QStringView(Texts[(data[0] & 0x7F) % Texts.size()]).toString();
     const Qt::CaseSensitivity cs = (data[0] & 0x80) != 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const std::string_view raw = qbfuzz::Bytes(data + 1, size - 1);
     const QTemporaryDir dir;
