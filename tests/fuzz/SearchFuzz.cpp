@@ -9,7 +9,7 @@
 #include "uFileTypeHelper.h"
 #include "uTextSearch.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 #include <array>
 #include <atomic>
 
@@ -20,6 +20,23 @@ namespace {
 constexpr std::array<const char16_t *, 12> Texts = {
     u"x", u"E", u"begin", u"s", u"k", u"\u017F", u"\u00E9", u"\u00DF", u"STRA\u00DFE", u"\u0178", u"\u00E3", u"\uFEFF",
 };
+
+// The lines between CR LF, CR and LF, as the editor breaks them. Not by a regular expression,
+// which takes no text with a lone surrogate in it.
+QStringList Lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+            lines << text.mid(start, i - start);
+            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    lines << text.mid(start);
+    return lines;
+}
 
 } // namespace
 
@@ -49,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
-    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = decoded.Text.split(LineBreak);
+    const QStringList lines = Lines(decoded.Text);
     TSearchHits expected;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].contains(text, cs) && ++expected.Count <= MaxSearchLines)
