@@ -43,7 +43,7 @@ public:
     bool SearchFile(const QString &path, const std::atomic<bool> &cancel, TSearchHits &hits) const;
 
 private:
-    // Both take text that ends at a line end or at the end of the file, and the index of its
+    // These take text that ends at a line end or at the end of the file, and the index of its
     // first line; that index moves past the text's lines when more text follows.
     void SearchDecoded(QStringView text, bool more, int &line, TSearchHits &hits) const;
     void SearchUtf8(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const;
@@ -51,8 +51,9 @@ private:
     // The ASCII text among the bytes; lineText turns a listed line's bytes into its text.
     void SearchBytes(QByteArrayView bytes, bool more, QString (*lineText)(QByteArrayView), int &line,
                      TSearchHits &hits) const;
-    // The rest of the file from its first piece (the mark taken off). A file without a mark
-    // starts as UTF-8 and is read again as 8-bit text once a piece turns out not to be UTF-8.
+    // The rest of the file from its first piece (the mark taken off). A file without a mark is
+    // searched as UTF-8 until a piece turns out not to be; from then on it is 8-bit text, and
+    // what was searched before is searched again.
     bool SearchByteText(QFile &file, QByteArray bytes, bool marked, const std::atomic<bool> &cancel,
                         TSearchHits &hits) const;
     bool SearchUtf16(QFile &file, QByteArray bytes, bool littleEndian, const std::atomic<bool> &cancel,
