@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,91 @@ constexpr qint64 PieceSize = 4 << 20;
 // The UTF-8 forms of the two letters that fold to ASCII ones: "ſ" to "s", the Kelvin sign to "k".
 constexpr std::string_view LongS = "\xC5\xBF";
 constexpr std::string_view KelvinSign = "\xE2\x84\xAA";
+
+// The byte-order marks the editor knows when it opens a file (DecodeDocument), in the order it
+// looks for them.
+enum class TMarkKind { None, Utf8, Utf16LE, Utf16BE };
+
+struct TMark {
+    std::string_view Bytes;
+    TMarkKind Kind;
+};
+constexpr TMark Marks[] = {
+    {"\xEF\xBB\xBF", TMarkKind::Utf8},
+    {"\xFF\xFE", TMarkKind::Utf16LE},
+    {"\xFE\xFF", TMarkKind::Utf16BE},
+};
+
+// UTF-8 as the editor's decoder takes it: a U+FEFF that starts the bytes is a character, not a
+// mark (the file's mark is off before any text is cut out of it).
+QString FromUtf8(QByteArrayView bytes)
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+        .decode(bytes);
+}
+
+QString FromEightBit(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+// Whether all the bytes are UTF-8 by the rules of the editor's decoder: shortest forms only, no
+// surrogates, nothing past U+10FFFF, and no character cut short at the end. Runs of ASCII are
+// skipped a block at a time, as most source text is nothing else.
+bool IsUtf8(const uchar *data, qsizetype size)
+{
+    qsizetype i = 0;
+    while (i < size) {
+#if defined(__SSE2__)
+        for (; i + 64 <= size; i += 64) {
+            const auto *blocks = reinterpret_cast<const __m128i *>(data + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(blocks), _mm_loadu_si128(blocks + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(blocks + 2), _mm_loadu_si128(blocks + 3)));
+            if (_mm_movemask_epi8(any))
+                break;
+        }
+        for (; i + 16 <= size; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            if (const int mask = _mm_movemask_epi8(block)) {
+                i += std::countr_zero(static_cast<unsigned>(mask));
+                break;
+            }
+        }
+        if (i == size)
+            return true;
+#endif
+        const uchar lead = data[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range narrows after the leads whose other forms are overlong,
+        // surrogates or past U+10FFFF.
+        qsizetype length = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            return false;
+        }
+        if (size - i < length || data[i + 1] < low || data[i + 1] > high)
+            return false;
+        for (qsizetype k = 2; k < length; ++k)
+            if ((data[i + k] & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
 
 template <class TChar>
 bool IsLineEnd(TChar c)
@@ -60,9 +146,16 @@ qsizetype CountByte(const uchar *data, qsizetype size, uchar byte)
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))));
+    // Each lane counts its matches (a match is -1, subtracted) for at most 255 blocks; then the
+    // lanes are summed.
+    while (i + 16 <= size) {
+        __m128i lanes = _mm_setzero_si128();
+        const qsizetype stop = std::min(size - 15, i + 255 * 16);
+        for (; i < stop; i += 16)
+            lanes = _mm_sub_epi8(
+                lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), wanted));
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4);
     }
 #endif
     for (; i < size; ++i)
@@ -193,20 +286,36 @@ void TTextSearch::SearchDecoded(QStringView text, bool more, int &line, TSearchH
         [&](qsizetype start, qsizetype end) { return text.sliced(start, end - start).toString(); }, line, hits);
 }
 
+void TTextSearch::SearchBytes(QByteArrayView bytes, bool more, QString (*lineText)(QByteArrayView), int &line,
+                              TSearchHits &hits) const
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    ScanLines(
+        data, bytes.size(), FBytes.size(), more, [&](qsizetype from) { return FindBytes(data, from, bytes.size()); },
+        [&](qsizetype start, qsizetype end) { return lineText(bytes.sliced(start, end - start)); }, line, hits);
+}
+
 void TTextSearch::SearchUtf8(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const
 {
     const std::string_view view(bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (FBytes.isEmpty() ||
         (FFoldsFromWide && (view.find(LongS) != std::string_view::npos || view.find(KelvinSign) != std::string_view::npos))) {
         // The piece ends at a line end, so it decodes as it would within the whole file.
-        SearchDecoded(QString::fromUtf8(bytes), more, line, hits);
+        SearchDecoded(FromUtf8(bytes), more, line, hits);
         return;
     }
-    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
-    ScanLines(
-        data, bytes.size(), FBytes.size(), more, [&](qsizetype from) { return FindBytes(data, from, bytes.size()); },
-        [&](qsizetype start, qsizetype end) { return QString::fromUtf8(bytes.sliced(start, end - start)); }, line,
-        hits);
+    SearchBytes(bytes, more, FromUtf8, line, hits);
+}
+
+void TTextSearch::SearchEightBit(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const
+{
+    // No 8-bit character folds to an ASCII letter, nor the other way round: an ASCII text is
+    // found among the bytes as in UTF-8, where no wide letter can stand in for one.
+    if (FBytes.isEmpty()) {
+        SearchDecoded(FromEightBit(bytes), more, line, hits);
+        return;
+    }
+    SearchBytes(bytes, more, FromEightBit, line, hits);
 }
 
 bool TTextSearch::SearchFile(const QString &path, const std::atomic<bool> &cancel, TSearchHits &hits) const
@@ -227,36 +336,96 @@ bool TTextSearch::SearchFile(const QString &path, const std::atomic<bool> &cance
     if (FMatchesNothing)
         return true;
     QByteArray bytes = file.read(PieceSize);
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    const bool utf8 = encoding == QStringConverter::Utf8;
-    // The byte-order mark is no part of the first line.
-    if (utf8 && bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder decoder(encoding);
+    // As the editor reads it: a byte-order mark names the encoding, and the text behind it must
+    // be valid in it or the editor refuses the file; a file without a mark is UTF-8 when all of
+    // it is, otherwise 8-bit text, one character per byte.
+    TMarkKind marked = TMarkKind::None;
+    for (const TMark &mark : Marks)
+        if (bytes.startsWith(QByteArrayView(mark.Bytes.data(), static_cast<qsizetype>(mark.Bytes.size())))) {
+            marked = mark.Kind;
+            // The mark is no part of the first line.
+            bytes.remove(0, static_cast<qsizetype>(mark.Bytes.size()));
+            break;
+        }
+    const bool read = marked == TMarkKind::Utf16LE || marked == TMarkKind::Utf16BE
+                          ? SearchUtf16(file, std::move(bytes), marked == TMarkKind::Utf16LE, cancel, hits)
+                          : SearchByteText(file, std::move(bytes), marked == TMarkKind::Utf8, cancel, hits);
+    if (!read)
+        hits = {};
+    return read;
+}
+
+bool TTextSearch::SearchByteText(QFile &file, QByteArray bytes, bool marked, const std::atomic<bool> &cancel,
+                                 TSearchHits &hits) const
+{
+    bool utf8 = true;
     // Read but not searched yet, as its last line may go on in the next piece.
-    QByteArray pendingBytes;
-    QString pendingText;
+    QByteArray pending;
     int line = 0;
+    bool searched = false;
     for (;;) {
         if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
             return false;
         if (cancel)
             return false;
         const bool atEnd = bytes.isEmpty() || file.atEnd();
-        if (utf8) {
-            pendingBytes += bytes;
-            const qsizetype complete = CompleteLength(pendingBytes.constData(), pendingBytes.size(), atEnd);
-            SearchUtf8(QByteArrayView(pendingBytes).first(complete), !atEnd, line, hits);
-            pendingBytes.remove(0, complete);
-        } else {
-            pendingText += decoder.decode(bytes);
-            const qsizetype complete = CompleteLength(pendingText.utf16(), pendingText.size(), atEnd);
-            SearchDecoded(QStringView(pendingText).first(complete), !atEnd, line, hits);
-            pendingText.remove(0, complete);
+        pending += bytes;
+        const QByteArrayView piece =
+            QByteArrayView(pending).first(CompleteLength(pending.constData(), pending.size(), atEnd));
+        if (utf8 && !IsUtf8(reinterpret_cast<const uchar *>(piece.data()), piece.size())) {
+            // The editor refuses a marked file that is not UTF-8 behind its mark.
+            if (marked)
+                return false;
+            utf8 = false;
+            if (searched) {
+                // What was searched was read as UTF-8: the file is read again from its start.
+                if (!file.seek(0))
+                    return false;
+                hits = {};
+                line = 0;
+                pending.clear();
+                searched = false;
+                bytes = file.read(PieceSize);
+                continue;
+            }
         }
+        if (utf8)
+            SearchUtf8(piece, !atEnd, line, hits);
+        else
+            SearchEightBit(piece, !atEnd, line, hits);
+        searched = true;
         if (atEnd)
             return !cancel;
+        pending.remove(0, piece.size());
+        bytes = file.read(PieceSize);
+    }
+}
+
+bool TTextSearch::SearchUtf16(QFile &file, QByteArray bytes, bool littleEndian, const std::atomic<bool> &cancel,
+                              TSearchHits &hits) const
+{
+    // The mark is off: a U+FEFF behind it is a character, as in the editor.
+    QStringDecoder decoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::ConvertInitialBom);
+    QString pending;
+    int line = 0;
+    qint64 size = 0;
+    for (;;) {
+        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
+            return false;
+        if (cancel)
+            return false;
+        const bool atEnd = bytes.isEmpty() || file.atEnd();
+        size += bytes.size();
+        pending += decoder.decode(bytes);
+        // An odd byte at the end is a character cut short, and the editor refuses the file.
+        if (decoder.hasError() || (atEnd && size % 2 != 0))
+            return false;
+        const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd);
+        SearchDecoded(QStringView(pending).first(complete), !atEnd, line, hits);
+        if (atEnd)
+            return !cancel;
+        pending.remove(0, complete);
         bytes = file.read(PieceSize);
     }
 }

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "TreeViewItemData.h"
+#include "uFileTypeHelper.h"
 #include "uFilesTree.h"
 #include "uSearchOptions.h"
 #include "uSearchTask.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QStackedWidget>
+#include <QStringEncoder>
 #include <QThread>
 #include <QThreadPool>
 #include <sys/stat.h>
@@ -81,6 +83,13 @@ public:
         return path;
     }
 };
+
+// A text in UTF-16 behind its byte-order mark.
+QByteArray Utf16(const QString &text, bool bigEndian)
+{
+    QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    return QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + QByteArray(encoder.encode(text));
+}
 
 // ---------------------------------------------------------------------------------------
 // The tree builder.
@@ -383,12 +392,151 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
     EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), QStringLiteral("bom.pas [1]\n  #0 hit\n"
                                                                 "cr.pas [1]\n  #3 hit\n"
                                                                 "crlf.pas [1]\n  #2 hit\n"
-                                                                "latin.pas [1]\n  #0 caf\uFFFD hit\n"
+                                                                "latin.pas [1]\n  #0 caf\u00E9 hit\n"
                                                                 "lines.pas [1]\n  #%1 hit\n"
                                                                 "long.pas [1]\n  #1 hit\n"
                                                                 "wide.txt [1]\n  #1 hit \u00FC\n")
                                                      .arg(LongLines)
                                                      .toStdString());
+}
+
+// Each file is read as the editor opens it: by its byte-order mark, else as UTF-8 when all of it
+// is UTF-8, else as 8-bit text; a file the editor refuses to open has no hits.
+TEST_F(SearchTaskTest, EachFileIsReadAsTheEditorReadsIt)
+{
+    const QString text = QStringLiteral(u"unit U;\n// Stra\u00DFe caf\u00E9\nend.\n");
+    const QByteArray utf8 = text.toUtf8();
+    const QString asText = QStringLiteral(u"// Stra\u00DFe caf\u00E9");
+    // The same line once a byte elsewhere in the file is no UTF-8: every byte is a character.
+    const QString as8Bit = QString::fromLatin1("// Stra\xC3\x9F" "e caf\xC3\xA9");
+    QByteArray broken = utf8;
+    broken.insert(broken.indexOf("end."), "x \xFF y\n");
+    struct File {
+        const char *Name;
+        QByteArray Bytes;
+        QString Line; // the second line as the editor shows it; empty: the editor refuses the file
+    };
+    const File files[] = {
+        {"utf8.pas", utf8, asText},
+        {"latin.pas", text.toLatin1(), asText},
+        {"bom8.pas", "\xEF\xBB\xBF" + utf8, asText},
+        {"le.pas", Utf16(text, false), asText},
+        {"be.pas", Utf16(text, true), asText},
+        {"broken.pas", broken, as8Bit},
+        {"cut.pas", utf8 + "\xE2\x82", as8Bit}, // ends inside a character
+        {"bomcut.pas", "\xEF\xBB\xBF" + utf8 + "\xE2\x82", {}},
+        {"odd16.pas", Utf16(text, false) + "x", {}},
+    };
+    for (const File &f : files)
+        Folder.Make(QString::fromLatin1(f.Name), f.Bytes);
+
+    const QStringList asTextFiles{"be.pas", "bom8.pas", "latin.pas", "le.pas", "utf8.pas"};
+    const struct {
+        const char16_t *Text;
+        bool CaseSensitive;
+        QStringList Files; // in name order
+    } cases[] = {
+        {u"stra\u00DFe", false, asTextFiles},
+        {u"STRA\u1E9EE", false, asTextFiles}, // the capital sharp s folds to "ß"
+        {u"Stra\u00DFe", true, asTextFiles},
+        {u"stra\u00DFe", true, {}},
+        {u"STRASSE", false, {}},
+        {u"CAF\u00C9", false, asTextFiles},
+        {u"\u00E3", false, {"broken.pas", "cut.pas"}},
+        {u"caf", true, {"be.pas", "bom8.pas", "broken.pas", "cut.pas", "latin.pas", "le.pas", "utf8.pas"}},
+    };
+    for (const auto &c : cases) {
+        const QString pattern = QString::fromUtf16(c.Text);
+        SCOPED_TRACE(pattern.toStdString() + (c.CaseSensitive ? " (case sensitive)" : ""));
+        QString expected;
+        for (const QString &name : c.Files)
+            for (const File &f : files)
+                if (name == QLatin1String(f.Name))
+                    expected += name + QStringLiteral(" [1]\n  #1 ") + f.Line + QLatin1Char('\n');
+        Options.FCaseSensitive = c.CaseSensitive;
+        auto task = Run(pattern);
+        EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), expected.toStdString());
+    }
+}
+
+// Whatever the bytes, the search lists the lines of the very text the editor's decoder makes of
+// them, and finds nothing in a file that the decoder refuses.
+TEST_F(SearchTaskTest, TheLinesListedAreThoseOfTheDecodedDocument)
+{
+    const QByteArray pieces[] = {
+        "\xC3\xA9", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xED\xA0\x80",
+        "\xEF\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80", "\x80", "\xBF", "\xFE", "\xFF", "\xE2\x82", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF",
+    };
+    QList<QByteArray> files;
+    for (const QByteArray &piece : pieces)
+        for (const char *mark : {"", "\xEF\xBB\xBF"}) {
+            files << mark + piece + "x\n" + "x" << mark + QByteArray("x\nx") + piece + "x\n"
+                  << mark + QByteArray("x\nx") + piece;
+        }
+    const QByteArray wide = Utf16(QStringLiteral("x\nx"), false);
+    files << wide + "\x00\xD8" + QByteArray("x\0", 2) << wide + "x" << Utf16(QStringLiteral(u"\uFEFFx"), true)
+          << QByteArray("\xFF\xFE\x00\x00x\0", 6);
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+        Folder.Make("case.pas", bytes);
+        TDecodedText decoded;
+        QString error;
+        QString expected;
+        if (DecodeDocument(bytes, decoded, error)) {
+            const QStringList lines = decoded.Text.split(QLatin1Char('\n'));
+            int hits = 0;
+            QString listed;
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].contains(QLatin1Char('x'))) {
+                    ++hits;
+                    listed += QStringLiteral("  #%1 ").arg(i) + lines[i] + QLatin1Char('\n');
+                }
+            if (hits > 0)
+                expected = QStringLiteral("case.pas [%1]\n").arg(hits) + listed;
+        }
+        auto task = Run(QStringLiteral("x"));
+        const QString found = DumpChildren(&task->ResultRoot());
+        EXPECT_TRUE(found == expected) << "found:\n" << found.toStdString() << "expected:\n" << expected.toStdString();
+    }
+}
+
+// 8-bit letters are compared as the characters they are, also where their case partner lies
+// outside 8-bit text.
+TEST_F(SearchTaskTest, EightBitTextFoldsItsLettersAsUnicodeDoes)
+{
+    Folder.Make("fold.pas", "// \xC9T\xC9 \xFF 5\xB5m\n");
+    const QString line = QStringLiteral(u"// \u00C9T\u00C9 \u00FF 5\u00B5m");
+    for (const char16_t *pattern : {u"\u00E9t\u00E9", u"\u0178", u"5\u039CM", u"\u00FF 5"}) {
+        SCOPED_TRACE(QString::fromUtf16(pattern).toStdString());
+        auto task = Run(QString::fromUtf16(pattern));
+        EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(),
+                  (QStringLiteral("fold.pas [1]\n  #0 ") + line + QLatin1Char('\n')).toStdString());
+    }
+}
+
+// A file longer than one read is judged whole: a byte that is no UTF-8 near its end makes all
+// of it 8-bit text, and a mark's text cut short at its end makes the editor refuse it.
+TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
+{
+    constexpr int ReadSize = 4 << 20;
+    const QByteArray filler = (QByteArray(99, 'x') + "\n").repeated(ReadSize / 100 + 10);
+    const QByteArray first = QStringLiteral(u"// Stra\u00DFe\n").toUtf8();
+    Folder.Make("valid.pas", first + filler + first);
+    Folder.Make("late8bit.pas", first + filler + "\xFF\n");
+    Folder.Make("latecut.pas", "\xEF\xBB\xBF" + first + filler + "\xC3");
+    Folder.Make("lateodd.pas", Utf16(QString::fromUtf8(first + filler), false) + "x");
+    const int lastLine = ReadSize / 100 + 11;
+
+    auto exact = Run(QStringLiteral(u"stra\u00DFe"));
+    EXPECT_EQ(DumpChildren(&exact->ResultRoot()).toStdString(),
+              QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine).toStdString());
+
+    auto prefix = Run(QStringLiteral("stra"));
+    EXPECT_EQ(DumpChildren(&prefix->ResultRoot()).toStdString(),
+              (QStringLiteral("late8bit.pas [1]\n  #0 ") + QString::fromLatin1("// Stra\xC3\x9F" "e") +
+               QStringLiteral(u"\nvalid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
+                  .toStdString());
 }
 
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
@@ -602,6 +750,41 @@ TEST_F(SearchWindowTest, ASharpSIsNoDoubleS)
     EXPECT_EQ(Results().toStdString(), "main.pas [1]\n  #1 // Stra\u00DFe\n");
     Search("ss");
     EXPECT_EQ(Results().toStdString(), "main.pas [2]\n  #0 type TClass = class end;\n  #2 // STRASSE\n");
+}
+
+// A hit lists its line as the editor shows it, and opening it selects the hit there, whatever
+// the file's encoding.
+TEST_F(SearchWindowTest, AHitOpensWhereTheEditorShowsItInEveryEncoding)
+{
+    Project.Make("latin.pas", "unit L;\n// Gr\xFC\xDF" "e an die Stra\xDF" "e\n");
+    Project.Make("wide.pas", Utf16(QStringLiteral(u"unit W;\n\n  S := 'stra\u00DFe';\n"), true));
+    Project.Make("start.pas", "nothing");
+    TfrmMain &w = StartIn("start.pas");
+    Search(QStringLiteral(u"STRA\u00DFE"));
+    EXPECT_EQ(Results().toStdString(), QStringLiteral(u"latin.pas [1]\n  #1 // Gr\u00FC\u00DFe an die Stra\u00DFe\n"
+                                                      u"wide.pas [1]\n  #2   S := 'stra\u00DFe';\n")
+                                           .toStdString());
+    TMemoFrame *pane = w.SelectedFrame();
+    TCodeEditor *editor = pane->TMSFMXMemo1;
+    const struct {
+        const char16_t *Item;
+        const char *File;
+        int Line;
+        const char16_t *Selected;
+    } cases[] = {{u"// Gr\u00FC\u00DFe an die Stra\u00DFe", "latin.pas", 1, u"Stra\u00DFe"},
+                 {u"  S := 'stra\u00DFe';", "wide.pas", 2, u"stra\u00DFe"}};
+    for (const auto &c : cases) {
+        const QString item = QString::fromUtf16(c.Item);
+        SCOPED_TRACE(item.toStdString());
+        Click(FindItem(item));
+        EXPECT_EQ(QFileInfo(pane->FPredFileName).fileName().toStdString(), c.File);
+        EXPECT_EQ(editor->Line(c.Line).toStdString(), item.toStdString());
+        int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+        editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        EXPECT_EQ(lineFrom, c.Line);
+        EXPECT_EQ(editor->selectedText().toStdString(), QString::fromUtf16(c.Selected).toStdString());
+    }
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
 }
 
 TEST_F(SearchWindowTest, AClickOnAResultOpensItsFileAtItsLine)

@@ -1,0 +1,2 @@
+unit L;
+// Straße

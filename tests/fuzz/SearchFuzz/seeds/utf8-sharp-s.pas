@@ -1,0 +1,2 @@
+áunit U;
+// Stra√üe STRASSE
