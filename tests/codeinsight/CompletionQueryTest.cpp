@@ -5,6 +5,8 @@
 
 #include "uConst.h"
 
+#include <algorithm>
+
 using namespace ci;
 using namespace citest;
 
@@ -328,7 +330,7 @@ TEST_F(EngineFixture, RoutineLocalsWhateverTheInterfaceDeclares)
 // the index knows: never the ancestor's members, nor those of the ancestor's helpers.
 TEST_F(EngineFixture, TypeNameListsItsOwnStaticMembersNotItsAncestors)
 {
-    ASSERT_TRUE(ParseCurrent(R"(unit Family;
+    constexpr std::string_view text = R"(unit Family;
 interface
 type
   TA = class
@@ -360,6 +362,7 @@ type
       public
         const MaxI = 3;
       end;
+    procedure Run;
   end;
   PB = ^TB;
 var
@@ -370,8 +373,10 @@ class procedure TA.CA; begin end;
 procedure TB.PB; begin end;
 procedure TC.PC; begin end;
 class function TAHelper.FromA: Integer; begin Result := 0; end;
+procedure TOuter.Run; begin end;
 end.
-)"));
+)";
+    ASSERT_TRUE(ParseCurrent(text));
     const QueryCase cases[] = {
         {"TA.", TStringList{"MaxA^: 1^const", "CA^();^procedure", "FromA^(): Integer;^function"}},
         {"TB.", TStringList{"MaxB^: 2^const"}},
@@ -393,6 +398,11 @@ end.
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(Query(c.expression), c.expected);
     }
+    // Inside a routine of the enclosing type the nested type is known by its bare name.
+    const std::string_view before = text.substr(0, text.find("procedure TOuter.Run"));
+    const auto line = static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n') + 1);
+    ASSERT_NE(engine->FindMethod({0, line}), nullptr);
+    EXPECT_EQ(Query("TInner."), (TStringList{"MaxI^: 3^const"}));
 }
 
 TEST_F(CompletionQuery, ParameterModeKeepsTheParameterLists)
