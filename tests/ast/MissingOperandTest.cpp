@@ -17,21 +17,26 @@ using namespace pastest;
 namespace {
 
 // The verdict of a whole parse through the tree builder, as the editor and the tools get it.
+// Call on a thread with a large stack.
+std::string BuildOnThisThread(const std::string &source)
+{
+    try {
+        TPasSyntaxTreeBuilder builder;
+        builder.AddDefine(u"MSWINDOWS");
+        builder.InitDefinesDefinedByCompiler();
+        builder.Run(std::u16string_view(U(source)));
+    } catch (const EParserException &e) {
+        return FormatError(e.Line(), e.Col(), S(e.Message()));
+    } catch (const ESyntaxError &e) {
+        return FormatError(e.PosXY().Y, e.PosXY().X, S(e.Message()));
+    }
+    return "OK";
+}
+
 std::string BuilderVerdict(const std::string &source)
 {
-    std::string verdict = "OK";
-    RunWithLargeStack([&] {
-        try {
-            TPasSyntaxTreeBuilder builder;
-            builder.AddDefine(u"MSWINDOWS");
-            builder.InitDefinesDefinedByCompiler();
-            builder.Run(std::u16string_view(U(source)));
-        } catch (const EParserException &e) {
-            verdict = FormatError(e.Line(), e.Col(), S(e.Message()));
-        } catch (const ESyntaxError &e) {
-            verdict = FormatError(e.PosXY().Y, e.PosXY().X, S(e.Message()));
-        }
-    });
+    std::string verdict;
+    RunWithLargeStack([&] { verdict = BuildOnThisThread(source); });
     return verdict;
 }
 
@@ -139,19 +144,21 @@ TEST(MissingOperands, NoInternalMessageReachesTheUser)
     std::uniform_int_distribution<std::size_t> word(0, std::size(kVocabulary) - 1);
     std::uniform_int_distribution<int> length(1, 12);
     std::vector<std::string> internal;
-    for (int i = 0; i < 3000; ++i) {
-        std::string soup;
-        for (int n = length(random); n > 0; --n) {
-            soup += kVocabulary[word(random)];
-            soup += ' ';
+    RunWithLargeStack([&] {
+        for (int i = 0; i < 20000; ++i) {
+            std::string soup;
+            for (int n = length(random); n > 0; --n) {
+                soup += kVocabulary[word(random)];
+                soup += ' ';
+            }
+            const auto &context = kContexts[i % std::size(kContexts)];
+            const std::string source = context[0] + soup + context[1];
+            const std::string verdict = BuildOnThisThread(source);
+            for (const char *message : {"Unbalanced stack", "Item not found", "Assertion failure", "Illegal expression"})
+                if (verdict.find(message) != std::string::npos)
+                    internal.push_back(source + "  ->  " + verdict);
         }
-        const auto &context = kContexts[i % std::size(kContexts)];
-        const std::string source = context[0] + soup + context[1];
-        const std::string verdict = BuilderVerdict(source);
-        for (const char *message : {"Unbalanced stack", "Item not found", "Assertion failure", "Illegal expression"})
-            if (verdict.find(message) != std::string::npos)
-                internal.push_back(source + "  ->  " + verdict);
-    }
+    });
     EXPECT_EQ(internal.size(), 0u);
     for (std::size_t i = 0; i < internal.size() && i < 10; ++i)
         ADD_FAILURE() << internal[i];
