@@ -930,13 +930,14 @@ void TPasSyntaxTreeBuilder::SimpleStatement()
     for (std::size_t i = assignAt + 1; i < left.size(); ++i)
         right.push_back(std::move(left[i]));
     left.resize(assignAt);
-    if (left.empty())
-        throw EParserException(position.Y, position.X, u"Illegal expression");
+    // The grammar reports an assignment without a value at the token in its place; a side
+    // still empty here is reported the same way (the handler raises) instead of reaching the
+    // conversion as an empty list.
+    if (left.empty() || right.empty())
+        OperandExpected();
     TSyntaxNode *lhs = FStack.AddChild(ntLHS, false);
     CopyPosition(*lhs, *left.front());
     TExpressionTools::RawNodeListToTree(collected.get(), std::move(left), *lhs);
-    if (right.empty())
-        throw EParserException(position.Y, position.X, u"Illegal expression");
     TSyntaxNode *rhs = FStack.AddChild(ntRHS, false);
     CopyPosition(*rhs, *right.front());
     TExpressionTools::RawNodeListToTree(collected.get(), std::move(right), *rhs);

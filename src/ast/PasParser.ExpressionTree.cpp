@@ -101,7 +101,10 @@ std::vector<std::size_t> ReverseNotation(std::span<const TSyntaxNode *const> exp
         const TSyntaxNodeType typ = Deref(expr[i]).Typ();
         if (TOperators::IsOpName(typ)) {
             const TOperatorInfo &incoming = TOperators::Items(typ);
-            while (!stack.Empty() && TOperators::IsOpName(typeAt(stack.Peek()))) {
+            // A prefix operator starts an operand that the operators on the stack still wait
+            // for, so it completes none of them: in - not a and x.@y nothing is moved out.
+            const bool prefix = incoming.Kind == okUnary && incoming.AssocType == atRight;
+            while (!prefix && !stack.Empty() && TOperators::IsOpName(typeAt(stack.Peek()))) {
                 const TOperatorInfo &top = TOperators::Items(typeAt(stack.Peek()));
                 const bool topFirst = incoming.AssocType == atLeft
                                           ? incoming.Priority >= top.Priority

@@ -21,19 +21,29 @@ constexpr TokenSet CharStringPart{ptAsciiChar, ptIdentifier, ptRoundOpen, ptStri
 // ---------------------------------------------------------------------------------------
 // Operator levels
 
+// Each operator level checks both sides of its operators: an operand that consumed no token
+// left in place the token that cannot start one (a binary literal's "%", the second "<" of
+// "<<"), and that token is the error. Without the check the operator would reach the tree
+// builder short of an operand.
+
 void TpsSimplePasPar::Expression()
 {
     NestingGuard guard(*this);
+    const Progress first(*this);
     SimpleExpression();
     if (RelationalStart.Contains(GetTokenID())) {
+        if (!first.Progressed())
+            OperandExpected();
         // a = b = c is read as a chain.
         Repeat([&] { return RelationalStart.Contains(GetTokenID()); }, [&] {
             RelativeOperator();
-            SimpleExpression();
+            RequiredOperand([this] { SimpleExpression(); });
         });
     } else if (GetTokenID() == ptColon && GetInRound()) {
         // Width and precision, as in Write(X:10:2); outside brackets a colon ends the
-        // expression.
+        // expression. They belong to a value.
+        if (!first.Progressed())
+            OperandExpected();
         Repeat([&] { return GetTokenID() == ptColon; }, [&] {
             NextToken();
             AlignmentParameter();
@@ -50,10 +60,13 @@ void TpsSimplePasPar::AlignmentParameter() { SimpleExpression(); }
 
 void TpsSimplePasPar::SimpleExpression()
 {
+    const Progress first(*this);
     Term();
+    if (!first.Progressed() && (AdditiveOperators.Contains(GetTokenID()) || GetTokenID() == ptAs))
+        OperandExpected();
     Repeat([&] { return AdditiveOperators.Contains(GetTokenID()); }, [&] {
         AdditiveOperator();
-        Term();
+        RequiredOperand([this] { Term(); });
     });
     if (GetTokenID() == ptAs) {
         AsOp();
@@ -70,10 +83,13 @@ void TpsSimplePasPar::AsOp() { Expected(ptAs); }
 
 void TpsSimplePasPar::Term()
 {
+    const Progress first(*this);
     Factor();
+    if (!first.Progressed() && MultiplicativeOperators.Contains(GetTokenID()))
+        OperandExpected();
     Repeat([&] { return MultiplicativeOperators.Contains(GetTokenID()); }, [&] {
         MultiplicativeOperator();
-        Factor();
+        RequiredOperand([this] { Factor(); });
     });
 }
 
@@ -85,6 +101,7 @@ void TpsSimplePasPar::MultiplicativeOperator()
 void TpsSimplePasPar::Factor()
 {
     NestingGuard guard(*this);
+    const Progress first(*this);
     switch (GetTokenID()) {
     case ptAsciiChar:
     case ptStringConst:
@@ -106,15 +123,15 @@ void TpsSimplePasPar::Factor()
         break;
     case ptMinus:
         UnaryMinus();
-        Factor();
+        RequiredOperand([this] { Factor(); });
         break;
     case ptNot:
         NotOp();
-        Factor();
+        RequiredOperand([this] { Factor(); });
         break;
     case ptPlus:
         NextToken();
-        Factor();
+        RequiredOperand([this] { Factor(); });
         break;
     case ptRoundOpen:
         RoundOpen();
@@ -139,9 +156,11 @@ void TpsSimplePasPar::Factor()
         PointerSymbol();
     if (GetTokenID() == ptRoundOpen || GetTokenID() == ptSquareOpen)
         Factor();
+    if (!first.Progressed() && GetTokenID() == ptPoint)
+        OperandExpected();
     Repeat([&] { return GetTokenID() == ptPoint; }, [&] {
         DotOp();
-        Factor();
+        RequiredOperand([this] { Factor(); });
     });
 }
 
@@ -246,7 +265,7 @@ void TpsSimplePasPar::VariableReference()
     switch (GetTokenID()) {
     case ptRoundOpen:
         RoundOpen();
-        Expression();
+        RequiredOperand([this] { Expression(); });
         RoundClose();
         VariableTail();
         break;
@@ -340,7 +359,7 @@ void TpsSimplePasPar::VariableTail()
     case ptAs:
         // A cast inside a designator, as in (Sender as TButton).Caption.
         AsOp();
-        SimpleExpression();
+        RequiredOperand([this] { SimpleExpression(); });
         break;
     default:
         break;

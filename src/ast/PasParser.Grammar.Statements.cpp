@@ -117,7 +117,7 @@ void TpsSimplePasPar::SimpleStatement()
         Designator();
         if (GetTokenID() == ptAssign) {
             AssignOp();
-            Expression();
+            RequiredOperand([this] { Expression(); });
         }
         break;
     case ptGoto:

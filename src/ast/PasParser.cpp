@@ -131,6 +131,15 @@ void TpsSimplePasPar::ExpectedFatal(TptTokenKind sym)
     throw ESyntaxError(ExpectedMessage(TokenNameU16(sym), found), FLexer->PosXY());
 }
 
+void TpsSimplePasPar::OperandExpected()
+{
+    if (GetTokenID() == ptNull)
+        ExpectedFatal(ptIdentifier);
+    else
+        Message(TMessageEventType::meError,
+                ExpectedMessage(TokenNameU16(ptIdentifier), FLexer->TokenView()));
+}
+
 void TpsSimplePasPar::SynError(TpsParseError error)
 {
     if (!FOnMessage)

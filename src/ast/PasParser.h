@@ -204,6 +204,17 @@ protected:
     }
     void Hints();
     void SubrangeOrTypeId();
+    // Reports the current token as standing where an operand should be: an operand rule that
+    // consumed nothing has left it current. At the end of the text this raises, as Expected does.
+    void OperandExpected();
+    // Runs the rule of an operand that an operator cannot do without.
+    template <typename Rule> void RequiredOperand(Rule rule)
+    {
+        const Progress operand(*this);
+        rule();
+        if (!operand.Progressed())
+            OperandExpected();
+    }
     class TypedConstantScan;
     // Token table of the outermost typed constant being parsed, shared by the constants
     // nested in it; owned by that outermost TypedConstant call.

@@ -107,6 +107,31 @@ std::vector<const TUnit *> TCodeCompleteInfo::HelpersInScopeLocked(const std::st
     return helpers;
 }
 
+const TUnit *TCodeCompleteInfo::FindDeclaredTypeLocked(const TUnitItem &AEntry,
+                                                       const std::vector<const TUnit *> &AEnclosing) const
+{
+    // A nested type is filed under the full name of the type that declares it, a unit-level
+    // type under its bare name. Of the types filed under those keys the one the entry was made
+    // from is taken; an index that no longer holds it yields the first type under the first key.
+    std::vector<std::string> keys;
+    for (const TUnit *outer : AEnclosing)
+        if (const std::string outerName = outer->GetFullName(); !outerName.empty())
+            keys.push_back(outerName + "." + AEntry.FName);
+    keys.push_back(AEntry.FName);
+    const TUnit *first = nullptr;
+    for (const std::string &key : keys) {
+        const std::vector<const TUnit *> *types = FSvStringTrie->FindAll(key);
+        if (types == nullptr)
+            continue;
+        for (const TUnit *candidate : *types)
+            if (candidate->Id() == AEntry.Id())
+                return candidate;
+        if (first == nullptr && !types->empty())
+            first = types->front();
+    }
+    return first;
+}
+
 void FilterList(bool AFilter, const TStringList &AList, std::string_view APrefix, TStringList &AResult)
 {
     if (!AFilter)
@@ -176,7 +201,9 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
         parts.pop_back();
     }
 
-    // The walk: each part is looked up in the scope that the part before it leads to.
+    // The walk: each part is looked up in the scope that the part before it leads to. The
+    // types whose members make up that scope are the ones a nested type is declared in; for the
+    // first part, the type of the routine under the caret is.
     const TScope *scope = FVariablesTrie.get();
     std::unique_ptr<TScope> members;
     bool typeFound = false;
@@ -184,26 +211,34 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
     bool helperFound = false;
     const TUnit *type = nullptr;
     std::vector<const TUnit *> helpers;
+    std::vector<const TUnit *> enclosing;
+    if (FCurrentMethod)
+        if (const TUnit *owner = FindTypeLocked(FCurrentMethod->GetParent()))
+            enclosing.push_back(owner);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         typeFound = unitFound = helperFound = false;
         type = nullptr;
         helpers.clear();
         TVar found;
         const bool isFound = scope->Find(parts[i], found);
-        if (isFound) {
+        // A type's own entry carries its ancestor (or the type it extends or points to) as its
+        // type text, which is not the type it stands for: it leads to the type itself and to
+        // that type's static members.
+        const bool isTypeEntry = isFound && found.FValue.FValue == TUnit::S_UNIT_VALUE();
+        if (isTypeEntry) {
+            type = FindDeclaredTypeLocked(found.FValue, enclosing);
+            unitFound = type != nullptr;
+        } else if (isFound) {
             type = FindTypeLocked(found.FValue.FType);
             // A pointer leads to the type it points to, one step only.
             if (type != nullptr && type->UnitType() == TUnitType::utPointer)
                 type = FindTypeLocked(type->GetParent());
             typeFound = type != nullptr;
-            // A type's own entry: its static members.
-            if (!typeFound && found.FValue.FValue == TUnit::S_UNIT_VALUE()) {
-                type = FindTypeLocked(found.FValue.FName);
-                unitFound = type != nullptr;
-            }
         }
-        const std::string className =
-            (typeFound || unitFound) ? type->GetClassName() : (isFound ? found.FValue.FType : std::string());
+        const std::string className = (typeFound || unitFound) ? type->GetClassName()
+                                      : isTypeEntry            ? found.FValue.FName
+                                      : isFound                ? found.FValue.FType
+                                                               : std::string();
         if (!className.empty()) {
             helpers = HelpersInScopeLocked(className);
             helperFound = !helpers.empty();
@@ -214,10 +249,15 @@ bool TCodeCompleteInfo::TryGetValue(std::string_view S, std::unique_ptr<TStringL
         if (i + 1 == parts.size())
             break;
         auto next = std::make_unique<TScope>();
-        if (typeFound || unitFound)
+        enclosing.clear();
+        if (typeFound || unitFound) {
             next->LoadFromUnit(type, true);
-        for (const TUnit *helper : helpers)
+            enclosing.push_back(type);
+        }
+        for (const TUnit *helper : helpers) {
             next->LoadFromUnit(helper, true);
+            enclosing.push_back(helper);
+        }
         members = std::move(next);
         scope = members.get();
     }

@@ -202,6 +202,9 @@ private:
     bool UsesLocked(const TUnit &AUser, std::string_view AName) const;
     void RefreshVariablesLocked(const TMethod *AOld, const TMethod *ANew);
     const TUnit *FindTypeLocked(std::string_view AKey) const;
+    // The type a type's own scope entry stands for, looked up among the types nested in
+    // AEnclosing and then among those of the unit level.
+    const TUnit *FindDeclaredTypeLocked(const TUnitItem &AEntry, const std::vector<const TUnit *> &AEnclosing) const;
     // The helpers of the type filed under the class name whose scope entries are in scope.
     std::vector<const TUnit *> HelpersInScopeLocked(const std::string &AClassName) const;
     std::string CacheFolderLocked() const;

@@ -342,7 +342,7 @@ std::vector<TUnitItem> TUnit::TUnitSection::GetVariables(bool OnlyStatic) const
 bool TUnit::TUnitSection::IsEmpty() const
 {
     return FConsts.empty() && FVariables.empty() && FFields.empty() && FMethods.empty() &&
-           FClasses.empty() && FProperties.empty();
+           FClasses.empty() && FProperties.empty() && FMethodsDescription.empty();
 }
 
 void TUnit::TUnitSection::AddUnit(std::unique_ptr<TUnit> Value)

@@ -221,7 +221,8 @@ public:
     std::vector<TTypePair> ToList() const;
     std::vector<std::string> ToList(bool IsStatic) const;
     std::vector<TUnitItem> GetVariables(bool OnlyStatic) const;
-    // Implementation routines do not count.
+    // Implementation routines count: a unit whose interface declares nothing keeps its
+    // unit-level section for them, or the routine under the caret could not be found.
     bool IsEmpty() const;
     // Appends the type (null is ignored) and makes this section its parent section.
     void AddUnit(std::unique_ptr<TUnit> Value);

@@ -354,7 +354,7 @@ TEST_F(LiveParseTest, TheOutcomeOfEachParseInTheStatusBar)
         const char *Label;
     };
     const Case cases[] = {
-        {ErrorText, "\\[12, 5\\] Illegal expression Time : \\d+"},
+        {ErrorText, "\\[12, 10\\] 'Identifier' expected found ';' Time : \\d+"},
         // A text without a unit builds nothing.
         {"{ nothing }", " Time : \\d+"},
         // A text that stops where a token is still needed is a syntax error too.

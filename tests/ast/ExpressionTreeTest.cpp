@@ -149,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"@ a . b", "ADDR(DOT(a,b))"},
         ExprCase{"@ p ^", "ADDR(DEREF(p))"},
         ExprCase{"@ a [i]", "ADDR(INDEXED(i,a))"},
-        ExprCase{"@ f = b", "EQUAL(ADDR(f),b)"}));
+        ExprCase{"@ f = b", "EQUAL(ADDR(f),b)"},
+        // A prefix operator after another operator begins that operator's operand.
+        ExprCase{"neg not a", "UNARYMINUS(NOT(a))"},
+        ExprCase{"neg @ a * b", "MUL(UNARYMINUS(ADDR(a)),b)"},
+        ExprCase{"a . @ b", "DOT(a,ADDR(b))"},
+        ExprCase{"a * neg not b + c", "ADD(MUL(a,UNARYMINUS(NOT(b))),c)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     CallsAndBrackets, Expressions,

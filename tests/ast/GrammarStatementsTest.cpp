@@ -56,7 +56,7 @@ const FileCase kStatementFiles[] = {
     {"InIsAs", "B := (X in [1..3]) or (O is TFoo); T := O as TFoo", "OK"},
     {"SetConstructors", "S := [1, 3..5]; S := []; Include(S, [A, B])", "OK"},
     {"StringParts", "S := 'a'#13#10'b' + #$41'c'", "OK"},
-    {"DoubleQuotedString", "S := \"abc\"", "[1, 23] 'SemiColon' expected found '\"'"},
+    {"DoubleQuotedString", "S := \"abc\"", "[1, 23] 'Identifier' expected found '\"'"},
     {"StringCast", "S := string(P) + 'x'; string(P) := S", "OK"},
     {"NumberNotALabel", "10;", "[1, 18] InvalidLabeledStatement found 10"},
     {"VarInsideBlock", "var X: Integer;", "[1, 18] 'End' expected found 'var'"},

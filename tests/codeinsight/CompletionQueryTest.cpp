@@ -5,6 +5,8 @@
 
 #include "uConst.h"
 
+#include <algorithm>
+
 using namespace ci;
 using namespace citest;
 
@@ -140,8 +142,8 @@ TEST_F(CompletionQuery, MemberListsOfDottedExpressions)
         {"Reset.", std::nullopt},
         // A type's own name lists its static members (and none of its helper's).
         {"TShape.", TStringList{"Create^(const AName: string);^constructor", "Count^(): Integer;^function"}},
-        // A class type whose ancestor is known lists the ancestor's members.
-        {"TCircle.", kShapeMembers},
+        // A class type with a known ancestor lists its own static members: TCircle has none.
+        {"TCircle.", std::nullopt},
         // An enumeration: its identifiers bare.
         {"Color.", TStringList{"clRed", "clGreen", "clBlue"}},
         // A type known only through its helper.
@@ -277,6 +279,130 @@ end.
     EXPECT_EQ(engine->FindMethod({1, 2}), nullptr);
     EXPECT_EQ(Query("Local."), std::nullopt);
     EXPECT_EQ(Query("Loc"), std::nullopt);
+}
+
+// A unit whose interface declares nothing still has its implementation routines: the locals
+// and parameters of the routine under the caret are in scope, and so are their members.
+TEST_F(EngineFixture, RoutineLocalsWhateverTheInterfaceDeclares)
+{
+    WriteRtl("Shapes", "unit Shapes; interface type TShape = class public Width: Integer; "
+                       "procedure Resize(AWidth: Integer); end; implementation "
+                       "procedure TShape.Resize(AWidth: Integer); begin end; end.\n");
+    const TStringList shapeMembers{"Width^:  Integer^field", "Resize^( AWidth: Integer);^procedure"};
+    struct Interface {
+        const char *declarations;
+        const char *implementationUses;
+    } interfaces[] = {
+        {"", "uses Shapes;"},
+        {"uses Shapes;", ""},
+        {"const K = 1;", "uses Shapes;"},
+    };
+    const QueryCase queries[] = {
+        {"Br", TStringList{"BRAVO"}},
+        {"Al", TStringList{"ALPHA"}},
+        {"Bravo.", shapeMembers},
+        {"Bravo.Wi", TStringList{"Width^:  Integer^field"}},
+        {"bravo.Resize.", std::nullopt},
+    };
+    for (const Interface &i : interfaces) {
+        SCOPED_TRACE(std::string("interface: ") + i.declarations);
+        const std::string text = std::string("unit V1;\ninterface\n") + i.declarations + "\nimplementation\n" +
+                                 i.implementationUses +
+                                 "\nprocedure P(Alpha: Integer);\nvar Bravo: TShape;\nbegin\n\nend;\nend.\n";
+        ASSERT_TRUE(ParseCurrent(text));
+        ASSERT_TRUE(WaitLoaded());
+        // The body of P spans lines 8 to 10; the caret stands on the empty line 9.
+        const auto routine = engine->FindMethod({2, 9});
+        ASSERT_NE(routine, nullptr);
+        EXPECT_EQ(routine->Name(), "P");
+        for (const QueryCase &c : queries) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(Query(c.expression), c.expected);
+        }
+        // Outside the routine its locals are gone again.
+        EXPECT_EQ(engine->FindMethod({0, 3}), nullptr);
+        EXPECT_EQ(Query("Br"), std::nullopt);
+    }
+}
+
+// A type's name followed by a dot lists what the type itself declares for use through its name
+// (constants, class routines, constructors, nested types), whether or not it has an ancestor
+// the index knows: never the ancestor's members, nor those of the ancestor's helpers.
+TEST_F(EngineFixture, TypeNameListsItsOwnStaticMembersNotItsAncestors)
+{
+    constexpr std::string_view text = R"(unit Family;
+interface
+type
+  TA = class
+  public
+    const MaxA = 1;
+    procedure PA;
+    class procedure CA;
+  end;
+  TB = class(TA)
+  public
+    const MaxB = 2;
+    procedure PB;
+  end;
+  TC = class(TB)
+  public
+    procedure PC;
+  end;
+  TD = class(TUnknown)
+  public
+    const MaxD = 4;
+  end;
+  TAHelper = class helper for TA
+    class function FromA: Integer;
+  end;
+  TOuter = class
+  public
+    type
+      TInner = class(TA)
+      public
+        const MaxI = 3;
+      end;
+    procedure Run;
+  end;
+  PB = ^TB;
+var
+  B: TB;
+implementation
+procedure TA.PA; begin end;
+class procedure TA.CA; begin end;
+procedure TB.PB; begin end;
+procedure TC.PC; begin end;
+class function TAHelper.FromA: Integer; begin Result := 0; end;
+procedure TOuter.Run; begin end;
+end.
+)";
+    ASSERT_TRUE(ParseCurrent(text));
+    const QueryCase cases[] = {
+        {"TA.", TStringList{"MaxA^: 1^const", "CA^();^procedure", "FromA^(): Integer;^function"}},
+        {"TB.", TStringList{"MaxB^: 2^const"}},
+        {"tb.", TStringList{"MaxB^: 2^const"}},
+        {"TB.Ma", TStringList{"MaxB^: 2^const"}},
+        {"TB.PA", std::nullopt},
+        // A derived type that declares nothing static lists nothing.
+        {"TC.", std::nullopt},
+        // An ancestor the index does not know changes nothing.
+        {"TD.", TStringList{"MaxD^: 4^const"}},
+        // A nested type found through its enclosing type, with an ancestor of its own.
+        {"TOuter.TInner.", TStringList{"MaxI^: 3^const"}},
+        // A pointer type's name leads to no members of the type it points to.
+        {"PB.", std::nullopt},
+        // A variable of the derived type: the members the type declares, as before.
+        {"B.", TStringList{"MaxB^: 2^const", "PB^();^procedure"}},
+    };
+    for (const QueryCase &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(Query(c.expression), c.expected);
+    }
+    // Inside a routine of the enclosing type the nested type is known by its bare name.
+    const std::string_view before = text.substr(0, text.find("procedure TOuter.Run"));
+    const auto line = static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n') + 1);
+    ASSERT_NE(engine->FindMethod({0, line}), nullptr);
+    EXPECT_EQ(Query("TInner."), (TStringList{"MaxI^: 3^const"}));
 }
 
 TEST_F(CompletionQuery, ParameterModeKeepsTheParameterLists)

@@ -110,13 +110,55 @@ TEST(Reader, UnitNameAndUsesOfBothPartsSorted)
     EXPECT_EQ(Visibilities(*unit), std::vector<TSection>{TSection::scNone});
 }
 
-TEST(Reader, EmptyInterfaceKeepsNoSectionEvenWithImplementationRoutines)
+TEST(Reader, InterfaceWithoutDeclarationsKeepsTheImplementationRoutines)
 {
-    const auto unit = Read(Unit("uses SysUtils;", "procedure P;\nbegin\nend;"));
+    for (const char *interface : {"", "uses SysUtils;"}) {
+        SCOPED_TRACE(interface);
+        const auto unit = Read(Unit(interface, "procedure P;\nvar\n  Bravo: Integer;\nbegin\nend;"));
+        ASSERT_NE(unit, nullptr);
+        // One unit-level section, holding nothing but the routines with bodies.
+        const TUnitSection &section = OnlySection(*unit);
+        EXPECT_EQ(section.Section(), TSection::scNone);
+        EXPECT_EQ(Names(section.MethodsDescription()), "P");
+        EXPECT_TRUE(section.Consts().empty() && section.Variables().empty() && section.Methods().empty() &&
+                    section.Classes().empty());
+        EXPECT_TRUE(unit->ToList(false, true).empty());
+        EXPECT_TRUE(unit->GetVariables(false, false).empty());
+        // The body begins on line 8.
+        const TMethod *routine = unit->MethodsDescription({1, 8});
+        ASSERT_NE(routine, nullptr);
+        EXPECT_EQ(Items(routine->Variables()), "Bravo:Integer=");
+    }
+    // Without routines either, the unit keeps no section.
+    const auto bare = Read(Unit("uses SysUtils;", ""));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->Sections().empty());
+}
+
+// The cache keeps them too, in the format it always had; a file written before, without them,
+// still reads as the unit without sections it held.
+TEST(Reader, ImplementationRoutinesOfAnEmptyInterfaceSurviveTheCache)
+{
+    const auto unit = Read("unit V1;\ninterface\nimplementation\nprocedure P;\nvar\n  Bravo: Integer;\n"
+                           "begin\nend;\nend.\n");
     ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(unit->Sections().empty());
-    EXPECT_EQ(unit->UsesList(), std::vector<std::string>{"SysUtils"});
-    EXPECT_EQ(unit->MethodsDescription({1, 6}), nullptr);
+    const TSerializerJDO serializer;
+    const std::string text = serializer.Marshal(*unit);
+    EXPECT_EQ(text, R"({"FName":"V1","FType":"","FParent":"","FUnitType":0,"FSections":[{"FSection":4,)"
+                    R"("FMethodsDescription":[{"FName":"P","FReturnTypeType":"","FKind":"procedure","FClass":false,)"
+                    R"("FStatements":{"FBeginX":1,"FBeginY":7,"FEndX":4,"FEndY":8},)"
+                    R"("FVariables":[{"FName":"Bravo","FType":"Integer","FValue":""}]}]}]})");
+    const auto read = serializer.UnMarshal(text);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(serializer.Marshal(*read), text);
+    const TMethod *routine = read->MethodsDescription({1, 7});
+    ASSERT_NE(routine, nullptr);
+    EXPECT_EQ(routine->Name(), "P");
+
+    const auto old = serializer.UnMarshal(R"({"FName":"V1","FType":"","FParent":"","FUnitType":0})");
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(old->Sections().empty());
+    EXPECT_EQ(old->MethodsDescription({1, 7}), nullptr);
 }
 
 TEST(Reader, EmptyTextGivesNoUnit)

@@ -394,13 +394,14 @@ TEST(Positions, ImplementationRoutineUnderTheCaret)
 
 // --- Sections, ownership, identity -------------------------------------------------------
 
-TEST(Sections, EmptinessIgnoresImplementationRoutines)
+TEST(Sections, EmptinessCountsEveryKindOfMember)
 {
     TUnitSection section;
     EXPECT_TRUE(section.IsEmpty());
     EXPECT_EQ(section.Section(), TSection::scNone);
+    // Routines with bodies count: they are all a unit with an empty interface has.
     section.MethodsDescription().push_back(MakeMethod("procedure", "Body"));
-    EXPECT_TRUE(section.IsEmpty());
+    EXPECT_FALSE(section.IsEmpty());
 
     auto filled = [](auto fill) {
         TUnitSection s;
