@@ -9,7 +9,7 @@
 // Free Pascal's parser (fcl-passrc, syntax tree only) is measured the same way on the real unit
 // and its copies, net of its own empty-unit peak, when QB_PASSRC_PROGRAM names its benchmark
 // program (bench/run.sh builds it when fpc is there); otherwise the comparison is named as
-// skipped. It is not run on the chain: that nesting overflows its stack.
+// skipped. It is not run on the chain, whose nesting crashes it.
 
 #include "uHelper.SyntaxNode.h"
 #include "uUnit.h"
@@ -51,6 +51,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kChildFlag = "--measure-parse";
 constexpr const char *kPeerVariable = "QB_PASSRC_PROGRAM";
 constexpr std::size_t kChainBytes = 1u << 20;
+// The exit code of a peer process that could not be traced.
+constexpr int kNotTraced = 126;
 
 enum class Path { Check, Engine };
 
@@ -180,7 +182,7 @@ ChildRun RunPeer(const fs::path &program, const fs::path &file, const fs::path &
     if (pid == 0) {
         // Only calls that are safe between fork and exec.
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::dup2(out, 1) < 0)
-            ::_exit(126);
+            ::_exit(kNotTraced);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -212,6 +214,8 @@ ChildRun RunPeer(const fs::path &program, const fs::path &file, const fs::path &
     }
     if (WIFSIGNALED(status))
         return Failed(name + " ended by signal " + std::to_string(WTERMSIG(status)));
+    if (WEXITSTATUS(status) == kNotTraced)
+        return Failed("ptrace refused: the peer's peak cannot be read");
     if (WEXITSTATUS(status) != 0)
         return Failed(name + " ended with exit code " + std::to_string(WEXITSTATUS(status)));
     if (ReadAll(report).find(" ok=1 ") == std::string::npos)
