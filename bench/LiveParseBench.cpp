@@ -119,7 +119,8 @@ BENCHMARK(BM_IdleTickPlainText20MB)->Unit(benchmark::kMicrosecond);
 // background parse it starts ends before the next key.
 void BM_TickAfterAKey5MB(benchmark::State &state)
 {
-    Window window(QStringLiteral("unit5.pas"), PascalUnit(5'000'000));
+    const QByteArray bytes = PascalUnit(5'000'000);
+    Window window(QStringLiteral("unit5.pas"), bytes);
     TCodeEditor &editor = window.Editor();
     const std::size_t reads = window.Main().ParseTextReads();
     for (auto _ : state) {
@@ -133,7 +134,7 @@ void BM_TickAfterAKey5MB(benchmark::State &state)
     }
     if (window.Main().ParseTextReads() != reads + state.iterations())
         state.SkipWithError("a changed text was not read");
-    state.counters["MB"] = 5.0;
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_TickAfterAKey5MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 

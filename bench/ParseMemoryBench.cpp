@@ -4,7 +4,12 @@
 // size the kernel reports; the peak of the same child on an empty unit is taken off, so the
 // figure is the parse's own. Inputs: a 1 MB operator chain, which nests one level per
 // operator, and a real 1 MB unit repeated 1, 4, 16 and 64 times, whose figure stays flat as
-// the input grows. The Free Pascal parser's figure stands beside ours as a fixed reference.
+// the input grows.
+//
+// Free Pascal's parser (fcl-passrc, syntax tree only) is measured the same way on the real unit
+// and its copies, net of its own empty-unit peak, when QB_PASSRC_PROGRAM names its benchmark
+// program (bench/run.sh builds it when fpc is there); otherwise the comparison is named as
+// skipped. It is not run on the chain, whose nesting crashes it.
 
 #include "uHelper.SyntaxNode.h"
 #include "uUnit.h"
@@ -17,15 +22,20 @@
 
 #include <spawn.h>
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -39,9 +49,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kChildFlag = "--measure-parse";
-// Bytes the Free Pascal parser holds per byte of source on a unit built from real routines.
-constexpr double kPeerBytesPerByte = 24.0;
+constexpr const char *kPeerVariable = "QB_PASSRC_PROGRAM";
 constexpr std::size_t kChainBytes = 1u << 20;
+// The exit code of a peer process that could not be traced.
+constexpr int kNotTraced = 126;
 
 enum class Path { Check, Engine };
 
@@ -56,11 +67,11 @@ std::string ReadAll(const fs::path &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The process's own peak resident size in KiB. Not the resource usage the parent is told of:
+// A process's own peak resident size in KiB. Not the resource usage the parent is told of:
 // that starts from the parent's peak, as the child was spawned from its memory.
-long PeakKiB()
+long PeakKiB(const std::string &process = "self")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.starts_with("VmHWM:"))
@@ -96,7 +107,13 @@ struct ChildRun {
     bool ok = false;
     long peakKiB = 0;
     double seconds = 0;
+    std::string error;
 };
+
+ChildRun Failed(std::string error)
+{
+    return {false, 0, 0, std::move(error)};
+}
 
 ChildRun RunChild(Path path, const fs::path &file, const fs::path &report)
 {
@@ -114,12 +131,98 @@ ChildRun RunChild(Path path, const fs::path &file, const fs::path &report)
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return {};
+        return Failed("the child process did not start");
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const std::string peak = ReadAll(report);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || peak.empty())
-        return {};
-    return {true, std::stol(peak), elapsed.count()};
+        return Failed("the parse in the child process failed");
+    return {true, std::stol(peak), elapsed.count(), {}};
+}
+
+// The peer program, from the environment; empty when it is not named.
+std::optional<fs::path> PeerProgram()
+{
+    const char *named = std::getenv(kPeerVariable);
+    if (named == nullptr || *named == '\0')
+        return std::nullopt;
+    return fs::path(named);
+}
+
+// Waits for a traced child, through signals that interrupt the wait.
+bool WaitFor(pid_t pid, int &status)
+{
+    for (;;) {
+        if (waitpid(pid, &status, 0) == pid)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// ptrace reads its data argument as a pointer-sized word.
+void *PtraceData(long value)
+{
+    return reinterpret_cast<void *>(value);
+}
+
+// The peer parses the one file of a list under ptrace, which stops it as it exits while its
+// memory is still there to read: it cannot report its own peak, and the size the kernel gives
+// the parent once it has ended starts from the peak of the process that spawned it.
+ChildRun RunPeer(const fs::path &program, const fs::path &file, const fs::path &list, const fs::path &report)
+{
+    std::ofstream(list) << fs::absolute(file).string() << '\n';
+    std::string name = program.string();
+    std::string listName = list.string();
+    std::vector<char *> argv{name.data(), listName.data(), nullptr};
+    const int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return Failed("cannot write " + report.string());
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::dup2(out, 1) < 0)
+            ::_exit(kNotTraced);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    if (pid < 0)
+        return Failed("cannot start " + name);
+    int status = 0;
+    long peak = -1;
+    // The first stop is at the new program's start.
+    if (!WaitFor(pid, status))
+        return Failed("lost " + name);
+    if (WIFSTOPPED(status)) {
+        ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PtraceData(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+        ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        while (WaitFor(pid, status) && WIFSTOPPED(status)) {
+            int deliver = WSTOPSIG(status);
+            if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+                peak = PeakKiB(std::to_string(pid));
+                deliver = 0;
+            }
+            ::ptrace(PTRACE_CONT, pid, nullptr, PtraceData(deliver));
+        }
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (WIFSTOPPED(status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return Failed("lost " + name);
+    }
+    if (WIFSIGNALED(status))
+        return Failed(name + " ended by signal " + std::to_string(WTERMSIG(status)));
+    if (WEXITSTATUS(status) == kNotTraced)
+        return Failed("ptrace refused: the peer's peak cannot be read");
+    if (WEXITSTATUS(status) != 0)
+        return Failed(name + " ended with exit code " + std::to_string(WEXITSTATUS(status)));
+    if (ReadAll(report).find(" ok=1 ") == std::string::npos)
+        return Failed("fcl-passrc did not parse " + file.filename().string());
+    if (peak < 0)
+        return Failed("no peak read for " + name);
+    return {true, peak, elapsed.count(), {}};
 }
 
 // The inputs, written once into a folder of the process's own that goes with it.
@@ -138,6 +241,7 @@ public:
     Inputs &operator=(const Inputs &) = delete;
 
     fs::path Report() const { return FDir / "peak.txt"; }
+    fs::path List() const { return FDir / "list.txt"; }
 
     fs::path Empty()
     {
@@ -232,51 +336,70 @@ Inputs &SharedInputs()
     return inputs;
 }
 
-void Measure(benchmark::State &state, Path path, const fs::path &file)
+// One parser run on a file in a process of its own.
+using Runner = std::function<ChildRun(const fs::path &file)>;
+
+Runner Ours(Path path)
 {
-    Inputs &inputs = SharedInputs();
-    const ChildRun empty = RunChild(path, inputs.Empty(), inputs.Report());
+    return [path](const fs::path &file) { return RunChild(path, file, SharedInputs().Report()); };
+}
+
+Runner Peer(const fs::path &program)
+{
+    return [program](const fs::path &file) {
+        return RunPeer(program, file, SharedInputs().List(), SharedInputs().Report());
+    };
+}
+
+// The same parser's run on the empty unit is its baseline.
+void Measure(benchmark::State &state, const Runner &runner, const fs::path &file)
+{
+    const ChildRun empty = runner(SharedInputs().Empty());
     ChildRun run;
     for (auto _ : state) {
-        run = RunChild(path, file, inputs.Report());
+        run = runner(file);
         state.SetIterationTime(run.seconds);
     }
-    if (!run.ok || !empty.ok) {
-        state.SkipWithError("the parse in the child process failed");
+    if (!empty.ok || !run.ok) {
+        state.SkipWithError((empty.ok ? run.error : empty.error).c_str());
         return;
     }
     const double sourceBytes = static_cast<double>(fs::file_size(file));
     state.counters["source MB"] = sourceBytes / 1e6;
     state.counters["peak MB"] = static_cast<double>(run.peakKiB) * 1024.0 / 1e6;
     state.counters["bytes/byte"] = static_cast<double>(run.peakKiB - empty.peakKiB) * 1024.0 / sourceBytes;
-    state.counters["fpc bytes/byte"] = kPeerBytesPerByte;
 }
 
-void Register()
+void Add(const std::string &name, std::function<void(benchmark::State &)> body)
 {
-    for (const Path path : {Path::Check, Path::Engine}) {
-        benchmark::RegisterBenchmark((std::string("BM_ParsePeak/chain/") + PathName(path)).c_str(),
-                                     [path](benchmark::State &state) { Measure(state, path, SharedInputs().Chain()); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        for (const int times : {1, 4, 16, 64}) {
-            const std::string name =
-                "BM_ParsePeak/real-unit-x" + std::to_string(times) + "/" + PathName(path);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [path, times](benchmark::State &state) {
-                                             const std::optional<fs::path> file = SharedInputs().Repeated(times);
-                                             if (!file) {
-                                                 state.SkipWithError("no googledfareporting.pp: install fpc-source "
-                                                                     "with `bash scripts/deps.sh --bench`");
-                                                 return;
-                                             }
-                                             Measure(state, path, *file);
-                                         })
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+    benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Each input's rows stand together: ours by both paths, then the peer's.
+void Register(const std::optional<fs::path> &peer)
+{
+    for (const Path path : {Path::Check, Path::Engine})
+        Add(std::string("BM_ParsePeak/chain/") + PathName(path),
+            [path](benchmark::State &state) { Measure(state, Ours(path), SharedInputs().Chain()); });
+    for (const int times : {1, 4, 16, 64}) {
+        std::vector<std::pair<std::string, Runner>> runners{{PathName(Path::Check), Ours(Path::Check)},
+                                                            {PathName(Path::Engine), Ours(Path::Engine)}};
+        if (peer)
+            runners.emplace_back("fcl-passrc", Peer(*peer));
+        for (auto &[runnerName, runner] : runners)
+            Add("BM_ParsePeak/real-unit-x" + std::to_string(times) + "/" + runnerName,
+                [times, runner](benchmark::State &state) {
+                    const std::optional<fs::path> file = SharedInputs().Repeated(times);
+                    if (!file) {
+                        state.SkipWithError("no googledfareporting.pp: install fpc-source "
+                                            "with `bash scripts/deps.sh --bench`");
+                        return;
+                    }
+                    Measure(state, runner, *file);
+                });
     }
 }
 
@@ -286,11 +409,17 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && argv[1] == kChildFlag)
         return ParseInChild(argv[2], argv[3]);
-    Register();
+    const std::optional<fs::path> peer = PeerProgram();
+    Register(peer);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // bench/run.sh names every comparison that ends in "; skipped" on its last line.
+    if (!peer)
+        std::printf("ParseMemoryBench/fcl-passrc: no %s (bench/run.sh builds Free Pascal's parser benchmark "
+                    "program when fpc and its source are there); skipped\n",
+                    kPeerVariable);
     return 0;
 }

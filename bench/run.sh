@@ -29,24 +29,40 @@ if [[ ${#programs[@]} -eq 0 ]]; then
 fi
 
 failed=0
-for p in "${programs[@]}"; do
-  echo "== $(basename "$p")"
-  if ! "$p" "$@"; then
-    echo "$0: $(basename "$p") failed" >&2
-    failed=1
-  fi
-  echo
-done
-# Comparisons with other programs say "...; skipped" and succeed when what they need is missing;
-# the last line names each one that was skipped, so that none drops out unseen.
+# Comparisons with other programs print "NAME: why; skipped" and succeed when what they need is
+# missing; the last line names each one that was skipped, so that none drops out unseen.
 skipped=()
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
+note_skipped() {
+  local name
+  while IFS= read -r name; do
+    skipped+=("$name")
+  done < <(grep '; skipped$' "$output" | sed 's/:.*//')
+}
+
+# Free Pascal's parser, for the benchmarks that measure it beside ours.
+status=0
+peer=$(bash "$(dirname "$0")/passrc-program.sh" "$build") || status=$?
+if [[ $status -eq 0 ]]; then
+  export QB_PASSRC_PROGRAM=$peer
+elif [[ $status -ne 3 ]]; then
+  echo "$0: Free Pascal's parser benchmark program did not build" >&2
+  failed=1
+fi
+
+for p in "${programs[@]}"; do
+  echo "== $(basename "$p")"
+  if ! "$p" "$@" | tee "$output"; then
+    echo "$0: $(basename "$p") failed" >&2
+    failed=1
+  fi
+  note_skipped
+  echo
+done
 echo "== parser against fcl-passrc"
 if bash "$(dirname "$0")/compare-passrc.sh" "$build" | tee "$output"; then
-  if grep -q '; skipped$' "$output"; then
-    skipped+=(compare-passrc)
-  fi
+  note_skipped
 else
   echo "$0: compare-passrc failed" >&2
   failed=1

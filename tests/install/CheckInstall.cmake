@@ -1,0 +1,31 @@
+# Installs a build into a fresh prefix, as a package is made, and checks that every file the
+# package needs is there and that the desktop entry starts an installed program.
+#   cmake -DBUILD_DIR=DIR -DPREFIX=DIR -DEXPECTED="bin/pasparse;..." [-DDESKTOP_ENTRY=share/...]
+#         -DBINDIR=bin -P CheckInstall.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+set(missing)
+foreach(file IN LISTS EXPECTED)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    list(APPEND missing "${file}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "not installed under ${PREFIX}: ${missing}")
+endif()
+
+if(DESKTOP_ENTRY)
+  file(STRINGS "${PREFIX}/${DESKTOP_ENTRY}" exec REGEX "^Exec=")
+  if(NOT exec MATCHES "^Exec=([^ ]+)")
+    message(FATAL_ERROR "${DESKTOP_ENTRY} has no Exec line")
+  endif()
+  if(NOT EXISTS "${PREFIX}/${BINDIR}/${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "${DESKTOP_ENTRY} starts ${CMAKE_MATCH_1}, which is not installed in ${BINDIR}")
+  endif()
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
