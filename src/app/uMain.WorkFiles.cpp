@@ -4,6 +4,7 @@
 #include "CodeEditor.h"
 #include "Prompter.h"
 #include "uMemoFrame.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 
 #include <stdexcept>
@@ -22,7 +23,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
     }
     for (TMemoFrame *frame : panes) {
         if (!frame || frame->isHidden() || frame->TMSFMXMemo1->isHidden()
-            || frame->FPredFileName.compare(name, Qt::CaseInsensitive) != 0)
+            || !SameFile(frame->FPredFileName, name))
             continue;
         if (!frame->FMemoChanged && !frame->TMSFMXMemo1->Modified() && !item.Modified())
             return true;
@@ -48,7 +49,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
         item.SaveToFile(target);
         item.SetModified(false);
         FWorkFiles->RenameWorkItem(name, target, item.Tag());
-        TellOtherPanesOfSave(target, item.FStream, item.FDiskDigest, nullptr);
+        TellOtherPanesOfSave(target, {item.FStream, item.FEncoding, item.FCRLF}, item.FDiskDigest, nullptr);
         return true;
     } catch (const std::exception &e) {
         FPrompter.ShowMessage(QStringLiteral("Error: Save file: ") + QString::fromUtf8(e.what()));

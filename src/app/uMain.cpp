@@ -236,7 +236,7 @@ std::vector<TWorkItem *> TfrmMain::ChangedWorkItems() const
 
 bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
 {
-    if (!frame || !frame->TMSFMXMemo1 || !frame->FMemoChanged || frame->TMSFMXMemo1->isHidden())
+    if (!frame || !frame->TMSFMXMemo1 || !frame->Changed() || frame->TMSFMXMemo1->isHidden())
         return true;
     switch (FPrompter.MessageDlg(QStringLiteral("Text has been changed. Save changes?"), TMsgDlgType::Warning,
                                  TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
