@@ -7,6 +7,7 @@
 #include "uWorkFiles.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 namespace {
 
@@ -194,6 +195,34 @@ TEST_F(FileIdentityTest, ALinkAndTheFileItPointsToAreOneFile)
     w.ChangeFile(link);
     EXPECT_TRUE(left->FFileChanged);
     EXPECT_TRUE(right->FFileChanged);
+}
+
+// The go-to list matches a typed name in any letter case, but a file listed exactly as typed
+// comes first.
+TEST_F(FileIdentityTest, GoToFileOpensTheNameAsTypedBeforeOneInOtherLetters)
+{
+    const QString one = MakeFile("one/A.txt", "one\n");
+    const QString two = MakeFile("two/a.txt", "two\n");
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    QTreeWidgetItem *root = w.TreeView1->topLevelItem(1);
+    for (const QString &path : {one, two}) {
+        auto *folder = new QTreeWidgetItem(root, {QFileInfo(path).dir().dirName()});
+        auto *file = new QTreeWidgetItem(folder, {QFileInfo(path).fileName()});
+        file->setData(0, Qt::UserRole, path);
+    }
+
+    w.actGotoFile->trigger();
+    QTest::keyClicks(f->edGoToFilter, "a.txt");
+    QTest::keyClick(f->edGoToFilter, Qt::Key_Return);
+    EXPECT_EQ(f->FPredFileName, two);
+
+    // Only in other letters: the listed file.
+    w.actGotoFile->trigger();
+    QTest::keyClicks(f->edGoToFilter, "A.TXT");
+    QTest::keyClick(f->edGoToFilter, Qt::Key_Return);
+    EXPECT_EQ(f->FPredFileName, one);
+    EXPECT_TRUE(Prompter.Messages.isEmpty());
 }
 
 TEST(SameFile, ComparesPathsExactlyAndLinksByWhatTheyPointTo)
