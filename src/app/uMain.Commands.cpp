@@ -452,11 +452,6 @@ void TfrmMain::MemoReplaceEdit()
     } catch (const std::exception &e) {
         FPrompter.ShowMessage(QStringLiteral("Error: Replace edit: ") + QString::fromUtf8(e.what()));
     }
-    // Replacing in all open files changes panes that are not current; they count as changed
-    // as the current one does, or closing them would lose the replacements unasked.
-    for (TMemoFrame *frame : Frames())
-        if (std::find(open.begin(), open.end(), frame->TMSFMXMemo1) != open.end() && frame->TMSFMXMemo1->CanUndo())
-            frame->FMemoChanged = true;
 }
 
 void TfrmMain::actSyntaxSelectExecute()

@@ -9,6 +9,7 @@
 #include "uFilesTree.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 
 #include <QDir>
@@ -125,8 +126,7 @@ void TfrmMain::OpenFile(const QString &fileName)
 
 void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
 {
-    if (!frame
-        || (frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) != 0 && !MayPutAwayDocument(*frame)))
+    if (!frame || (!SameFile(frame->FPredFileName, fileName) && !MayPutAwayDocument(*frame)))
         return;
     // The watcher exists from the end of start-up on.
     if (FMonitoring)
@@ -189,7 +189,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         SetMemoFocus(frame);
         frame->ShowEditor();
 
-        if (frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) == 0) {
+        if (SameFile(frame->FPredFileName, fileName)) {
             if (FAddToWorkFiles)
                 FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
             FAddToWorkFiles = false;
@@ -370,7 +370,7 @@ const TMemoFrame *TfrmMain::PaneShowingText(const QString &fileName, const TMemo
 {
     for (const TMemoFrame *frame : Frames())
         if (frame != except && !frame->isHidden() && !frame->TMSFMXMemo1->isHidden()
-            && frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) == 0)
+            && SameFile(frame->FPredFileName, fileName))
             return frame;
     return nullptr;
 }

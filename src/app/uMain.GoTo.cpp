@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -201,17 +202,19 @@ void TfrmMain::GoToListExec(QObject *sender, TMemoFrame *memoFrame)
             const QString typed = frame->edGoToFilter->text();
             if (typed.trimmed().isEmpty())
                 return;
-            for (int row = 0; row < list.count(); ++row) {
-                const QListWidgetItem &item = *list.item(row);
-                if (item.text().compare(typed, Qt::CaseInsensitive) != 0)
-                    continue;
-                // The name as typed, unless it names no file where the listed spelling does (a
-                // file system that tells letter case apart).
-                const QString folder = ListItemDetail(item);
-                const QString asTyped = folder + typed;
-                GoToListFileName(QFileInfo::exists(asTyped) ? asTyped : folder + item.text(), frame);
-                return;
-            }
+            // A name listed exactly as typed comes before one that differs in letter case only.
+            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+                for (int row = 0; row < list.count(); ++row) {
+                    const QListWidgetItem &item = *list.item(row);
+                    if (item.text().compare(typed, cs) != 0)
+                        continue;
+                    // The name as typed, unless it names no file where the listed spelling does (a
+                    // file system that tells letter case apart).
+                    const QString folder = ListItemDetail(item);
+                    const QString asTyped = folder + typed;
+                    GoToListFileName(QFileInfo::exists(asTyped) ? asTyped : folder + item.text(), frame);
+                    return;
+                }
         } else if (sender == &list) {
             if (const QListWidgetItem *item = SelectedItem(list))
                 GoToListFileName(ListItemDetail(*item) + item->text(), frame);
@@ -302,7 +305,8 @@ void TfrmMain::GoToCode(const QString &methodName)
 
 void TfrmMain::AddToHistoryList(const QString &fileName)
 {
-    if (FileHistory.contains(fileName, Qt::CaseInsensitive))
+    if (std::any_of(FileHistory.cbegin(), FileHistory.cend(),
+                    [&fileName](const QString &listed) { return SameFile(listed, fileName); }))
         return;
     // The oldest names make room, so the history always holds the most recent ones and Back
     // walks them one by one.
@@ -317,7 +321,7 @@ void TfrmMain::AddToHistoryList(const QString &fileName)
 void TfrmMain::RemoveFromHistoryList(const QString &fileName)
 {
     for (qsizetype i = 0; i < FileHistory.size(); ++i)
-        if (FileHistory[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+        if (SameFile(FileHistory[i], fileName)) {
             RemoveFromHistoryList(static_cast<int>(i));
             return;
         }

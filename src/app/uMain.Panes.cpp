@@ -150,7 +150,7 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     ParseTimer->stop();
     TCodeEditor *editor = frame->TMSFMXMemo1;
     FWorkFiles->MoveToMemoStream(frame);
-    if (!frame->FMemoChanged && editor->LineCount() == 1 && frame->FPredFileName.contains(QLatin1String("Untitled")))
+    if (!frame->Changed() && editor->LineCount() == 1 && frame->FPredFileName.contains(QLatin1String("Untitled")))
         FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
     frame->hide();
     GoToListHide(frame);

@@ -8,6 +8,7 @@
 #include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
 #include "uMonitoring.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ bool HoldsWritableText(const TMemoFrame &frame)
 
 bool IsChanged(const TMemoFrame &frame)
 {
-    return frame.FMemoChanged || frame.TMSFMXMemo1->Modified();
+    return frame.Changed();
 }
 
 bool HasExtension(const QString &fileName)
@@ -49,21 +50,46 @@ bool HasExtension(const QString &fileName)
 
 void TfrmMain::TellOtherPanesOfSave(const TMemoFrame &saver)
 {
-    TellOtherPanesOfSave(saver.FPredFileName, saver.TMSFMXMemo1->Text(), saver.FDiskDigest, &saver);
+    TellOtherPanesOfSave(saver.FPredFileName, {saver.TMSFMXMemo1->Text(), saver.FEncoding, saver.FCRLF},
+                         saver.FDiskDigest, &saver);
 }
 
-void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
+void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const TDecodedText &written, const QByteArray &digest,
                                     const TMemoFrame *saver)
 {
     for (TMemoFrame *frame : Frames()) {
-        if (frame == saver || frame->isHidden() || frame->FPredFileName.compare(fileName, Qt::CaseInsensitive) != 0)
+        if (frame == saver || frame->isHidden() || !SameFile(frame->FPredFileName, fileName))
             continue;
-        // A pane that shows the written text already is simply up to date; any other learns
-        // of the new file as of an outside change.
-        if (!IsChanged(*frame) && frame->TMSFMXMemo1->Text() == text)
-            frame->FDiskDigest = digest;
+        // A pane without edits of its own simply shows what this window wrote: nothing to ask,
+        // and the user may be typing there right now. One with edits learns of the new file as
+        // of an outside change, and is asked when it is next made current.
+        if (!IsChanged(*frame) && HoldsWritableText(*frame))
+            ShowWrittenText(*frame, written, digest);
         else
             frame->FFileChanged = true;
+    }
+}
+
+void TfrmMain::ShowWrittenText(TMemoFrame &frame, const TDecodedText &written, const QByteArray &digest)
+{
+    TCodeEditor *editor = frame.TMSFMXMemo1;
+    if (editor->Text() != written.Text) {
+        // The caret and the view stay where they were, as far as the new text reaches; Undo
+        // takes the pane back to the text it showed.
+        const int line = editor->CaretY();
+        const int column = editor->CaretX();
+        const int top = editor->firstVisibleLine();
+        editor->ReplaceText(written.Text);
+        editor->SetCaret(column, line);
+        editor->setFirstVisibleLine(top);
+    }
+    frame.FFileChanged = false;
+    frame.FEncoding = written.Encoding;
+    frame.SetLineEnd(written.LineEnd);
+    frame.FDiskDigest = digest;
+    if (&frame == FSelectedFrame) {
+        lbEncoding->setText(frame.FEncoding);
+        lbCRLF->setText(frame.FCRLF);
     }
 }
 
@@ -404,7 +430,7 @@ void TfrmMain::SetFileChanged(const QString &fileName)
 {
     const QString name = fileName.trimmed();
     for (TMemoFrame *frame : Frames())
-        if (frame->FPredFileName.trimmed() == name)
+        if (SameFile(frame->FPredFileName.trimmed(), name))
             frame->FFileChanged = true;
     FWorkFiles->SetFileChanges(name, true);
 }

@@ -9,6 +9,7 @@
 #include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
 #include "uMemoHexView.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 #include "uZipView.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 // Above this size the user is asked before a file is converted.
 constexpr quint64 HexQuestionSize = 20971520;
-
-bool SameFileName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString ExtensionOf(const QString &fileName)
 {
@@ -108,7 +104,7 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
     const bool addToWorkFiles = std::exchange(FAddToWorkFiles, false);
     if (!frame || FHexViewer->Busy())
         return;
-    if (SameFileName(frame->FPredFileName, fileName)) {
+    if (SameFile(frame->FPredFileName, fileName)) {
         if (addToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
         return;
@@ -199,7 +195,7 @@ bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
     if (!frame)
         return false;
     SetMemoFocus(frame);
-    if (SameFileName(frame->FPredFileName, fileName)) {
+    if (SameFile(frame->FPredFileName, fileName)) {
         if (addToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftImage, frame->Tag());
         return false;

@@ -3,6 +3,7 @@
 
 #include "CodeEditor.h"
 #include "uMemoFrame.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 
 bool TfrmMain::SaveWorkFile(TWorkItem &item)
@@ -19,7 +20,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
     }
     for (TMemoFrame *frame : panes) {
         if (!frame || frame->isHidden() || frame->TMSFMXMemo1->isHidden()
-            || frame->FPredFileName.compare(name, Qt::CaseInsensitive) != 0)
+            || !SameFile(frame->FPredFileName, name))
             continue;
         if (!frame->FMemoChanged && !frame->TMSFMXMemo1->Modified() && !item.Modified())
             return true;
@@ -39,7 +40,8 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
                               [this, &item, name](const QString &target) {
                                   item.SetModified(false);
                                   FWorkFiles->RenameWorkItem(name, target, item.Tag());
-                                  TellOtherPanesOfSave(target, item.FStream, item.FDiskDigest, nullptr);
+                                  TellOtherPanesOfSave(target, {item.FStream, item.FEncoding, item.FCRLF},
+                                                       item.FDiskDigest, nullptr);
                               },
                           // The entry stays changed by itself.
                           .Failed = nullptr},

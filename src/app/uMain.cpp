@@ -236,7 +236,7 @@ std::vector<TWorkItem *> TfrmMain::ChangedWorkItems() const
 
 bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
 {
-    if (!frame || !frame->TMSFMXMemo1 || !frame->FMemoChanged || frame->TMSFMXMemo1->isHidden())
+    if (!frame || !frame->TMSFMXMemo1 || !frame->Changed() || frame->TMSFMXMemo1->isHidden())
         return true;
     // A file by its path, as the other questions about files name it; a new document by the
     // name its pane shows.

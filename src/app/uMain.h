@@ -54,6 +54,7 @@ class TOptionsFrame;
 class TPlugins;
 class TPrompter;
 class TProtoFilesTree;
+struct TDecodedText;
 struct TFileDialogResult;
 class TSplitter;
 class TSyntaxStyler;
@@ -586,10 +587,14 @@ private:
     // Text that its encoding cannot hold is saved as UTF-8 when the user agrees: the encoding
     // becomes "default". Otherwise it stays, and the save fails as it must. True when changed.
     bool OfferUtf8(const QString &text, QString &encoding);
-    // The other panes that show a file just written see it as changed on disk.
+    // The other panes that show a file just written: one without edits of its own shows the
+    // written text, one with edits sees the file as changed on disk.
     void TellOtherPanesOfSave(const TMemoFrame &saver);
-    void TellOtherPanesOfSave(const QString &fileName, const QString &text, const QByteArray &digest,
+    void TellOtherPanesOfSave(const QString &fileName, const TDecodedText &written, const QByteArray &digest,
                               const TMemoFrame *saver);
+    // A pane without edits of its own takes the text just written to its file, in the encoding
+    // and line end it was written in.
+    void ShowWrittenText(TMemoFrame &frame, const TDecodedText &written, const QByteArray &digest);
     // Shows the file's present text in the pane; with keepUndo as one edit that Undo takes
     // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
     // read.
@@ -659,8 +664,7 @@ private:
     // The parse of the text FCodeList holds.
     std::uint64_t FHandedParse = 0;
 
-    // The documents shown in the panes, for Back and Forward: the first ten names, compared
-    // ignoring case.
+    // The documents shown in the panes, for Back and Forward: the last ten files, each once.
     QStringList FileHistory;
     int FCurrHistPos = 0;
     double FZoomScale = 1.0;

@@ -194,6 +194,11 @@ void TMemoFrame::DoOnAfterSave()
         FOnAfterSave(*this);
 }
 
+bool TMemoFrame::Changed() const
+{
+    return FMemoChanged || (TMSFMXMemo1 && TMSFMXMemo1->Modified());
+}
+
 void TMemoFrame::SetGotoKind(TGotoKind kind)
 {
     FGotoKind = kind;

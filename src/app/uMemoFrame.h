@@ -72,6 +72,10 @@ public:
     // Throws std::runtime_error when the file cannot be written.
     void SaveMemoLines(const QString &fileName = QString());
     void DoOnAfterSave();
+    // Whether the document has edits that are not saved, as of now: the text is not what was
+    // loaded or last saved (the editor knows at once, without waiting for an idle-time update),
+    // or the pane was marked changed.
+    bool Changed() const;
     // Brings the text editor back in place of an image or archive view, releasing the picture.
     void ShowEditor();
 

@@ -3,6 +3,7 @@
 #include "Prompter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 
@@ -63,4 +64,15 @@ bool SelectDirectory(TPrompter &prompter, const QString &prompt, QString &folder
         return false;
     folder = chosen;
     return true;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    // Empty for a path that leads to nothing.
+    const QString target = QFileInfo(a).canonicalFilePath();
+    return !target.isEmpty() && target == QFileInfo(b).canonicalFilePath();
 }

@@ -29,3 +29,8 @@ QStringList RunEachStep(std::initializer_list<std::function<void()>> steps);
 // is not empty. True, with the chosen folder stored in folder, when the user confirmed one;
 // otherwise False and the folder is unchanged.
 bool SelectDirectory(TPrompter &prompter, const QString &prompt, QString &folder);
+
+// Whether two paths name one file. Letter case counts, as the file system tells it apart; two
+// paths that both lead to an existing file are one file when they lead to the same place (a
+// link and what it points to, "sub/../a" and "a"). A path of no file is only itself.
+bool SameFile(const QString &a, const QString &b);

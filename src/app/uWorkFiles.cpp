@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "uMain.h"
 #include "uMemoFrame.h"
+#include "uUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +24,6 @@ namespace {
 constexpr int CloseImageTag = 13;
 constexpr int CloseImageWidth = 24;
 constexpr int CloseImageSize = 16;
-
-bool SameFileName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // Blanks and control characters at both ends taken off.
 QString TrimControls(const QString &text)
@@ -245,9 +241,11 @@ bool TWorkFilesTree::FilenameExists(const QString &fileName, int) const
 
 int TWorkFilesTree::IndexOfByFileName(const QString &fileName) const
 {
-    for (std::size_t i = 0; i < FWorkList.size(); ++i)
-        if (SameFileName(FWorkList[i]->FileName(), fileName))
-            return static_cast<int>(i);
+    // The entry of that very name first; else one whose name leads to the same file.
+    for (const bool exact : {true, false})
+        for (std::size_t i = 0; i < FWorkList.size(); ++i)
+            if (exact ? FWorkList[i]->FileName() == fileName : SameFile(FWorkList[i]->FileName(), fileName))
+                return static_cast<int>(i);
     return -1;
 }
 
@@ -269,7 +267,7 @@ int TWorkFilesTree::GetModifiedCount() const
 void TWorkFilesTree::DeleteFromWorkList(const QString &fileName, int frameTag)
 {
     for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it)
-        if (SameFileName((*it)->FileName(), fileName) && (*it)->Tag() == frameTag) {
+        if (SameFile((*it)->FileName(), fileName) && (*it)->Tag() == frameTag) {
             // Out of the list first, so that nothing reached while it is freed finds it.
             const std::unique_ptr<TWorkItem> removed = std::move(*it);
             FWorkList.erase(it);
@@ -280,7 +278,7 @@ void TWorkFilesTree::DeleteFromWorkList(const QString &fileName, int frameTag)
 void TWorkFilesTree::RenameWorkItem(const QString &oldFileName, const QString &newFileName, int frameTag)
 {
     for (const auto &item : FWorkList)
-        if (SameFileName(item->FileName(), oldFileName) && item->Tag() == frameTag) {
+        if (SameFile(item->FileName(), oldFileName) && item->Tag() == frameTag) {
             item->SetFileName(newFileName);
             return;
         }
@@ -316,10 +314,8 @@ void TWorkFilesTree::ReloadStream(const QString &fileName)
 
 bool TWorkFilesTree::ParkingReplacesEdits(const TMemoFrame &frame) const
 {
-    const TCodeEditor &editor = *frame.TMSFMXMemo1;
     const TWorkItem *item = WorkItemByFileName(frame.FPredFileName);
-    return item && item->HoldsUntakenEdits() && (frame.FMemoChanged || editor.Modified())
-           && item->FStream != editor.Text();
+    return item && item->HoldsUntakenEdits() && frame.Changed() && item->FStream != frame.TMSFMXMemo1->Text();
 }
 
 void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
@@ -327,7 +323,7 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
     if (!frame)
         return;
     TCodeEditor &editor = *frame->TMSFMXMemo1;
-    const bool changed = frame->FMemoChanged || editor.Modified();
+    const bool changed = frame->Changed();
     TWorkItem *item = WorkItemByFileName(frame->FPredFileName);
     if (!item) {
         // A document opened without an entry (the Open command) would lose its edits here with
@@ -359,7 +355,7 @@ void TWorkFilesTree::PutAwayDocument(TMemoFrame *frame)
 {
     if (!frame)
         return;
-    if (!frame->FMemoChanged && HasNoContent(*frame->TMSFMXMemo1)) {
+    if (!frame->Changed() && HasNoContent(*frame->TMSFMXMemo1)) {
         if (frame->FPredFileName.contains(QLatin1String("Untitled")))
             DeleteFromWorkList(frame->FPredFileName, frame->Tag());
         return;
@@ -393,7 +389,8 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
     if (!item || !Contains(item))
         return;
     TMemoFrame *pane = FMainWindow.GetMemoFrameByTag(item->Tag());
-    if (item->Modified() || (pane && pane->FMemoChanged)) {
+    const bool paneShowsIt = pane && !pane->isHidden() && SameFile(pane->FPredFileName, item->FileName());
+    if (item->Modified() || (paneShowsIt && pane->Changed())) {
         switch (FMainWindow.Prompter().MessageDlg(QStringLiteral("WorkFile has been changed. Save changes?"),
                                                   TMsgDlgType::Warning,
                                                   TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
@@ -404,7 +401,7 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
             break;
         case TModalResult::No:
             // The edits are dropped, so the pane that shows them does not ask again as it closes.
-            if (pane && !pane->isHidden() && SameFileName(pane->FPredFileName, item->FileName()))
+            if (paneShowsIt)
                 FMainWindow.DropEdits(*pane);
             break;
         default: return;
@@ -422,7 +419,7 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
         closePane->setProperty("Tag", pane->Tag());
         closePane->setProperty("Target", QVariant::fromValue<QObject *>(pane));
         const TMemoFrame *selected = FMainWindow.SelectedFrame();
-        if (selected && SameFileName(name, selected->FPredFileName))
+        if (selected && SameFile(name, selected->FPredFileName))
             closePane->trigger();
         closePane->setProperty("Tag", oldTag);
         closePane->setProperty("Target", oldTarget);

@@ -326,7 +326,7 @@ TEST_F(CommandsTest, ReplaceWorksOnTheCurrentPanesEditor)
     });
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "b+b\n");
     EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "a+a\n");
-    EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
+    EXPECT_TRUE(w.MemoFrame2->Changed());
 }
 
 TEST_F(CommandsTest, ReplaceDialogTexts)

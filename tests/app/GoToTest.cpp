@@ -446,10 +446,11 @@ TEST_F(GoToTest, HistoryBackAndForward)
     w.MoveHistoryForward();
     EXPECT_EQ(w.CurrHistPos(), 3);
 
-    // Names compare without regard to case; removing leaves the position alone.
-    w.AddToHistoryList(a.toUpper());
-    EXPECT_EQ(w.FileHistoryList().size(), 4);
+    // A name in other letters is another file, and takes nothing out; removing leaves the
+    // position alone.
     w.RemoveFromHistoryList(b.toUpper());
+    EXPECT_EQ(w.FileHistoryList().size(), 4);
+    w.RemoveFromHistoryList(b);
     EXPECT_EQ(w.FileHistoryList(), QStringList({UserFolder() + "Untitled1", a, c}));
     EXPECT_EQ(w.CurrHistPos(), 3);
     EXPECT_FALSE(w.actGoForward->isEnabled());

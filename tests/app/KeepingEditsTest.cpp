@@ -56,17 +56,16 @@ TEST_F(KeepingEditsTest, ASaveInOnePaneIsNotLostByTheOtherPaneOnTheFile)
     Type(right, "R");
     w.actSaveFileExecute();
     ASSERT_EQ(ReadFile(a), "R" + ThreeLines);
-    EXPECT_TRUE(left->FFileChanged);
 
-    // Going back to the left pane asks, as for any outside change; Yes shows the saved text,
-    // and the left pane's own edit then goes on top of it.
-    Prompter.Answers = {TModalResult::Yes};
-    Click(w, left);
-    EXPECT_EQ(Prompter.Questions, QStringList({ReloadQuestion(a)}));
+    // The left pane, without edits of its own, shows the saved text unasked, and its own edit
+    // goes on top of it.
+    EXPECT_FALSE(left->FFileChanged);
     EXPECT_EQ(left->TMSFMXMemo1->Text(), "R" + QString(ThreeLines));
+    Click(w, left);
     Type(left, "L");
     w.actSaveFileExecute();
     EXPECT_EQ(ReadFile(a), "LR" + ThreeLines);
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
 }
 
 TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
@@ -168,12 +167,14 @@ TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
     w.actSplitEditorExecute(2);
     TMemoFrame *left = w.MemoFrame1;
     TMemoFrame *right = w.MemoFrame2;
+    Type(left, "L");
+    Click(w, right);
     Type(right, "R");
     w.actSaveFileExecute();
 
-    // The left pane is edited while the question stands; No keeps its edit on screen.
+    // The left pane has edits of its own: going back to it asks; No keeps its edit on screen.
     Prompter.Answers = {TModalResult::No};
-    Type(left, "L");
+    Click(w, left);
     ASSERT_EQ(Prompter.Questions.size(), 1);
     EXPECT_EQ(left->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
 
@@ -189,11 +190,11 @@ TEST_F(KeepingEditsTest, APaneWithEditsIsNotWrittenOverANewerFileWithoutAsking)
     EXPECT_EQ(Prompter.Questions.mid(2), QStringList({overwrite}));
     EXPECT_EQ(ReadFile(a), "L" + ThreeLines);
     EXPECT_FALSE(left->FMemoChanged);
-    EXPECT_TRUE(right->FFileChanged);
+    EXPECT_FALSE(right->FFileChanged);
+    EXPECT_EQ(right->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
 
     // An outside change is guarded the same way, even when nobody was told of it yet.
     Prompter.Questions.clear();
-    Prompter.Answers = {TModalResult::No};
     Click(w, right);
     Type(left, "2");
     WriteFile(a, "outside\n");
@@ -535,8 +536,9 @@ TEST_F(KeepingEditsTest, ParkedEditsAreSavedAndNotTheTextOfAnotherPaneOnTheFile)
         } else {
             w.actSaveAllExecute();
             EXPECT_EQ(w.WorkFiles().GetModifiedCount(), 0);
-            // The pane on the file learns of the new text as of any outside change.
-            EXPECT_TRUE(w.MemoFrame2->FFileChanged);
+            // The pane on the file, without edits of its own, shows the written text.
+            EXPECT_FALSE(w.MemoFrame2->FFileChanged);
+            EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
         }
         EXPECT_EQ(ReadFile(a), "L" + ThreeLines) << atClose;
         Prompter.Questions.clear();

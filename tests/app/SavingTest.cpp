@@ -587,7 +587,9 @@ TEST_F(SavingTest, ReloadStreamKeepsTheParkedTextOfAFileItCannotDecode)
     files.AddToWorkList(file, TFileType::ftScript, 2);
     TWorkItem *item = files.WorkItemByFileName(file);
     item->FStream = "old text";
-    files.SetFileChanges(file.toUpper(), true); // names match without regard to case
+    files.SetFileChanges(file.toUpper(), true); // another file: letter case counts
+    EXPECT_FALSE(item->FFileChanged);
+    files.SetFileChanges(file, true);
     EXPECT_TRUE(item->FFileChanged);
     files.SetFileChanges(file, false);
     EXPECT_FALSE(item->FFileChanged);

@@ -64,22 +64,28 @@ TEST_F(WorkFilesTest, AnEntryIsListedOnceUnderWorkingFiles)
     EXPECT_EQ(close->TagObject(), &item);
     EXPECT_FALSE(close->pixmap().isNull());
 
-    // The same name in other letters or under another pane adds nothing and changes nothing.
-    for (const auto &[name, tag] : {std::pair{path.toUpper(), 1}, std::pair{path, 3}, std::pair{path.toLower(), 2}}) {
-        files.AddToWorkList(name, TFileType::ftImage, tag);
+    // The same name under another pane adds nothing and changes nothing.
+    for (const int tag : {1, 3, 2}) {
+        files.AddToWorkList(path, TFileType::ftImage, tag);
         EXPECT_EQ(files.Count(), 2);
     }
     EXPECT_EQ(item.Tag(), 2);
     EXPECT_EQ(item.FFileType, TFileType::ftScript);
     EXPECT_EQ(entry->text(0), "Alpha.txt");
-    EXPECT_EQ(files.IndexOfByFileName(path.toUpper()), 1);
-    EXPECT_TRUE(files.FilenameExists(path.toLower(), 3));
-    EXPECT_EQ(files.WorkItemByFileName(path.toLower()), &item);
+    EXPECT_TRUE(files.FilenameExists(path, 3));
+
+    // A name in other letters is another file.
+    EXPECT_EQ(files.IndexOfByFileName(path.toUpper()), -1);
+    EXPECT_FALSE(files.FilenameExists(path.toLower(), 3));
+    files.AddToWorkList(path.toLower(), TFileType::ftImage, 1);
+    ASSERT_EQ(files.Count(), 3);
+    EXPECT_EQ(files.WorkItemByFileName(path), &item);
+    EXPECT_EQ(files.IndexOfByFileName(path.toLower()), 2);
 
     // An empty name matches only an empty name.
     EXPECT_EQ(files.WorkItemByFileName(QString()), nullptr);
     files.AddToWorkList(QString(), TFileType::ftUnknown, 1);
-    EXPECT_EQ(files.IndexOfByFileName(QString()), 2);
+    EXPECT_EQ(files.IndexOfByFileName(QString()), 3);
     EXPECT_EQ(files.IndexOfByFileName(path.left(1)), -1);
 }
 
@@ -97,6 +103,8 @@ TEST_F(WorkFilesTest, RemovingAndRenamingNeedTheNameAndThePane)
     EXPECT_EQ(files.Item(1).FileName(), path);
 
     files.RenameWorkItem(path.toUpper(), renamed, 2);
+    EXPECT_EQ(files.Item(1).FileName(), path);
+    files.RenameWorkItem(path, renamed, 2);
     EXPECT_EQ(files.Item(1).FileName(), renamed);
     EXPECT_EQ(files.Item(1).TreeViewItem()->text(0), "b.pas");
     EXPECT_EQ(files.WorkItemByFileName(path), nullptr);

@@ -1,10 +1,18 @@
 #include "DialogPrompter.h"
 
+#include "KeyInputGuard.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A message box may appear while the user types: keys reaching it sooner than this were typed
+// before anyone could have read it.
+constexpr std::chrono::milliseconds KeyDelay = 500ms;
 
 struct TButtonMap {
     TMsgDlgBtn Button;
@@ -30,6 +38,12 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+int RunGuarded(QMessageBox &box)
+{
+    new TKeyInputGuard(&box, KeyDelay);
+    return box.exec();
+}
+
 } // namespace
 
 TModalResult TDialogPrompter::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
@@ -41,7 +55,7 @@ TModalResult TDialogPrompter::MessageDlg(const QString &text, TMsgDlgType type, 
             if (buttons.IsDefault(m.Button))
                 box.setDefaultButton(m.Standard);
         }
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(RunGuarded(box));
     for (const TButtonMap &m : ButtonMap)
         if (m.Standard == pressed)
             return m.Result;
@@ -50,7 +64,8 @@ TModalResult TDialogPrompter::MessageDlg(const QString &text, TMsgDlgType type, 
 
 void TDialogPrompter::ShowMessage(const QString &text)
 {
-    QMessageBox::information(FParent, QStringLiteral("Quillborn"), text);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quillborn"), text, QMessageBox::Ok, FParent);
+    RunGuarded(box);
 }
 
 TFileDialogResult TDialogPrompter::RunFileDialog(const TFileDialogRequest &request, bool save)

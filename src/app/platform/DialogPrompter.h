@@ -1,5 +1,7 @@
 #pragma once
-// The prompter of the running application: Qt's modal message boxes and file dialogs.
+// The prompter of the running application: Qt's modal message boxes and file dialogs. A message
+// box takes no key in its first moment on screen, so that keys typed before it appeared answer
+// nothing.
 
 #include "Prompter.h"
 
