@@ -19,6 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A moment no run outlasts, however slow the machine: the keys are typed within it.
+constexpr auto LongMoment = 1h;
+
 // Runs the routine with the message box once it stands on screen; a box the routine left open
 // is closed after it.
 void WithOpenBox(const std::function<void(QMessageBox &)> &routine, bool &ran)
@@ -50,7 +53,7 @@ bool TypeAnswers(QMessageBox &box)
 
 TEST(DialogPrompterTest, KeysTypedAsAQuestionAppearsAnswerNothing)
 {
-    TDialogPrompter prompter;
+    TDialogPrompter prompter(LongMoment);
     bool ran = false;
     bool openAfterKeys = false;
     WithOpenBox(
@@ -68,7 +71,7 @@ TEST(DialogPrompterTest, KeysTypedAsAQuestionAppearsAnswerNothing)
 
 TEST(DialogPrompterTest, KeysAnswerOnceTheQuestionHasStoodAMoment)
 {
-    TDialogPrompter prompter;
+    TDialogPrompter prompter(50ms);
     bool ran = false;
     WithOpenBox(
         [](QMessageBox &box) {
@@ -87,7 +90,7 @@ TEST(DialogPrompterTest, KeysAnswerOnceTheQuestionHasStoodAMoment)
 
 TEST(DialogPrompterTest, AMessageIsNotDismissedByKeysTypedAsItAppears)
 {
-    TDialogPrompter prompter;
+    TDialogPrompter prompter(LongMoment);
     bool ran = false;
     bool openAfterKeys = false;
     WithOpenBox(

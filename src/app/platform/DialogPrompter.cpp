@@ -8,12 +8,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// A message box may appear while the user types: keys reaching it sooner than this were typed
-// before anyone could have read it.
-constexpr std::chrono::milliseconds KeyDelay = 500ms;
-
 struct TButtonMap {
     TMsgDlgBtn Button;
     QMessageBox::StandardButton Standard;
@@ -38,13 +32,13 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
-int RunGuarded(QMessageBox &box)
+} // namespace
+
+int TDialogPrompter::RunGuarded(QMessageBox &box) const
 {
-    new TKeyInputGuard(&box, KeyDelay);
+    new TKeyInputGuard(&box, FKeyDelay);
     return box.exec();
 }
-
-} // namespace
 
 TModalResult TDialogPrompter::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
 {

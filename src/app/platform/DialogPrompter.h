@@ -5,11 +5,20 @@
 
 #include "Prompter.h"
 
+class QMessageBox;
+
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 
 class TDialogPrompter final : public TPrompter {
 public:
+    // Keys reaching a message box sooner than this after it appeared were typed before anyone
+    // could have read it.
+    static constexpr std::chrono::milliseconds DefaultKeyDelay{500};
+
+    explicit TDialogPrompter(std::chrono::milliseconds keyDelay = DefaultKeyDelay) : FKeyDelay(keyDelay) {}
+
     // Dialogs are centred on the parent, which may be set later (it usually is the main window).
     void SetParent(QWidget *parent) { FParent = parent; }
 
@@ -22,5 +31,8 @@ public:
 private:
     TFileDialogResult RunFileDialog(const TFileDialogRequest &request, bool save);
 
+    int RunGuarded(QMessageBox &box) const;
+
+    std::chrono::milliseconds FKeyDelay;
     QPointer<QWidget> FParent;
 };
