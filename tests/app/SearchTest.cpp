@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QThreadPool>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -809,17 +810,18 @@ TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
     EXPECT_EQ(w.edFindInFiles->text(), "");
 
     // While a search runs the box keeps its text. Every thread of the pool is held, so the
-    // search cannot end before the switch looks at it.
+    // search cannot end before the switch looks at it. The search ends once one thread is
+    // free, while other holders may still be waking: they share the gate, so it outlives them.
     QThreadPool &pool = w.TaskPool();
-    QSemaphore gate;
+    auto gate = std::make_shared<QSemaphore>();
     const int threads = pool.maxThreadCount();
     for (int i = 0; i < threads; ++i)
-        pool.start([&gate] { gate.acquire(); });
+        pool.start([gate] { gate->acquire(); });
     w.edFindInFiles->setText("hit");
     w.actSearchInFiles->trigger();
     w.actSwitchToSearch->trigger();
     EXPECT_EQ(w.edFindInFiles->text(), "hit");
-    gate.release(threads);
+    gate->release(threads);
     ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
     EXPECT_TRUE(Prompter.FileRequests.empty());
 }
