@@ -12,6 +12,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QThread>
@@ -766,6 +769,41 @@ TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHid
     w.edFindInFiles->clear();
     w.actSearchInFiles->trigger();
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
+}
+
+// The window's base class frees the widgets after the window's own part is gone; what they
+// are sent meanwhile must not reach the window.
+TEST_F(SearchWindowTest, TheDotsAndThePageSizeNoLongerMoveTheOptionsOnceTheWindowIsGone)
+{
+    Project.Make("a.pas", "");
+    TfrmMain &w = StartIn("a.pas");
+    w.actSwitchToSearch->trigger();
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    ASSERT_FALSE(w.pnlSearchOption->isHidden());
+    const QPointer<QLabel> dots(w.Label3);
+    const QPointer<QWidget> page(w.SearchLayout);
+    const QPointer<QFrame> options(w.pnlSearchOption);
+    // Freed first of the window's children, while every other widget is still there.
+    auto *first = new QWidget(&w);
+    first->lower();
+    bool probed = false;
+    QObject::connect(first, &QObject::destroyed, [&] {
+        probed = true;
+        ASSERT_TRUE(dots && page && options);
+        const int width = options->width();
+        // The window is hidden by now, so the resize is only told when sent.
+        const QSize before = page->size();
+        page->resize(before.width() + 40, before.height());
+        QResizeEvent resize(page->size(), before);
+        QCoreApplication::sendEvent(page, &resize);
+        EXPECT_EQ(options->width(), width);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), dots->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(dots, &release);
+        EXPECT_FALSE(options->isHidden());
+    });
+    Window.reset();
+    EXPECT_TRUE(probed);
 }
 
 TEST_F(SearchWindowTest, TheOptionFieldsSpanThePanelSoTheirValuesShowWhole)
