@@ -1,6 +1,7 @@
 // Search in files: the search tab's commands, its options panel and opening a result.
 #include "uMain.h"
 
+#include "EventHook.h"
 #include "Prompter.h"
 #include "TreeViewDetailDelegate.h"
 #include "TreeViewItemData.h"
@@ -17,25 +18,6 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-namespace {
-
-// Hands the events of the watched widgets to a handler; true from the handler consumes one.
-class TEventHook : public QObject {
-public:
-    TEventHook(QObject *parent, std::function<bool(QObject *, QEvent *)> handler)
-        : QObject(parent), FHandler(std::move(handler))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override { return FHandler(watched, event); }
-
-private:
-    std::function<bool(QObject *, QEvent *)> FHandler;
-};
-
-} // namespace
-
 void TfrmMain::BindSearch()
 {
     const std::pair<QAction *, void (TfrmMain::*)()> handlers[] = {
@@ -51,18 +33,10 @@ void TfrmMain::BindSearch()
     connect(TreeView2, &QTreeWidget::itemClicked, this, &TfrmMain::TreeView2Click);
     TreeView2->setItemDelegate(new TTreeViewDetailDelegate(TreeView2));
 
-    auto *hook = new TEventHook(this, [this](QObject *watched, QEvent *event) {
-        if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
-            ShowSearchOptions(pnlSearchOption->isHidden());
-            return true;
-        }
-        // The sidebar's width changed: the panel follows it, shown or not.
-        if (watched == SearchLayout && event->type() == QEvent::Resize)
-            ShowSearchOptions(!pnlSearchOption->isHidden());
-        return false;
-    });
-    Label3->installEventFilter(hook);
-    SearchLayout->installEventFilter(hook);
+    new TEventHook(Label3, QEvent::MouseButtonRelease, [this] { ShowSearchOptions(pnlSearchOption->isHidden()); },
+                   TEventHook::TPass::Taken);
+    // The sidebar's width changed: the panel follows it, shown or not.
+    new TEventHook(SearchLayout, QEvent::Resize, [this] { ShowSearchOptions(!pnlSearchOption->isHidden()); });
 }
 
 void TfrmMain::actSearchInFilesExecute()

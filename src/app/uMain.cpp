@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "CodeEditor.h"
+#include "EventHook.h"
 #include "ImageViewer.h"
 #include "PasParser.Thread.h"
 #include "Prompter.h"
@@ -155,6 +156,9 @@ void TfrmMain::FormDestroy()
     // Every step runs even when an earlier one failed; background tasks end before anything
     // they use is freed, and the engine goes last.
     RunEachStep({
+        // The hooks call into this window, but the widgets they watch live on until the base
+        // class frees them, after this window's own part is gone.
+        [this] { qDeleteAll(findChildren<TEventHook *>()); },
         [this] { ParseTimer->stop(); },
         [this] { FActionUpdate->stop(); },
         // A conversion still running is stopped rather than waited for.

@@ -52,7 +52,10 @@ protected:
     void WithReplaceDialog(const std::function<void(TMemoFindAndReplaceDialog &)> &routine) const
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        // Runs from inside the dialog's own event loop; when no dialog shows, the routine must
+        // not run later, after this scope is gone.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             auto *dialog = qobject_cast<TMemoFindAndReplaceDialog *>(QApplication::activeModalWidget());
             if (dialog) {
                 ran = true;

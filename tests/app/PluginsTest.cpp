@@ -730,7 +730,10 @@ protected:
     void WithEditor(QAction *action, const std::function<void(TfPluginEdit &)> &answer)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // Answered from inside the editor's own event loop; when no editor shows, the answer
+        // must not run later, after this scope is gone.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *dialog = qobject_cast<TfPluginEdit *>(w); dialog && dialog->isVisible()) {
                     shown = true;

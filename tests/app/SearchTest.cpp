@@ -13,11 +13,15 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QStringEncoder>
 #include <QThread>
 #include <QThreadPool>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -950,6 +954,41 @@ TEST_F(SearchWindowTest, TheDotsToggleTheOptionsBelowTheSearchPanelAndASearchHid
     EXPECT_TRUE(w.pnlSearchOption->isHidden());
 }
 
+// The window's base class frees the widgets after the window's own part is gone; what they
+// are sent meanwhile must not reach the window.
+TEST_F(SearchWindowTest, TheDotsAndThePageSizeNoLongerMoveTheOptionsOnceTheWindowIsGone)
+{
+    Project.Make("a.pas", "");
+    TfrmMain &w = StartIn("a.pas");
+    w.actSwitchToSearch->trigger();
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    ASSERT_FALSE(w.pnlSearchOption->isHidden());
+    const QPointer<QLabel> dots(w.Label3);
+    const QPointer<QWidget> page(w.SearchLayout);
+    const QPointer<QFrame> options(w.pnlSearchOption);
+    // Freed first of the window's children, while every other widget is still there.
+    auto *first = new QWidget(&w);
+    first->lower();
+    bool probed = false;
+    QObject::connect(first, &QObject::destroyed, [&] {
+        probed = true;
+        ASSERT_TRUE(dots && page && options);
+        const int width = options->width();
+        // The window is hidden by now, so the resize is only told when sent.
+        const QSize before = page->size();
+        page->resize(before.width() + 40, before.height());
+        QResizeEvent resize(page->size(), before);
+        QCoreApplication::sendEvent(page, &resize);
+        EXPECT_EQ(options->width(), width);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), dots->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(dots, &release);
+        EXPECT_FALSE(options->isHidden());
+    });
+    Window.reset();
+    EXPECT_TRUE(probed);
+}
+
 TEST_F(SearchWindowTest, TheOptionFieldsSpanThePanelSoTheirValuesShowWhole)
 {
     Project.Make("a.pas", "");
@@ -992,17 +1031,18 @@ TEST_F(SearchWindowTest, SwitchToSearchShowsTheSearchPage)
     EXPECT_EQ(w.edFindInFiles->text(), "");
 
     // While a search runs the box keeps its text. Every thread of the pool is held, so the
-    // search cannot end before the switch looks at it.
+    // search cannot end before the switch looks at it. The search ends once one thread is
+    // free, while other holders may still be waking: they share the gate, so it outlives them.
     QThreadPool &pool = w.TaskPool();
-    QSemaphore gate;
+    auto gate = std::make_shared<QSemaphore>();
     const int threads = pool.maxThreadCount();
     for (int i = 0; i < threads; ++i)
-        pool.start([&gate] { gate.acquire(); });
+        pool.start([gate] { gate->acquire(); });
     w.edFindInFiles->setText("hit");
     w.actSearchInFiles->trigger();
     w.actSwitchToSearch->trigger();
     EXPECT_EQ(w.edFindInFiles->text(), "hit");
-    gate.release(threads);
+    gate->release(threads);
     ASSERT_TRUE(WaitFor([&] { return !w.SearchTree().SearchRunning(); }));
     EXPECT_TRUE(Prompter.FileRequests.empty());
 }

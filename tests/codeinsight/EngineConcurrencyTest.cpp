@@ -46,7 +46,8 @@ TEST_F(EngineConcurrency, NewerParseWinsOverAnOlderOneThatFinishesLater)
     WriteLibrary(2);
     const std::string older = MainVersion(1, 8000);
     const std::string newer = MainVersion(2);
-    std::thread slow([&] { ParseCurrent(older); });
+    // Joined on every way out: a failed assertion below ends this test, not the whole run.
+    std::jthread slow([&] { ParseCurrent(older); });
     // The older parse has taken its generation and is reading its large syntax tree now.
     while (LogLines(R"(TSyntaxNode\.Parse Time\(mc\) : [0-9]+)").empty())
         std::this_thread::yield();
@@ -71,7 +72,8 @@ TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
     constexpr int kParsesEach = 6;
     WriteLibrary(kLibrary);
     std::atomic<int> running{kParsers};
-    std::vector<std::thread> parsers;
+    // Joined on every way out: a failed assertion below ends this test, not the whole run.
+    std::vector<std::jthread> parsers;
     for (int p = 0; p < kParsers; ++p)
         parsers.emplace_back([&, p] {
             for (int i = 0; i < kParsesEach; ++i)
@@ -91,7 +93,7 @@ TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
             }
         }
     }
-    for (std::thread &parser : parsers)
+    for (std::jthread &parser : parsers)
         parser.join();
     ASSERT_TRUE(WaitLoaded());
 

@@ -5,11 +5,16 @@
 #include <functional>
 
 // Runs a routine for every event of one type that reaches the watched object; the event goes on
-// to the object. The hook belongs to the object it watches, so it never outlives it.
+// to the object unless the hook is made to take it. The hook belongs to the object it watches, so
+// it never outlives it; an owner whose routines outlive their own part deletes its hooks first.
 class TEventHook : public QObject {
+    Q_OBJECT
+
 public:
-    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> routine)
-        : QObject(watched), FType(type), FRoutine(std::move(routine))
+    enum class TPass { On, Taken };
+
+    TEventHook(QObject *watched, QEvent::Type type, std::function<void()> routine, TPass pass = TPass::On)
+        : QObject(watched), FType(type), FPass(pass), FRoutine(std::move(routine))
     {
         watched->installEventFilter(this);
     }
@@ -17,12 +22,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == FType)
+        if (watched == parent() && event->type() == FType) {
             FRoutine();
+            if (FPass == TPass::Taken)
+                return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QEvent::Type FType;
+    TPass FPass;
     std::function<void()> FRoutine;
 };
