@@ -2,6 +2,8 @@
 
 #include "WholeFileWriter.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,54 @@ TEST_F(FileIdentityTest, ASaveKeepsTheOwnerAndGroupOfTheFile)
     EXPECT_EQ(ReadFile(file), "two\n");
     EXPECT_EQ(StatOf(file).st_uid, ::geteuid());
     EXPECT_EQ(StatOf(file).st_gid, otherGroup);
+}
+
+// The writer dies partway through the new bytes (the file-size limit kills it, as any kill
+// would): the old text is still found, in the file itself or in a copy beside it, and the
+// file keeps its names.
+TEST_F(FileIdentityTest, AWriterKilledPartwayLeavesTheOldTextOfEveryFile)
+{
+    struct Case {
+        const char *Name;
+        bool HardLinked;
+    };
+    const QByteArray old = "the old text\n";
+    const QByteArray longer(64 * 1024, 'n');
+    for (const Case c : {Case{"one name", false}, Case{"two hard links", true}}) {
+        const QString folder = Home.path() + "/" + c.Name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + "/doc.txt";
+        WriteFile(file, old);
+        if (c.HardLinked) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
+        }
+        const auto writeUnderALimit = [&file, &longer] {
+            const struct rlimit limit {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            QString reason;
+            WriteWholeFile(file, longer, reason);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(writeUnderALimit(), ::testing::KilledBySignal(SIGXFSZ), "") << c.Name;
+        QStringList holdingOld;
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            if (ReadFile(entry.filePath()) == old)
+                holdingOld << entry.fileName();
+        EXPECT_FALSE(holdingOld.isEmpty()) << c.Name << ": the old text is lost; the folder holds "
+                                           << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        if (c.HardLinked) {
+            EXPECT_EQ(StatOf(file).st_nlink, 2u) << c.Name;
+        }
+        // A later save that succeeds leaves nothing beside the file.
+        QString reason;
+        ASSERT_TRUE(WriteWholeFile(file, "new\n", reason)) << reason.toStdString();
+        EXPECT_EQ(ReadFile(file), "new\n") << c.Name;
+        for (const QString &name : holdingOld)
+            if (name != "doc.txt" && name != "other.txt")
+                QFile::remove(folder + "/" + name);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
+    }
 }
 
 } // namespace
