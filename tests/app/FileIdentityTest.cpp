@@ -86,18 +86,25 @@ TEST_F(FileIdentityTest, ASaveKeepsTheOwnerAndGroupOfTheFile)
     EXPECT_EQ(StatOf(file).st_gid, otherGroup);
 }
 
-// The writer dies partway through the new bytes (the file-size limit kills it, as any kill
-// would): the old text is still found, in the file itself or in a copy beside it, and the
-// file keeps its names.
-TEST_F(FileIdentityTest, AWriterKilledPartwayLeavesTheOldTextOfEveryFile)
+// The writer meets the file-size limit partway through the new bytes. Killed by it, as by any
+// kill, it leaves the old text findable, in the file itself or in a copy beside it; told of it,
+// it says so and leaves the file as it was with nothing beside it. The file keeps its names.
+TEST_F(FileIdentityTest, AWriteStoppedPartwayLeavesTheOldTextOfEveryFile)
 {
     struct Case {
         const char *Name;
         bool HardLinked;
+        bool Killed;
+    };
+    const Case cases[] = {
+        {"one name, killed", false, true},
+        {"two hard links, killed", true, true},
+        {"one name, told", false, false},
+        {"two hard links, told", true, false},
     };
     const QByteArray old = "the old text\n";
     const QByteArray longer(64 * 1024, 'n');
-    for (const Case c : {Case{"one name", false}, Case{"two hard links", true}}) {
+    for (const Case &c : cases) {
         const QString folder = Home.path() + "/" + c.Name;
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + "/doc.txt";
@@ -105,15 +112,21 @@ TEST_F(FileIdentityTest, AWriterKilledPartwayLeavesTheOldTextOfEveryFile)
         if (c.HardLinked) {
             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
         }
-        const auto writeUnderALimit = [&file, &longer] {
+        const bool killed = c.Killed;
+        // Exits 0 when the write failed and said why.
+        const auto writeUnderALimit = [&file, &longer, killed] {
             const struct rlimit limit {4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, SIG_DFL);
+            std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
             QString reason;
-            WriteWholeFile(file, longer, reason);
-            std::_Exit(0);
+            const bool written = WriteWholeFile(file, longer, reason);
+            std::_Exit(written || reason.isEmpty() ? 1 : 0);
         };
-        EXPECT_EXIT(writeUnderALimit(), ::testing::KilledBySignal(SIGXFSZ), "") << c.Name;
+        if (c.Killed) {
+            EXPECT_EXIT(writeUnderALimit(), ::testing::KilledBySignal(SIGXFSZ), "") << c.Name;
+        } else {
+            EXPECT_EXIT(writeUnderALimit(), ::testing::ExitedWithCode(0), "") << c.Name;
+        }
         QStringList holdingOld;
         for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
             if (ReadFile(entry.filePath()) == old)
@@ -123,7 +136,11 @@ TEST_F(FileIdentityTest, AWriterKilledPartwayLeavesTheOldTextOfEveryFile)
         if (c.HardLinked) {
             EXPECT_EQ(StatOf(file).st_nlink, 2u) << c.Name;
         }
-        // A later save that succeeds leaves nothing beside the file.
+        if (!c.Killed) {
+            EXPECT_EQ(ReadFile(file), old) << c.Name;
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
+        }
+        // A later save that succeeds leaves nothing beside the file but what a kill left.
         QString reason;
         ASSERT_TRUE(WriteWholeFile(file, "new\n", reason)) << reason.toStdString();
         EXPECT_EQ(ReadFile(file), "new\n") << c.Name;
