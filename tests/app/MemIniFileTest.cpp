@@ -244,6 +244,7 @@ TEST_F(MemIniFileTest, ValuesWithControlCharactersComeBackAsWrittenAndTheFileSta
         {"vertical tab, bell and backspace", QStringLiteral("a\vb\a\b"), false},
         {"escape, written after a mark", QStringLiteral("\x1b"), true},
         {"next line and line separator", QString::fromUtf8("a\xC2\x85" "b\xE2\x80\xA8" "c"), false},
+        {"replacement character and noncharacters", QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBE\xEF\xBF\xBF"), false},
     };
     for (const Case &c : cases) {
         const QString path = Write("control.ini", c.Utf8Mark ? QByteArray("\xEF\xBB\xBF") : QByteArray());
