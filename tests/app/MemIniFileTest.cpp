@@ -201,6 +201,10 @@ TEST_F(MemIniFileTest, AFileThatIsNotTextIsKeptBesideBeforeItIsReplaced)
         {"NUL characters in UTF-8", QByteArray("[S]\nk=v\0\0\n", 10), true},
         {"UTF-8 mark, then no UTF-8", "\xEF\xBB\xBF[S]\nk=\xFF\n", true},
         {"UTF-16 mark, cut inside a character", QByteArray::fromHex("fffe5b0053005d000a"), true},
+        {"UTF-16 without its mark", QByteArray::fromHex("5b0053005d000a006b003d0076000a00"), true},
+        {"8-bit text with an escape character", "[S]\nk=\xE9\x1b\n", true},
+        {"UTF-8 with an escape character", "[S]\nk=a\x1b" "b\n", false},
+        {"UTF-16 text with a form feed", QByteArray::fromHex("fffe5b0053005d000a006b003d000c000a00"), false},
         {"8-bit text", "[S]\nname=caf\xE9\n", false},
         {"UTF-8 with Windows line ends", "[S]\r\nk=v\tw\r\n", false},
         {"UTF-16 text", QByteArray::fromHex("fffe5b0053005d000a006b003d0076000a00"), false},
@@ -222,6 +226,41 @@ TEST_F(MemIniFileTest, AFileThatIsNotTextIsKeptBesideBeforeItIsReplaced)
         ini.UpdateFile();
         TMemIniFile(path).UpdateFile();
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).filter("case.ini").size(), c.Kept ? 2 : 1) << c.Name;
+    }
+}
+
+// What this class writes is text to it when read again: a folder name or a typed mask may hold
+// any character but a line break, and such a value comes back with no copy kept of the file.
+TEST_F(MemIniFileTest, ValuesWithControlCharactersComeBackAsWrittenAndTheFileStaysText)
+{
+    struct Case {
+        const char *Name;
+        QString Value;
+        bool Utf8Mark;
+    };
+    const Case cases[] = {
+        {"escape in a folder name", QStringLiteral("/home/u/a\x1b[1mb"), false},
+        {"form feed", QStringLiteral("a\fb"), false},
+        {"vertical tab, bell and backspace", QStringLiteral("a\vb\a\b"), false},
+        {"escape, written after a mark", QStringLiteral("\x1b"), true},
+        {"next line and line separator", QString::fromUtf8("a\xC2\x85" "b\xE2\x80\xA8" "c"), false},
+        {"replacement character and noncharacters", QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBE\xEF\xBF\xBF"), false},
+    };
+    for (const Case &c : cases) {
+        const QString path = Write("control.ini", c.Utf8Mark ? QByteArray("\xEF\xBB\xBF") : QByteArray());
+        QFile::remove(path + ".bad");
+        {
+            TMemIniFile ini(path);
+            ini.WriteString("S", "Other", "kept");
+            ini.WriteString("S", "Path", c.Value);
+            ini.UpdateFile();
+        }
+        TMemIniFile again(path);
+        EXPECT_EQ(again.ReadString("S", "Path", "lost"), c.Value) << c.Name;
+        EXPECT_EQ(again.ReadString("S", "Other", "lost"), "kept") << c.Name;
+        again.UpdateFile();
+        EXPECT_FALSE(QFileInfo::exists(path + ".bad")) << c.Name;
+        EXPECT_EQ(TMemIniFile(path).ReadString("S", "Path", "lost"), c.Value) << c.Name;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "WholeFileWriter.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,71 @@ TEST_F(SaveKeepsTheFileTest, ASaveKeepsTheOwnerAndGroupOfTheFile)
     EXPECT_EQ(ReadFile(file), "two\n");
     EXPECT_EQ(StatOf(file).st_uid, ::geteuid());
     EXPECT_EQ(StatOf(file).st_gid, otherGroup);
+}
+
+// The writer meets the file-size limit partway through the new bytes. Killed by it, as by any
+// kill, it leaves the old text findable, in the file itself or in a copy beside it; told of it,
+// it says so and leaves the file as it was with nothing beside it. The file keeps its names.
+TEST_F(SaveKeepsTheFileTest, AWriteStoppedPartwayLeavesTheOldTextOfEveryFile)
+{
+    struct Case {
+        const char *Name;
+        bool HardLinked;
+        bool Killed;
+    };
+    const Case cases[] = {
+        {"one name, killed", false, true},
+        {"two hard links, killed", true, true},
+        {"one name, told", false, false},
+        {"two hard links, told", true, false},
+    };
+    const QByteArray old = "the old text\n";
+    const QByteArray longer(64 * 1024, 'n');
+    for (const Case &c : cases) {
+        const QString folder = Home.path() + "/" + c.Name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + "/doc.txt";
+        WriteFile(file, old);
+        if (c.HardLinked) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
+        }
+        const bool killed = c.Killed;
+        // Exits 0 when the write failed and said why.
+        const auto writeUnderALimit = [&file, &longer, killed] {
+            const struct rlimit limit {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+            QString reason;
+            const bool written = WriteWholeFile(file, longer, reason);
+            std::_Exit(written || reason.isEmpty() ? 1 : 0);
+        };
+        if (c.Killed) {
+            EXPECT_EXIT(writeUnderALimit(), ::testing::KilledBySignal(SIGXFSZ), "") << c.Name;
+        } else {
+            EXPECT_EXIT(writeUnderALimit(), ::testing::ExitedWithCode(0), "") << c.Name;
+        }
+        QStringList holdingOld;
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            if (ReadFile(entry.filePath()) == old)
+                holdingOld << entry.fileName();
+        EXPECT_FALSE(holdingOld.isEmpty()) << c.Name << ": the old text is lost; the folder holds "
+                                           << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        if (c.HardLinked) {
+            EXPECT_EQ(StatOf(file).st_nlink, 2u) << c.Name;
+        }
+        if (!c.Killed) {
+            EXPECT_EQ(ReadFile(file), old) << c.Name;
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
+        }
+        // A later save that succeeds leaves nothing beside the file but what a kill left.
+        QString reason;
+        ASSERT_TRUE(WriteWholeFile(file, "new\n", reason)) << reason.toStdString();
+        EXPECT_EQ(ReadFile(file), "new\n") << c.Name;
+        for (const QString &name : holdingOld)
+            if (name != "doc.txt" && name != "other.txt")
+                QFile::remove(folder + "/" + name);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
+    }
 }
 
 } // namespace

@@ -36,7 +36,8 @@ bool HasLineBreak(const QString &s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-// Control characters that no settings text holds (line breaks and tabs are text).
+// Control characters other than tab and line breaks: Latin-1 text that holds them is random
+// bytes rather than text.
 bool HoldsControlCharacters(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -46,8 +47,10 @@ bool HoldsControlCharacters(const QString &text)
 
 // Text of an INI file: a byte-order mark decides; otherwise UTF-8 when the bytes are valid
 // UTF-8, else Latin-1, which maps every byte to a character so nothing is lost. isText is
-// false for bytes not valid in the encoding their mark names, and for text holding control
-// characters: what is read then is not what the file holds, and writing it back converts it.
+// false where writing the text back would convert what the file holds: bytes not valid in
+// the encoding their mark names, a NUL character (a binary file, or UTF-16 without its mark),
+// and control characters in bytes read as Latin-1. Valid UTF-8 with other control characters
+// is text: this class writes such values itself (a folder name may hold an escape character).
 QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom, bool &isText)
 {
     utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
@@ -68,10 +71,12 @@ QString DecodeIniBytes(const QByteArray &bytes, bool &utf8Bom, bool &isText)
     } else {
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         text = utf8.decode(bytes);
-        if (utf8.hasError())
+        if (utf8.hasError()) {
             text = QString::fromLatin1(bytes);
+            valid = !HoldsControlCharacters(text);
+        }
     }
-    isText = valid && !HoldsControlCharacters(text);
+    isText = valid && !text.contains(QChar(u'\0'));
     return text;
 }
 

@@ -21,9 +21,10 @@ class TMemIniFile {
 public:
     // A missing file gives an empty one. A file that exists but cannot be read is remembered as
     // such: reads give their defaults and UpdateFile refuses to replace it. In a file that is
-    // not text (bytes not valid in the encoding they are read in, or control characters other
-    // than tab and line breaks) the lines that hold control characters are no settings and are
-    // dropped; the rest is read, and the file is kept beside before it is replaced.
+    // not text (bytes not valid in the encoding their mark names, a NUL character, or control
+    // characters other than tab and line breaks in bytes that are not UTF-8) the lines that
+    // hold control characters are no settings and are dropped; the rest is read, and the file
+    // is kept beside before it is replaced.
     explicit TMemIniFile(QString fileName);
 
     const QString &FileName() const { return FFileName; }

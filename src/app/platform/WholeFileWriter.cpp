@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@ bool SyncToDisk(QFile &file)
 
 // Overwrites the file's bytes without truncating it first, so that every block of the old
 // text stays allocated until the new text is whole: putting the old bytes back after a failed
-// write then needs no new space.
+// write then needs no new space. A copy of the old bytes is kept beside the file until the new
+// ones are whole, so that a program killed partway, or old bytes that cannot be put back, lose
+// nothing; where no copy can be made (a folder closed to new files) the file is written all
+// the same.
 bool WriteInPlace(const QString &fileName, const QByteArray &bytes, QString &reason)
 {
     QFile file(fileName);
@@ -28,14 +32,22 @@ bool WriteInPlace(const QString &fileName, const QByteArray &bytes, QString &rea
         reason = file.errorString();
         return false;
     }
+    // The copy may be made without a name until it is asked for: named only once it is whole.
+    QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX~"));
+    const bool copied = copy.open() && copy.write(old) == old.size() && SyncToDisk(copy) && !copy.fileName().isEmpty();
     if (file.seek(0) && file.write(bytes) == bytes.size() && file.flush() && file.resize(bytes.size())
         && SyncToDisk(file))
         return true;
     reason = file.errorString();
     file.unsetError();
     if (!(file.seek(0) && file.write(old) == old.size() && file.flush() && file.resize(old.size())
-          && SyncToDisk(file)))
+          && SyncToDisk(file))) {
         reason += QStringLiteral("; the old text could not be put back: ") + file.errorString();
+        if (copied) {
+            copy.setAutoRemove(false);
+            reason += QStringLiteral("; it is kept in \"%1\"").arg(copy.fileName());
+        }
+    }
     return false;
 }
 

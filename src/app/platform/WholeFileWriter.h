@@ -8,8 +8,10 @@
 // file takes the old one's owner and group where this user may give them, as it takes its
 // mode. A file known by more than one name (hard links) is written in place instead, so that
 // every name shows the new bytes, and so is an existing file when no temporary file can be
-// made beside it (a folder the user may not write to, a name too long to take a suffix);
-// should a write in place fail, the old bytes are put back. A symbolic link is followed: the
-// file it names is written. False, with the reason, when the file could not be written; the
-// old file is then as it was.
+// made beside it (a folder the user may not write to, a name too long to take a suffix). A
+// write in place keeps a copy of the old bytes beside the file ("<name>.XXXXXX~") where one
+// can be made, until the new bytes are whole: it stays there should the program die meanwhile;
+// should the write fail, the old bytes are put back, and the copy is named in the reason when
+// they cannot be. A symbolic link is followed: the file it names is written. False, with the
+// reason, when the file could not be written; the old file is then as it was.
 bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &reason);
