@@ -391,8 +391,9 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
     TMemoFrame *pane = FMainWindow.GetMemoFrameByTag(item->Tag());
     const bool paneShowsIt = pane && !pane->isHidden() && SameFile(pane->FPredFileName, item->FileName());
     if (item->Modified() || (paneShowsIt && pane->Changed())) {
-        switch (FMainWindow.Prompter().MessageDlg(QStringLiteral("WorkFile has been changed. Save changes?"),
-                                                  TMsgDlgType::Warning,
+        const QString question =
+            QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(item->FileName());
+        switch (FMainWindow.Prompter().MessageDlg(question, TMsgDlgType::Warning,
                                                   TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
         case TModalResult::Yes:
             // A save that failed or was cancelled keeps the entry, and so its text.

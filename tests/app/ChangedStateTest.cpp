@@ -60,7 +60,8 @@ TEST_F(ChangedStateTest, TextTypedRightBeforeItsWorkingFileClosesIsAskedAbout)
     w.WorkFiles().ItemMouseEnter(item->TreeViewItem());
     Prompter.Answers = {TModalResult::Cancel};
     QTest::mouseClick(item->CloseImage(), Qt::LeftButton);
-    EXPECT_EQ(Prompter.Questions, QStringList({"WorkFile has been changed. Save changes?"}));
+    EXPECT_EQ(Prompter.Questions,
+              QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file)}));
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file), item);
     EXPECT_FALSE(f->isHidden());
     EXPECT_EQ(f->TMSFMXMemo1->Text(), "xa\n");

@@ -3,6 +3,7 @@
 // first moment were typed before anyone could read it, and answer nothing.
 #include "DialogPrompter.h"
 #include "KeyInputGuard.h"
+#include "Prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,6 +127,32 @@ TEST(KeyInputGuardTest, HoldsKeysOffTheGuardedWidgetOnlyAndOnlyForItsMoment)
     ASSERT_TRUE(QTest::qWaitFor([guard] { return !guard->Active(); }, 10000));
     QTest::keyClicks(inside, "in");
     EXPECT_EQ(inside->text(), "in");
+}
+
+} // namespace
+
+namespace {
+
+// Qt's dialogs filter by the last parenthesised part of an entry and show the whole entry: a
+// caption that already names its patterns must not show them twice.
+TEST(FilterToQtTest, EachEntryShowsItsPatternsOnce)
+{
+    struct Case {
+        const char *Filter;
+        QStringList Entries;
+    };
+    const Case cases[] = {
+        {"Text file|*.txt", {"Text file (*.txt)"}},
+        {"TXT file (*.txt)|*.txt", {"TXT file (*.txt)"}},
+        {"Pascal files (*.pas;*.dpr)|*.pas;*.dpr|Any file (*.*)|*.*",
+         {"Pascal files (*.pas *.dpr)", "Any file (*.*)"}},
+        // A caption whose brackets say something else keeps them, and the patterns follow.
+        {"Units (Delphi)|*.pas", {"Units (Delphi) (*.pas)"}},
+        {"Units (*.pp)|*.pas", {"Units (*.pp) (*.pas)"}},
+        {"No patterns", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FilterToQt(QString::fromUtf8(c.Filter)), c.Entries) << c.Filter;
 }
 
 } // namespace

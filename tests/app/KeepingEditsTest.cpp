@@ -283,7 +283,8 @@ TEST_F(KeepingEditsTest, NoAtAWorkingFilesCloseIconDropsTheEditsOfItsPane)
     w.WorkFiles().ItemMouseEnter(item->TreeViewItem());
     Prompter.Answers = {TModalResult::No};
     QTest::mouseClick(item->CloseImage(), Qt::LeftButton);
-    EXPECT_EQ(Prompter.Questions, QStringList({"WorkFile has been changed. Save changes?"}));
+    EXPECT_EQ(Prompter.Questions,
+              QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(a)}));
     EXPECT_TRUE(w.MemoFrame2->isHidden());
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(a), nullptr);
     EXPECT_EQ(ReadFile(a), ThreeLines);

@@ -375,7 +375,8 @@ TEST_F(WorkFilesTest, ClosingAChangedParkedEntry)
         Prompter.Questions.clear();
         Prompter.Answers = {c.Answer};
         ClickClose(w, item);
-        EXPECT_EQ(Prompter.Questions, QStringList({"WorkFile has been changed. Save changes?"}));
+        EXPECT_EQ(Prompter.Questions,
+                  QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file)}));
         EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file) != nullptr, c.Kept);
         EXPECT_EQ(ReadFile(file), c.OnDisk);
         EXPECT_FALSE(w.MemoFrame2->isHidden());
@@ -392,7 +393,8 @@ TEST_F(WorkFilesTest, SavingAChangedEntryShownInTheSelectedPane)
     Prompter.Answers = {TModalResult::Yes};
     ClickClose(w, item);
     // Written from the pane, which then closes without asking again.
-    EXPECT_EQ(Prompter.Questions, QStringList({"WorkFile has been changed. Save changes?"}));
+    EXPECT_EQ(Prompter.Questions,
+              QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file)}));
     EXPECT_EQ(ReadFile(file), "new text\n");
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file), nullptr);
     EXPECT_TRUE(w.MemoFrame2->isHidden());
