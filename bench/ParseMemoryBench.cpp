@@ -6,6 +6,7 @@
 // operator, and a real 1 MB unit repeated 1, 4, 16 and 64 times, whose figure stays flat as
 // the input grows. The Free Pascal parser's figure stands beside ours as a fixed reference.
 
+#include "ProcessMemory.h"
 #include "uHelper.SyntaxNode.h"
 #include "uUnit.h"
 
@@ -15,28 +16,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using qbbench::PeakKiB;
+using qbbench::ReadAll;
 
 constexpr std::string_view kChildFlag = "--measure-parse";
 // Bytes the Free Pascal parser holds per byte of source on a unit built from real routines.
@@ -48,24 +44,6 @@ enum class Path { Check, Engine };
 const char *PathName(Path path)
 {
     return path == Path::Check ? "check" : "engine";
-}
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The process's own peak resident size in KiB. Not the resource usage the parent is told of:
-// that starts from the parent's peak, as the child was spawned from its memory.
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 // What runs in the child: the parse, then its peak on standard output. Returns the exit
@@ -100,26 +78,10 @@ struct ChildRun {
 
 ChildRun RunChild(Path path, const fs::path &file, const fs::path &report)
 {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag(kChildFlag);
-    std::string mode = PathName(path);
-    std::string name = file.string();
-    std::vector<char *> argv{self.data(), flag.data(), mode.data(), name.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
+    const qbbench::ChildRun child = qbbench::RunSelf({std::string(kChildFlag), PathName(path), file.string()}, report);
+    if (!child.ok)
         return {};
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const std::string peak = ReadAll(report);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || peak.empty())
-        return {};
-    return {true, std::stol(peak), elapsed.count()};
+    return {true, std::stol(child.output), child.seconds};
 }
 
 // The inputs, written once into a folder of the process's own that goes with it.

@@ -248,8 +248,9 @@ public:
     // The text as UTF-8 in the form the tick reads it (each line followed by a line feed).
     void ChangeCode(const QByteArray &text);
     void ChangeCode(const QString &text);
-    // How many times the tick read a pane's text.
+    // How many times the tick read a pane's text, and how many parses it started.
     std::size_t ParseTextReads() const { return FParseTextReads; }
+    std::uint64_t ParsesStarted() const { return FParseCount; }
     void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
     void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
     void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);
@@ -508,9 +509,14 @@ private:
     void BindCodeCompletion(TMemoFrame *frame);
     void InitLiveParse();
     struct TLiveParse;
-    void ShowParseResult(const TLiveParse &parse);
-    // A parse whose outcome is not shown leaves its text to be parsed again at the next tick.
-    void ParseResultDropped(const TLiveParse &parse);
+    // Reads the selected editor's text and hands it over.
+    void ReadSelectedText();
+    // Starts the parse of the text FCodeList holds; False when the window is going.
+    bool StartParse();
+    void ParseEnded(const std::shared_ptr<TLiveParse> &parse);
+    // The parse of a text handed over, or changed in the editor, while the last one ran; True
+    // when one was started.
+    bool ParseNewestText();
     // The selected pane's text is live-parsed: a Pascal pane that shows no form file.
     bool LiveParsedPane() const;
     // The search path the engine looks for used units in: the RTL folder, then the folder of
@@ -623,11 +629,13 @@ private:
     bool FOpenParam = false;
     bool FLock = false;
     QPoint FBktPos{-1, -1};
-    // Live parses are numbered as they start; a result older than one already shown is dropped.
+    // Live parses are numbered as they start. One runs at a time: a text handed over meanwhile
+    // waits in FCodeList, and each newer text replaces the one waiting.
     std::uint64_t FParseCount = 0;
-    std::uint64_t FShownParse = 0;
-    // The parse of the text FCodeList holds.
+    // The parse of the text FCodeList holds; 0 while that text waits or is not parsed.
     std::uint64_t FHandedParse = 0;
+    bool FParseRunning = false;
+    bool FParseWaiting = false;
 
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.
