@@ -234,9 +234,7 @@ TypedUnit LargeUnit(qsizetype size)
     return unit;
 }
 
-// Runs the event loop until the condition holds or the time is up; true when it held. Every
-// few milliseconds the resident size is checked against the cap, and a process past it ends
-// at once, its figures written.
+// The child's figures, written as "name=value" lines.
 using Report = std::map<std::string, double>;
 
 void WriteReport(const Report &report)
@@ -246,6 +244,9 @@ void WriteReport(const Report &report)
     std::fflush(stdout);
 }
 
+// Runs the event loop until the condition holds or the time is up; true when it held. Every
+// few milliseconds the resident size is checked against the cap, and a process past it ends
+// at once, its figures written.
 bool RunUntil(const std::function<bool()> &done, int timeoutMs, long capKiB, Report &report)
 {
     QElapsedTimer clock;
@@ -275,7 +276,7 @@ int ParseLogLines(const TfrmMain &window)
     return count;
 }
 
-// The child's scenario; its figures go to standard output, one "name=value" a line.
+// The child's scenario; its report goes to standard output.
 int TypingInChild(qsizetype size, long capKiB)
 {
     const TypedUnit unit = LargeUnit(size);

@@ -35,6 +35,8 @@
 namespace {
 
 const QString PascalSyntax = QStringLiteral("Pascal");
+// The status while the text shown has no outcome yet, as the outcome of an older one was dropped.
+const QString ParsingStatus = QStringLiteral("Parsing...");
 const QString CompletionItemStyle = QStringLiteral("menuAutoCompleteListStyle");
 
 constexpr QChar Open(ci::TConst::OPEN());
@@ -302,14 +304,17 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
         FCodeInfo->FindMethod(ci::TPoint{FSelectedMemo->CaretX(), FSelectedMemo->CaretY() + 1});
     if (ParseNewestText()) {
         // The outcome is an older text's; the status must not claim it for the text there now.
-        lblCompile->setText(QStringLiteral("Parsing..."));
+        lblCompile->setText(ParsingStatus);
         return;
     }
     try {
         // Only the outcome of the text handed over last, of a pane that shows one.
-        if (!parse->Reported || parse->Number != FHandedParse || !FSelectedMemo || FSelectedMemo->length() == 0)
-            return;
-        lblCompile->setText(parse->Message + QStringLiteral(" Time : ") + QString::number(parse->Milliseconds));
+        if (parse->Reported && parse->Number == FHandedParse && FSelectedMemo && FSelectedMemo->length() != 0)
+            lblCompile->setText(parse->Message + QStringLiteral(" Time : ") + QString::number(parse->Milliseconds));
+        else if (lblCompile->text() == ParsingStatus) {
+            // Nothing to tell, but no parse is under way any more either.
+            lblCompile->clear();
+        }
     } catch (...) {
         // The status keeps what it showed.
     }

@@ -251,6 +251,8 @@ public:
     // How many times the tick read a pane's text, and how many parses it started.
     std::size_t ParseTextReads() const { return FParseTextReads; }
     std::uint64_t ParsesStarted() const { return FParseCount; }
+    // A live parse was started and its end has not reached this thread yet.
+    bool ParseRunning() const { return FParseRunning; }
     void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
     void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
     void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);

@@ -100,7 +100,7 @@ protected:
         do {
             w.TaskPool().waitForDone();
             QApplication::processEvents();
-        } while (w.TaskPool().activeThreadCount() > 0);
+        } while (w.ParseRunning());
     }
 
     // The parse started ends, but what it posts is not delivered yet: to the window it is
@@ -538,6 +538,26 @@ TEST_F(LiveParseTest, OneParseAtATimeAndThenTheNewestText)
     EXPECT_EQ(w.ParsesStarted(), 5u);
     EXPECT_EQ(w.CodeListText(), QString::fromUtf8(UnitText) + "{ two }\n");
     EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+}
+
+// "Parsing..." stands only while a parse of the text is under way.
+TEST_F(LiveParseTest, NoParseUnderWayLeavesNoParsingStatus)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    editor->LoadText(ErrorText);
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    editor->LoadText(QString::fromUtf8(UnitText) + "{ newer }\n");
+    QApplication::processEvents();
+    ASSERT_EQ(w.lblCompile->text(), "Parsing...");
+    EndInBackground(w);
+    // The editor is emptied before that parse ends: no outcome, and no parse follows.
+    editor->LoadText("");
+    QApplication::processEvents();
+    ASSERT_FALSE(w.ParseRunning());
+    EXPECT_EQ(w.lblCompile->text(), "");
 }
 
 // The unit of a parse that a newer one replaced is freed at once: the routine under the caret
