@@ -186,8 +186,9 @@ BENCHMARK(BM_ReadInOnePiece5MB)->Unit(benchmark::kMillisecond);
 constexpr std::string_view kTypingChildFlag = "--typing-memory";
 constexpr int kTypingIntervalMs = 1200;
 constexpr int kTypingMs = 18000;
-// Without a new parse for this long after the typing, the window counts as done with it.
-constexpr int kQuietMs = 3000;
+// Without background work for this long the window counts as idle: the parses are done, and
+// the memory they freed is handed back.
+constexpr int kQuietMs = 4000;
 constexpr int kGiveUpMs = 30 * 60 * 1000;
 
 long EnvNumber(const char *name, long fallback)
@@ -267,6 +268,19 @@ bool RunUntil(const std::function<bool()> &done, int timeoutMs, long capKiB, Rep
     return true;
 }
 
+bool WaitQuiet(const QThreadPool &pool, long capKiB, Report &report)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    return RunUntil(
+        [&] {
+            if (pool.activeThreadCount() != 0)
+                quiet.restart();
+            return quiet.elapsed() >= kQuietMs;
+        },
+        kGiveUpMs, capKiB, report);
+}
+
 int ParseLogLines(const TfrmMain &window)
 {
     int count = 0;
@@ -287,7 +301,7 @@ int TypingInChild(qsizetype size, long capKiB)
     TfrmMain &main = window.Main();
     QThreadPool &pool = main.TaskPool();
 
-    // Opened: the first parse has shown its outcome, and the window has stood idle a while.
+    // Opened: the first parse has shown its outcome, and the window is idle.
     QElapsedTimer clock;
     clock.start();
     if (!RunUntil([&] { return !main.lblCompile->text().isEmpty() && pool.activeThreadCount() == 0; }, kGiveUpMs,
@@ -296,7 +310,7 @@ int TypingInChild(qsizetype size, long capKiB)
     report["open seconds"] = static_cast<double>(clock.elapsed()) / 1000.0;
     if (!main.lblCompile->text().startsWith(QLatin1String("Success")))
         return 1;
-    RunUntil([] { return false; }, 2000, capKiB, report);
+    WaitQuiet(pool, capKiB, report);
     report["open peak KiB"] = static_cast<double>(qbbench::PeakKiB());
     report["open KiB"] = static_cast<double>(qbbench::ResidentKiB());
     if (!qbbench::ResetPeak())
@@ -318,17 +332,8 @@ int TypingInChild(qsizetype size, long capKiB)
     RunUntil([&] { return typed >= kTypingMs / kTypingIntervalMs; }, 2 * kTypingMs, capKiB, report);
     keys.stop();
 
-    // Left alone: done once no parse has run for a while after the last text was read.
-    QElapsedTimer quiet;
-    quiet.start();
-    const bool settled = RunUntil(
-        [&] {
-            if (pool.activeThreadCount() != 0)
-                quiet.restart();
-            return quiet.elapsed() >= kQuietMs;
-        },
-        kGiveUpMs, capKiB, report);
-    if (!settled)
+    // Left alone until the window is idle.
+    if (!WaitQuiet(pool, capKiB, report))
         return 1;
     report["typing peak KiB"] = static_cast<double>(qbbench::PeakKiB());
     report["after typing KiB"] = static_cast<double>(qbbench::ResidentKiB());

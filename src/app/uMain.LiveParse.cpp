@@ -83,18 +83,18 @@ QString NoUnitStatus(const QByteArray &text)
     return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
 }
 
-// A parse of a large text frees at its end many times the text's size. The C library keeps what
-// is freed for the heap of the thread that ran the parse, and the next parse may run on another
-// thread: without handing it back, the editor would hold the peak of its largest parse for
-// good. Trimming costs a walk over the free memory, which small parses need not pay.
-void GiveBackFreedMemory(std::size_t parsedBytes)
+// A parse of a large text frees at its end many times the text's size, which the C library
+// keeps for later rather than giving it back: the editor would hold the peak of its largest
+// parse for good. Handing it back costs a walk over the free memory, and the pages taken up
+// again afterwards, the reading of the next text among them, are fresh ones to fault in: it
+// waits until the parses have paused, and small parses need it not.
+constexpr std::size_t TrimFromBytes = 1 << 20;
+constexpr int TrimAfterMs = 2000;
+
+void GiveBackFreedMemory()
 {
 #ifdef __GLIBC__
-    constexpr std::size_t TrimFrom = 1 << 20;
-    if (parsedBytes >= TrimFrom)
-        malloc_trim(0);
-#else
-    (void)parsedBytes;
+    malloc_trim(0);
 #endif
 }
 
@@ -103,6 +103,7 @@ void GiveBackFreedMemory(std::size_t parsedBytes)
 // What one live parse and its end, posted to this thread, share; it lives until both are done.
 struct TfrmMain::TLiveParse {
     QByteArray Text;
+    std::size_t Bytes = 0;
     std::uint64_t Number = 0;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
     bool Reported = false;
@@ -145,6 +146,11 @@ void TfrmMain::CreateCodeCompletionComponents()
             [this](const QPoint &pos) { popupCCPlatform->popup(btnCCPlatform->mapToGlobal(pos)); });
     connect(actChangeCCPlatform, &QAction::triggered, this, &TfrmMain::actChangeCCPlatformExecute);
     connect(ParseTimer, &QTimer::timeout, this, &TfrmMain::ParseTimerTimer);
+
+    FTrimTimer = new QTimer(this);
+    FTrimTimer->setSingleShot(true);
+    FTrimTimer->setInterval(TrimAfterMs);
+    connect(FTrimTimer, &QTimer::timeout, this, [this] { FTaskPool.start(GiveBackFreedMemory); });
 }
 
 void TfrmMain::BindCodeCompletion(TMemoFrame *frame)
@@ -260,9 +266,12 @@ bool TfrmMain::StartParse()
         return false;
     auto parse = std::make_shared<TLiveParse>();
     parse->Text = *FCodeList;
+    parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
     FParseRunning = true;
+    // This parse takes up again what the last one freed.
+    FTrimTimer->stop();
     ci::TCodeCompleteInfo *engine = FCodeInfo.get();
     // The window waits for its tasks before it frees the engine, so the task may use both; its
     // end, posted here, is dropped when the window is gone by then.
@@ -287,7 +296,6 @@ bool TfrmMain::StartParse()
             // repeated, and the status keeps what it showed.
         }
         parse->Milliseconds = clock.elapsed();
-        GiveBackFreedMemory(source.size());
         parse->Text = QByteArray();
         QMetaObject::invokeMethod(this, [this, parse] { ParseEnded(parse); }, Qt::QueuedConnection);
     });
@@ -297,6 +305,8 @@ bool TfrmMain::StartParse()
 void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
 {
     FParseRunning = false;
+    if (parse->Bytes >= TrimFromBytes)
+        FTrimTimer->start();
     // The routine under the caret still belongs to the unit that the parse replaced, which it
     // keeps alive, and its class's members are left out of the rebuilt scope: it is looked up
     // again in the new unit.

@@ -638,6 +638,8 @@ private:
     std::uint64_t FHandedParse = 0;
     bool FParseRunning = false;
     bool FParseWaiting = false;
+    // Hands the memory that large parses freed back to the system once they pause.
+    QTimer *FTrimTimer = nullptr;
 
     // The documents shown in the panes, for Back and Forward: the first ten names, compared
     // ignoring case.
