@@ -102,10 +102,13 @@ public:
     TfrmMain &Main() const { return *FWindow; }
     TCodeEditor &Editor() const { return *FWindow->MemoFrame2->TMSFMXMemo1; }
     void Tick() const { FWindow->ParseTimerTimer(); }
+    // Until no parse runs: the end of one may start the parse of a text changed meanwhile.
     void Settle() const
     {
-        FWindow->TaskPool().waitForDone();
-        QApplication::processEvents();
+        do {
+            FWindow->TaskPool().waitForDone();
+            QApplication::processEvents();
+        } while (FWindow->ParseRunning());
     }
 
 private:

@@ -83,11 +83,11 @@ QString NoUnitStatus(const QByteArray &text)
     return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
 }
 
-// A parse of a large text frees at its end many times the text's size, which the C library
-// keeps for later rather than giving it back: the editor would hold the peak of its largest
-// parse for good. Handing it back costs a walk over the free memory, and the pages taken up
-// again afterwards, the reading of the next text among them, are fresh ones to fault in: it
-// waits until the parses have paused, and small parses need it not.
+// A parse of a large text frees at its end many times the text's size, and the C library keeps
+// what is freed for later instead of giving it back: the editor would hold the peak of its
+// largest parse for good. Giving it back walks the free memory, and whatever takes those pages
+// up again afterwards, the next reading of the text among them, faults them in afresh; so it
+// waits until the parses pause, and a small parse leaves too little to be worth it.
 constexpr std::size_t TrimFromBytes = 1 << 20;
 constexpr int TrimAfterMs = 2000;
 
