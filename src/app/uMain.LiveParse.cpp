@@ -35,7 +35,7 @@
 namespace {
 
 const QString PascalSyntax = QStringLiteral("Pascal");
-// The status while the text shown has no outcome yet, as the outcome of an older one was dropped.
+// The status while a parse of a newer text than the last outcome's is under way.
 const QString ParsingStatus = QStringLiteral("Parsing...");
 const QString CompletionItemStyle = QStringLiteral("menuAutoCompleteListStyle");
 
@@ -199,6 +199,15 @@ bool TfrmMain::LiveParsedPane() const
 }
 
 void TfrmMain::ParseTimerTimer()
+{
+    // A parse that outlasts a whole tick: the outcome still shown is an older text's.
+    if (FParseRunning && FParseAtTick == FParseCount)
+        lblCompile->setText(ParsingStatus);
+    HandOverChangedText();
+    FParseAtTick = FParseRunning ? FParseCount : 0;
+}
+
+void TfrmMain::HandOverChangedText()
 {
     if (!FSelectedMemo)
         return;

@@ -511,6 +511,8 @@ private:
     void BindCodeCompletion(TMemoFrame *frame);
     void InitLiveParse();
     struct TLiveParse;
+    // The tick's work on the selected pane: its text, when changed, is read and handed over.
+    void HandOverChangedText();
     // Reads the selected editor's text and hands it over.
     void ReadSelectedText();
     // Starts the parse of the text FCodeList holds; False when the window is going.
@@ -638,6 +640,8 @@ private:
     std::uint64_t FHandedParse = 0;
     bool FParseRunning = false;
     bool FParseWaiting = false;
+    // The parse that ran at the end of the last tick.
+    std::uint64_t FParseAtTick = 0;
     // Hands the memory that large parses freed back to the system once they pause.
     QTimer *FTrimTimer = nullptr;
 

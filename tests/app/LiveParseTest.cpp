@@ -540,6 +540,28 @@ TEST_F(LiveParseTest, OneParseAtATimeAndThenTheNewestText)
     EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
 }
 
+// A parse that outlasts a tick leaves the outcome of an older text in the status no longer.
+TEST_F(LiveParseTest, AParseThatOutlastsATickSaysSo)
+{
+    TfrmMain &w = StartPascal(ErrorText.toUtf8());
+    Tick(w);
+    ASSERT_TRUE(w.lblCompile->text().contains("Illegal expression")) << w.lblCompile->text().toStdString();
+    Editor(w)->LoadText(QString::fromUtf8(UnitText));
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    // To this thread the parse still runs at the next tick.
+    w.ParseTimerTimer();
+    EXPECT_EQ(w.lblCompile->text(), "Parsing...");
+    Settle(w);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    // A parse that ended by the next tick never shows it.
+    Editor(w)->LoadText(ErrorText);
+    w.ParseTimerTimer();
+    Settle(w);
+    w.ParseTimerTimer();
+    EXPECT_TRUE(w.lblCompile->text().contains("Illegal expression")) << w.lblCompile->text().toStdString();
+}
+
 // "Parsing..." stands only while a parse of the text is under way.
 TEST_F(LiveParseTest, NoParseUnderWayLeavesNoParsingStatus)
 {
