@@ -2,8 +2,19 @@
 // tick over an unchanged 20 MB document (a Pascal unit, and a plain text), the tick right after
 // a key in a 5 MB unit (the text is read and handed to a background parse), and, for scale, the
 // two ways of reading a 5 MB text from the editor: line by line and in one piece.
+//
+// And what typing in a large unit costs in memory (BM_TypingMemory): a generated unit of
+// QB_LIVE_PARSE_MB megabytes (15 by default; the figures that matter are for 50) is opened in
+// the real window with its real parse timer; once its parse has shown its outcome, one letter
+// is typed into a routine name every 1.2 s for 18 s, and then the window is left alone until
+// its parses are done. The scenario runs in a child process of its own; it reports the peak
+// resident size after opening (the window and one parse), the peak while typing and until the
+// parses end, and the resident size once they have. The goal is a typing peak within twice the
+// opening one. A child whose resident size passes QB_LIVE_PARSE_CAP_MB (10000 by default) stops
+// at once, so that a runaway does not take the machine's memory; its figures are then marked.
 
 #include "CodeEditor.h"
+#include "ProcessMemory.h"
 #include "Prompter.h"
 #include "uCodeCompleteInfo.h"
 #include "uMain.h"
@@ -13,14 +24,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -52,7 +73,9 @@ QByteArray PascalUnit(qsizetype size, bool brokenHead = false)
 // parse timer stopped so that the benchmark runs the ticks.
 class Window {
 public:
-    Window(const QString &name, const QByteArray &bytes)
+    enum class Ticks { ByHand, ByTimer };
+
+    Window(const QString &name, const QByteArray &bytes, Ticks ticks = Ticks::ByHand)
     {
         if (!FHome.isValid())
             throw std::runtime_error("no temporary folder");
@@ -63,10 +86,13 @@ public:
             throw std::runtime_error("cannot write the document");
         out.close();
         FWindow = std::make_unique<TfrmMain>(FPrompter, QStringList{file});
-        FWindow->ParseTimer->stop();
+        if (ticks == Ticks::ByHand)
+            FWindow->ParseTimer->stop();
         FWindow->CodeInfo().SetBaseFolder((FHome.path() + "/bin").toStdString());
         FWindow->show();
         QApplication::processEvents();
+        if (ticks == Ticks::ByTimer)
+            return;
         // The first tick reads the text; the parse it starts ends before anything is measured.
         Tick();
         Settle();
@@ -76,10 +102,13 @@ public:
     TfrmMain &Main() const { return *FWindow; }
     TCodeEditor &Editor() const { return *FWindow->MemoFrame2->TMSFMXMemo1; }
     void Tick() const { FWindow->ParseTimerTimer(); }
+    // Until no parse runs: the end of one may start the parse of a text changed meanwhile.
     void Settle() const
     {
-        FWindow->TaskPool().waitForDone();
-        QApplication::processEvents();
+        do {
+            FWindow->TaskPool().waitForDone();
+            QApplication::processEvents();
+        } while (FWindow->ParseRunning());
     }
 
 private:
@@ -156,6 +185,217 @@ void BM_ReadInOnePiece5MB(benchmark::State &state)
 }
 BENCHMARK(BM_ReadInOnePiece5MB)->Unit(benchmark::kMillisecond);
 
+// --- memory while typing in a large unit ----------------------------------------------------
+
+constexpr std::string_view kTypingChildFlag = "--typing-memory";
+constexpr int kTypingIntervalMs = 1200;
+constexpr int kTypingMs = 18000;
+// Without background work for this long the window counts as idle: the parses are done, and
+// the memory they freed is handed back.
+constexpr int kQuietMs = 4000;
+constexpr int kGiveUpMs = 30 * 60 * 1000;
+
+long EnvNumber(const char *name, long fallback)
+{
+    const QByteArray value = qgetenv(name);
+    bool ok = false;
+    const long number = value.toLong(&ok);
+    return ok && number > 0 ? number : fallback;
+}
+
+// The unit the user types in: a uses clause, then a declaration in the interface and a body in
+// the implementation for every routine, until the text has the size. Every text typed into a
+// routine name stays valid. Line gives the line (from 0) of the middle routine's body heading
+// and Column the column right after its name.
+struct TypedUnit {
+    QByteArray Text;
+    int Routines = 0;
+    int Line = 0;
+    int Column = 0;
+};
+
+TypedUnit LargeUnit(qsizetype size)
+{
+    QByteArray declarations;
+    QByteArray bodies;
+    TypedUnit unit;
+    for (; declarations.size() + bodies.size() < size; ++unit.Routines) {
+        const QByteArray n = QByteArray::number(unit.Routines);
+        const QByteArray heading = "procedure P" + n + "(A: Integer; const S: string);\n";
+        declarations += heading;
+        bodies += heading + "var\n  X, Y: Integer;\nbegin\n  X := A + " + n +
+                  ";\n  Y := X * 2;\n  if X > Y then\n    X := Y\n  else\n    Y := Length(S) + X;\n"
+                  "  case X of\n    0: Y := 1;\n    1: Y := 2;\n  end;\n  while X < Y do\n    Inc(X);\nend;\n\n";
+    }
+    const QByteArray head = "unit BigUnit;\ninterface\nuses SysUtils;\n";
+    unit.Text = head + declarations + "implementation\n";
+    // The middle routine's body: its heading is the first line of its block.
+    const int middle = unit.Routines / 2;
+    const QByteArray heading = "procedure P" + QByteArray::number(middle) + "(";
+    const qsizetype at = bodies.indexOf(heading);
+    unit.Line = static_cast<int>(unit.Text.count('\n') + bodies.left(at).count('\n'));
+    unit.Column = static_cast<int>(heading.size()) - 1;
+    unit.Text += bodies + "end.\n";
+    return unit;
+}
+
+// The child's figures, written as "name=value" lines.
+using Report = std::map<std::string, double>;
+
+void WriteReport(const Report &report)
+{
+    for (const auto &[key, value] : report)
+        std::printf("%s=%.3f\n", key.c_str(), value);
+    std::fflush(stdout);
+}
+
+// Runs the event loop until the condition holds or the time is up; true when it held. Every
+// few milliseconds the resident size is checked against the cap, and a process past it ends
+// at once, its figures written.
+bool RunUntil(const std::function<bool()> &done, int timeoutMs, long capKiB, Report &report)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (qbbench::ResidentKiB() > capKiB) {
+            report["capped"] = 1;
+            report["typing peak KiB"] = static_cast<double>(qbbench::PeakKiB());
+            report["after typing KiB"] = static_cast<double>(qbbench::ResidentKiB());
+            WriteReport(report);
+            std::_Exit(0);
+        }
+        ::usleep(5000);
+    }
+    return true;
+}
+
+bool WaitQuiet(const QThreadPool &pool, long capKiB, Report &report)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    return RunUntil(
+        [&] {
+            if (pool.activeThreadCount() != 0)
+                quiet.restart();
+            return quiet.elapsed() >= kQuietMs;
+        },
+        kGiveUpMs, capKiB, report);
+}
+
+int ParseLogLines(const TfrmMain &window)
+{
+    int count = 0;
+    for (const std::string &line : window.CodeInfo().Log())
+        if (line.starts_with("TSyntaxNode.Parse Time(mc) : "))
+            ++count;
+    return count;
+}
+
+// The child's scenario; its report goes to standard output.
+int TypingInChild(qsizetype size, long capKiB)
+{
+    const TypedUnit unit = LargeUnit(size);
+    Report report;
+    report["MB"] = static_cast<double>(unit.Text.size()) / 1e6;
+    report["routines"] = unit.Routines;
+    Window window(QStringLiteral("BigUnit.pas"), unit.Text, Window::Ticks::ByTimer);
+    TfrmMain &main = window.Main();
+    QThreadPool &pool = main.TaskPool();
+
+    // Opened: the first parse has shown its outcome, and the window is idle.
+    QElapsedTimer clock;
+    clock.start();
+    if (!RunUntil([&] { return !main.lblCompile->text().isEmpty() && pool.activeThreadCount() == 0; }, kGiveUpMs,
+                  capKiB, report))
+        return 1;
+    report["open seconds"] = static_cast<double>(clock.elapsed()) / 1000.0;
+    if (!main.lblCompile->text().startsWith(QLatin1String("Success")))
+        return 1;
+    WaitQuiet(pool, capKiB, report);
+    report["open peak KiB"] = static_cast<double>(qbbench::PeakKiB());
+    report["open KiB"] = static_cast<double>(qbbench::ResidentKiB());
+    if (!qbbench::ResetPeak())
+        return 1;
+    const int parsesBefore = ParseLogLines(main);
+
+    // Typing: a letter at the end of the routine's name, the caret after it, as a key would.
+    TCodeEditor &editor = window.Editor();
+    int typed = 0;
+    QTimer keys;
+    keys.setInterval(kTypingIntervalMs);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        editor.insertAt(QString(QLatin1Char(static_cast<char>('a' + typed % 26))), unit.Line, unit.Column + typed);
+        ++typed;
+        editor.SetCaret(unit.Column + typed, unit.Line);
+        report["letters"] = typed;
+    });
+    keys.start();
+    RunUntil([&] { return typed >= kTypingMs / kTypingIntervalMs; }, 2 * kTypingMs, capKiB, report);
+    keys.stop();
+
+    // Left alone until the window is idle.
+    if (!WaitQuiet(pool, capKiB, report))
+        return 1;
+    report["typing peak KiB"] = static_cast<double>(qbbench::PeakKiB());
+    report["after typing KiB"] = static_cast<double>(qbbench::ResidentKiB());
+    report["parses while typing"] = ParseLogLines(main) - parsesBefore;
+    report["capped"] = 0;
+    WriteReport(report);
+    return 0;
+}
+
+Report ParseReport(const std::string &text)
+{
+    Report report;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (const std::size_t eq = line.find('='); eq != std::string::npos)
+            report[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+    return report;
+}
+
+void BM_TypingMemory(benchmark::State &state)
+{
+    const long megabytes = EnvNumber("QB_LIVE_PARSE_MB", 15);
+    const long capMB = EnvNumber("QB_LIVE_PARSE_CAP_MB", 10000);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path reportFile = (folder.path() + "/typing.txt").toStdString();
+    qbbench::ChildRun run;
+    for (auto _ : state) {
+        run = qbbench::RunSelf({std::string(kTypingChildFlag), std::to_string(megabytes * 1'000'000),
+                                std::to_string(capMB * 1024)},
+                               reportFile);
+        state.SetIterationTime(run.seconds);
+    }
+    if (!run.ok) {
+        state.SkipWithError("the typing scenario in the child process failed");
+        return;
+    }
+    Report report = ParseReport(run.output);
+    const auto mb = [&](const char *key) { return report[key] * 1024.0 / 1e6; };
+    state.counters["MB"] = report["MB"];
+    state.counters["open peak MB"] = mb("open peak KiB");
+    state.counters["typing peak MB"] = mb("typing peak KiB");
+    state.counters["after typing MB"] = mb("after typing KiB");
+    state.counters["open MB"] = mb("open KiB");
+    state.counters["typing/open peak"] = report["typing peak KiB"] / report["open peak KiB"];
+    state.counters["goal"] = 2.0;
+    state.counters["parses"] = report["parses while typing"];
+    state.counters["letters"] = report["letters"];
+    state.counters["open s"] = report["open seconds"];
+    if (report["capped"] != 0)
+        state.SetLabel("stopped at the cap of " + std::to_string(capMB) + " MB");
+}
+BENCHMARK(BM_TypingMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,6 +407,8 @@ int main(int argc, char **argv)
     // The window's warnings about what the display-less platform cannot do would bury the table.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
+    if (argc == 4 && argv[1] == kTypingChildFlag)
+        return TypingInChild(std::stoll(argv[2]), std::stol(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -11,6 +11,7 @@
 // program (bench/run.sh builds it when fpc is there); otherwise the comparison is named as
 // skipped. It is not run on the chain, whose nesting crashes it.
 
+#include "ProcessMemory.h"
 #include "uHelper.SyntaxNode.h"
 #include "uUnit.h"
 
@@ -20,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -36,17 +36,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using qbbench::PeakKiB;
+using qbbench::ReadAll;
 
 constexpr std::string_view kChildFlag = "--measure-parse";
 constexpr const char *kPeerVariable = "QB_PASSRC_PROGRAM";
@@ -59,24 +58,6 @@ enum class Path { Check, Engine };
 const char *PathName(Path path)
 {
     return path == Path::Check ? "check" : "engine";
-}
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A process's own peak resident size in KiB. Not the resource usage the parent is told of:
-// that starts from the parent's peak, as the child was spawned from its memory.
-long PeakKiB(const std::string &process = "self")
-{
-    std::ifstream status("/proc/" + process + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 // What runs in the child: the parse, then its peak on standard output. Returns the exit
@@ -117,26 +98,10 @@ ChildRun Failed(std::string error)
 
 ChildRun RunChild(Path path, const fs::path &file, const fs::path &report)
 {
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag(kChildFlag);
-    std::string mode = PathName(path);
-    std::string name = file.string();
-    std::vector<char *> argv{self.data(), flag.data(), mode.data(), name.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return Failed("the child process did not start");
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const std::string peak = ReadAll(report);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || peak.empty())
+    const qbbench::ChildRun child = qbbench::RunSelf({std::string(kChildFlag), PathName(path), file.string()}, report);
+    if (!child.ok)
         return Failed("the parse in the child process failed");
-    return {true, std::stol(peak), elapsed.count(), {}};
+    return {true, std::stol(child.output), child.seconds, {}};
 }
 
 // The peer program, from the environment; empty when it is not named.

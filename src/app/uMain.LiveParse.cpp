@@ -9,7 +9,9 @@
 #include "CodeEditor.h"
 #include "CompletionListBox.h"
 #include "PasParser.h"
+#include "PasParser.Lexer.h"
 #include "PasParser.SyntaxTree.h"
+#include "PasParser.Text.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uMemoFrame.h"
@@ -26,9 +28,15 @@
 #include <string>
 #include <string_view>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString PascalSyntax = QStringLiteral("Pascal");
+// The status while a parse of a newer text than the last outcome's is under way.
+const QString ParsingStatus = QStringLiteral("Parsing...");
 const QString CompletionItemStyle = QStringLiteral("menuAutoCompleteListStyle");
 
 constexpr QChar Open(ci::TConst::OPEN());
@@ -56,12 +64,50 @@ QString ExtensionOf(const QString &name)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+QString SyntaxErrorStatus(int line, int col, const std::u16string &message)
+{
+    return QStringLiteral("[%1, %2] %3").arg(line).arg(col).arg(QString::fromStdU16String(message));
+}
+
+// A text without a unit heading builds no unit, and yet the parser finds nothing wrong in it:
+// it takes such a text for a fragment (an include file) and passes over whatever it does not
+// know. So the status says, in the parser's words, what stands where the unit was to begin.
+QString NoUnitStatus(const QByteArray &text)
+{
+    pas::TpsBasePasLex lexer;
+    lexer.SetOrigin(pas::Utf8ToUtf16(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
+    if (lexer.IsJunk())
+        lexer.NextNoJunk();
+    const pas::TTokenPoint at = lexer.PosXY();
+    const std::u16string found = lexer.TokenID() == pas::ptNull ? std::u16string(u"end of file") : lexer.Token();
+    return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
+}
+
+// A parse of a large text frees at its end many times the text's size, and the C library keeps
+// what is freed for later instead of giving it back: the editor would hold the peak of its
+// largest parse for good. Giving it back walks the free memory, and whatever takes those pages
+// up again afterwards, the next reading of the text among them, faults them in afresh; so it
+// waits until the parses pause, and a small parse leaves too little to be worth it.
+constexpr std::size_t TrimFromBytes = 1 << 20;
+constexpr int TrimAfterMs = 2000;
+
+void GiveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
-// What one live parse and the status update it posts share; it lives until both are done.
+// What one live parse and its end, posted to this thread, share; it lives until both are done.
 struct TfrmMain::TLiveParse {
     QByteArray Text;
+    std::size_t Bytes = 0;
     std::uint64_t Number = 0;
+    // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
+    bool Reported = false;
+    bool Built = false;
     QString Message;
     qint64 Milliseconds = 0;
 };
@@ -100,6 +146,11 @@ void TfrmMain::CreateCodeCompletionComponents()
             [this](const QPoint &pos) { popupCCPlatform->popup(btnCCPlatform->mapToGlobal(pos)); });
     connect(actChangeCCPlatform, &QAction::triggered, this, &TfrmMain::actChangeCCPlatformExecute);
     connect(ParseTimer, &QTimer::timeout, this, &TfrmMain::ParseTimerTimer);
+
+    FTrimTimer = new QTimer(this);
+    FTrimTimer->setSingleShot(true);
+    FTrimTimer->setInterval(TrimAfterMs);
+    connect(FTrimTimer, &QTimer::timeout, this, [this] { FTaskPool.start(GiveBackFreedMemory); });
 }
 
 void TfrmMain::BindCodeCompletion(TMemoFrame *frame)
@@ -149,6 +200,15 @@ bool TfrmMain::LiveParsedPane() const
 
 void TfrmMain::ParseTimerTimer()
 {
+    // A parse that outlasts a whole tick: the outcome still shown is an older text's.
+    if (FParseRunning && FParseAtTick == FParseCount)
+        lblCompile->setText(ParsingStatus);
+    HandOverChangedText();
+    FParseAtTick = FParseRunning ? FParseCount : 0;
+}
+
+void TfrmMain::HandOverChangedText()
+{
     if (!FSelectedMemo)
         return;
     // A pane that is not parsed, or whose text has not changed since the tick read it, is not
@@ -159,9 +219,15 @@ void TfrmMain::ParseTimerTimer()
     }
     if (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision)
         return;
-    // An outcome dropped for the open popup would be dropped again: the text waits for it to close.
-    if (FSelectedMemo->AutoCompletionShown() && FReadEditor == nullptr && FCodeList && FCodeList->isEmpty())
+    // The running parse reads the newest text when it ends; reading every text typed meanwhile
+    // would cost the typing a copy of the document at each tick, for nothing.
+    if (FParseRunning)
         return;
+    ReadSelectedText();
+}
+
+void TfrmMain::ReadSelectedText()
+{
     FReadEditor = FSelectedMemo;
     FReadRevision = FSelectedMemo->Revision();
     ++FParseTextReads;
@@ -184,6 +250,8 @@ void TfrmMain::ChangeCode(const QByteArray &text)
         return;
     // Shared with the parse, not copied.
     *FCodeList = handOver;
+    FHandedParse = 0;
+    FParseWaiting = false;
     if (handOver.isEmpty()) {
         // The next text of a parsed pane is read and counts as new.
         FReadEditor = nullptr;
@@ -191,66 +259,98 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     }
     if (!FCodeInfo)
         return;
+    // Parses that overlap hold a syntax tree each: a few seconds of typing in a large unit would
+    // take the machine's memory. The text waits for the running parse, in place of any text
+    // that waited before it.
+    if (FParseRunning) {
+        FParseWaiting = true;
+        return;
+    }
+    StartParse();
+}
 
+bool TfrmMain::StartParse()
+{
+    if (!FCodeList || !FCodeInfo)
+        return false;
     auto parse = std::make_shared<TLiveParse>();
-    parse->Text = handOver;
+    parse->Text = *FCodeList;
+    parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
+    FParseRunning = true;
+    // This parse takes up again what the last one freed.
+    FTrimTimer->stop();
     ci::TCodeCompleteInfo *engine = FCodeInfo.get();
-    // The window waits for its tasks before it frees the engine, so the task may use both; the
-    // status update it posts is dropped when the window is gone by then.
+    // The window waits for its tasks before it frees the engine, so the task may use both; its
+    // end, posted here, is dropped when the window is gone by then.
     FTaskPool.start([this, engine, parse] {
         QElapsedTimer clock;
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Message = engine->ParseFromText(source, true) ? QStringLiteral("Success") : QString();
+            parse->Built = engine->ParseFromText(source, true);
+            parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
+            parse->Reported = true;
         } catch (const pas::EParserException &error) {
-            parse->Message = QStringLiteral("[%1, %2] %3")
-                                 .arg(error.Line())
-                                 .arg(error.Col())
-                                 .arg(QString::fromStdU16String(error.Message()));
+            parse->Message = SyntaxErrorStatus(error.Line(), error.Col(), error.Message());
+            parse->Reported = true;
         } catch (const pas::ESyntaxError &error) {
             // A text that stops where a token is still needed is as wrong as any other
             // syntax error, and shown the same way.
-            parse->Message = QStringLiteral("[%1, %2] %3")
-                                 .arg(error.PosXY().Y)
-                                 .arg(error.PosXY().X)
-                                 .arg(QString::fromStdU16String(error.Message()));
+            parse->Message = SyntaxErrorStatus(error.PosXY().Y, error.PosXY().X, error.Message());
+            parse->Reported = true;
         } catch (...) {
             // A parse that fails otherwise would fail the same way on the same text: it is not
             // repeated, and the status keeps what it showed.
-            return;
         }
         parse->Milliseconds = clock.elapsed();
-        QMetaObject::invokeMethod(this, [this, parse] { ShowParseResult(*parse); }, Qt::QueuedConnection);
+        parse->Text = QByteArray();
+        QMetaObject::invokeMethod(this, [this, parse] { ParseEnded(parse); }, Qt::QueuedConnection);
     });
+    return true;
 }
 
-void TfrmMain::ShowParseResult(const TLiveParse &parse)
+void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
 {
+    FParseRunning = false;
+    if (parse->Bytes >= TrimFromBytes)
+        FTrimTimer->start();
+    // The routine under the caret still belongs to the unit that the parse replaced, which it
+    // keeps alive, and its class's members are left out of the rebuilt scope: it is looked up
+    // again in the new unit.
+    if (parse->Built && FSelectedMemo && FCodeInfo && lbStyleSetting->text() == PascalSyntax)
+        FCodeInfo->FindMethod(ci::TPoint{FSelectedMemo->CaretX(), FSelectedMemo->CaretY() + 1});
+    if (ParseNewestText()) {
+        // The outcome is an older text's; the status must not claim it for the text there now.
+        lblCompile->setText(ParsingStatus);
+        return;
+    }
     try {
-        // Parses may end out of order; the outcome of an older text never replaces a newer one.
-        if (parse.Number < FShownParse)
-            return;
-        FShownParse = parse.Number;
-        if (!FSelectedMemo || FSelectedMemo->AutoCompletionShown() || FSelectedMemo->length() == 0) {
-            ParseResultDropped(parse);
-            return;
+        // Only the outcome of the text handed over last, of a pane that shows one.
+        if (parse->Reported && parse->Number == FHandedParse && FSelectedMemo && FSelectedMemo->length() != 0)
+            lblCompile->setText(parse->Message + QStringLiteral(" Time : ") + QString::number(parse->Milliseconds));
+        else if (lblCompile->text() == ParsingStatus) {
+            // Nothing to tell, but no parse is under way any more either.
+            lblCompile->clear();
         }
-        lblCompile->setText(parse.Message + QStringLiteral(" Time : ") + QString::number(parse.Milliseconds));
     } catch (...) {
-        ParseResultDropped(parse);
+        // The status keeps what it showed.
     }
 }
 
-void TfrmMain::ParseResultDropped(const TLiveParse &parse)
+bool TfrmMain::ParseNewestText()
 {
-    // Only the parse of the last text handed over: an older one's text is no longer current.
-    if (parse.Number != FHandedParse || !FCodeList)
-        return;
-    FCodeList->clear();
-    FReadEditor = nullptr;
+    if (FParseWaiting) {
+        FParseWaiting = false;
+        return StartParse();
+    }
+    if (!FSelectedMemo || !LiveParsedPane() ||
+        (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision))
+        return false;
+    const std::uint64_t started = FParseCount;
+    ReadSelectedText();
+    return FParseCount != started;
 }
 
 void TfrmMain::FillList(const QString &text, QChar c, qsizetype from, QList<qsizetype> &list)

@@ -275,8 +275,11 @@ public:
     // The text as UTF-8 in the form the tick reads it (each line followed by a line feed).
     void ChangeCode(const QByteArray &text);
     void ChangeCode(const QString &text);
-    // How many times the tick read a pane's text.
+    // How many times the tick read a pane's text, and how many parses it started.
     std::size_t ParseTextReads() const { return FParseTextReads; }
+    std::uint64_t ParsesStarted() const { return FParseCount; }
+    // A live parse was started and its end has not reached this thread yet.
+    bool ParseRunning() const { return FParseRunning; }
     void GetAutoCompletionList(TCodeEditor &sender, const QString &token, QStringList &list);
     void AutoCompletionCustomizeList(TCodeEditor &sender, TCompletionListBox &list);
     void AutoCompletionCustomizeItem(TCodeEditor &sender, TCompletionListItem &item);
@@ -535,9 +538,16 @@ private:
     void BindCodeCompletion(TMemoFrame *frame);
     void InitLiveParse();
     struct TLiveParse;
-    void ShowParseResult(const TLiveParse &parse);
-    // A parse whose outcome is not shown leaves its text to be parsed again at the next tick.
-    void ParseResultDropped(const TLiveParse &parse);
+    // The tick's work on the selected pane: its text, when changed, is read and handed over.
+    void HandOverChangedText();
+    // Reads the selected editor's text and hands it over.
+    void ReadSelectedText();
+    // Starts the parse of the text FCodeList holds; False when the window is going.
+    bool StartParse();
+    void ParseEnded(const std::shared_ptr<TLiveParse> &parse);
+    // The parse of a text handed over, or changed in the editor, while the last one ran; True
+    // when one was started.
+    bool ParseNewestText();
     // The selected pane's text is live-parsed: a Pascal pane that shows no form file.
     bool LiveParsedPane() const;
     // The search path the engine looks for used units in: the RTL folder, then the folder of
@@ -658,11 +668,17 @@ private:
     bool FOpenParam = false;
     bool FLock = false;
     QPoint FBktPos{-1, -1};
-    // Live parses are numbered as they start; a result older than one already shown is dropped.
+    // Live parses are numbered as they start. One runs at a time: a text handed over meanwhile
+    // waits in FCodeList, and each newer text replaces the one waiting.
     std::uint64_t FParseCount = 0;
-    std::uint64_t FShownParse = 0;
-    // The parse of the text FCodeList holds.
+    // The parse of the text FCodeList holds; 0 while that text waits or is not parsed.
     std::uint64_t FHandedParse = 0;
+    bool FParseRunning = false;
+    bool FParseWaiting = false;
+    // The parse that ran at the end of the last tick.
+    std::uint64_t FParseAtTick = 0;
+    // Hands the memory that large parses freed back to the system once they pause.
+    QTimer *FTrimTimer = nullptr;
 
     // The documents shown in the panes, for Back and Forward: the last ten files, each once.
     QStringList FileHistory;

@@ -19,6 +19,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // A unit with a class, a variable of it and one routine body per method. Line 15 is the empty
@@ -92,11 +94,18 @@ protected:
         Settle(w);
     }
 
+    // Until no parse runs: the end of one may start the parse of a text changed meanwhile.
     static void Settle(TfrmMain &w)
     {
-        w.TaskPool().waitForDone();
-        QApplication::processEvents();
+        do {
+            w.TaskPool().waitForDone();
+            QApplication::processEvents();
+        } while (w.ParseRunning());
     }
+
+    // The parse started ends, but what it posts is not delivered yet: to the window it is
+    // still running.
+    static void EndInBackground(TfrmMain &w) { w.TaskPool().waitForDone(); }
 
     // Lets the engine's worker load every queued unit; it may hand work to this thread.
     static bool WaitLoaded(TfrmMain &w)
@@ -355,8 +364,11 @@ TEST_F(LiveParseTest, TheOutcomeOfEachParseInTheStatusBar)
     };
     const Case cases[] = {
         {ErrorText, "\\[12, 10\\] 'Identifier' expected found ';' Time : \\d+"},
-        // A text without a unit builds nothing.
-        {"{ nothing }", " Time : \\d+"},
+        // A text without a unit heading builds nothing: the parser takes it for a fragment,
+        // and the status says where a unit was to begin.
+        {"{ nothing }", "\\[2, 1\\] 'Unit' expected found 'end of file' Time : \\d+"},
+        {"hello world", "\\[1, 1\\] 'Unit' expected found 'hello' Time : \\d+"},
+        {"\n  { a comment }\n  const K = 1;\n", "\\[3, 3\\] 'Unit' expected found 'const' Time : \\d+"},
         // A text that stops where a token is still needed is a syntax error too.
         {"unit e;\ninterface\n", "\\[\\d+, \\d+\\] .*'Implementation' expected.* Time : \\d+"},
         {QString::fromUtf8(UnitText), "Success Time : \\d+"},
@@ -457,31 +469,143 @@ TEST_F(LiveParseTest, OnlyAChangedTextOfAParsedPaneIsRead)
     EXPECT_EQ(ParseCount(w), 3);
 }
 
-// The popup that "Add(" opens keeps the outcome of the parse that ends meanwhile from the
-// status bar; the text is parsed again once nothing keeps the outcome from showing.
-TEST_F(LiveParseTest, AParseWhoseOutcomeIsDroppedIsDoneAgain)
+// The open completion list delays nothing: the outcome of the text under it is shown, also
+// when the text has become valid again while the list stayed open.
+TEST_F(LiveParseTest, TheStatusFollowsTheTextWhileThePopupIsOpen)
 {
     TfrmMain &w = StartPascal();
     Tick(w);
     ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    TCodeEditor *editor = Editor(w);
     TypeInBody(w, "Foo.");
-    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
+    ASSERT_TRUE(editor->AutoCompletionShown());
     Tick(w);
-    ASSERT_EQ(w.ParseTextReads(), 2u);
-    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
-    // While the popup stays open an outcome could not be shown either: the text is not read
-    // and parsed again at every tick.
-    Tick(w);
-    Tick(w);
-    EXPECT_EQ(w.ParseTextReads(), 2u);
-
-    Editor(w)->HideAutoCompletion();
-    Tick(w);
-    EXPECT_EQ(w.ParseTextReads(), 3u);
     EXPECT_TRUE(Matches(w.lblCompile->text(), "\\[\\d+, \\d+\\] .* Time : \\d+")) << w.lblCompile->text().toStdString();
-    // Shown once, the outcome stands: the same text is not read again.
+    Type(w.MemoFrame2, "Count");
+    ASSERT_TRUE(editor->AutoCompletionShown());
+    ASSERT_EQ(editor->Line(BodyLine), "  Foo.Count");
     Tick(w);
-    EXPECT_EQ(w.ParseTextReads(), 3u);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    // Closing the list changes nothing: the shown outcome is the text's.
+    const int parses = ParseCount(w);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), parses);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+}
+
+// One parse at a time: ticks while it runs start none; once it ends, the newest text alone is
+// parsed, and the outcome of the text it replaced is never shown.
+TEST_F(LiveParseTest, OneParseAtATimeAndThenTheNewestText)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_EQ(ParseCount(w), 1);
+    TCodeEditor *editor = Editor(w);
+
+    editor->LoadText(ErrorText);
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    ASSERT_EQ(w.ParsesStarted(), 2u);
+    const std::size_t reads = w.ParseTextReads();
+    editor->LoadText("unit skipped;\ninterface\nimplementation\nend.\n");
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    editor->LoadText("unit newest;\ninterface\nimplementation\nend.\n");
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    EXPECT_EQ(w.ParsesStarted(), 2u);
+    // The first outcome arrives: it is not the text's, and the newest text is parsed at once.
+    QApplication::processEvents();
+    EXPECT_FALSE(w.lblCompile->text().contains("'Identifier' expected")) << w.lblCompile->text().toStdString();
+    EXPECT_EQ(w.lblCompile->text(), "Parsing...");
+    EndInBackground(w);
+    EXPECT_EQ(w.ParsesStarted(), 3u);
+    EXPECT_EQ(w.ParseTextReads(), reads + 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    EXPECT_EQ(w.CodeInfo().CurrentUnit()->Name(), "newest");
+    Tick(w);
+    EXPECT_EQ(w.ParsesStarted(), 3u);
+    for (const ci::TCodeCompleteInfo::TUnitRef &unit : w.CodeInfo().UnitList())
+        EXPECT_NE(unit->Name(), "skipped");
+
+    // Texts handed over while a parse runs wait the same way; only the last is parsed.
+    w.ChangeCode(LongUnit("slow", "end;\nend.\n"));
+    w.ChangeCode(QString::fromUtf8(UnitText) + "{ one }\n");
+    w.ChangeCode(QString::fromUtf8(UnitText) + "{ two }\n");
+    Settle(w);
+    EXPECT_EQ(w.ParsesStarted(), 5u);
+    EXPECT_EQ(w.CodeListText(), QString::fromUtf8(UnitText) + "{ two }\n");
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+}
+
+// A parse that outlasts a tick leaves the outcome of an older text in the status no longer.
+TEST_F(LiveParseTest, AParseThatOutlastsATickSaysSo)
+{
+    TfrmMain &w = StartPascal(ErrorText.toUtf8());
+    Tick(w);
+    ASSERT_TRUE(w.lblCompile->text().contains("'Identifier' expected")) << w.lblCompile->text().toStdString();
+    Editor(w)->LoadText(QString::fromUtf8(UnitText));
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    // To this thread the parse still runs at the next tick.
+    w.ParseTimerTimer();
+    EXPECT_EQ(w.lblCompile->text(), "Parsing...");
+    Settle(w);
+    EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+    // A parse that ended by the next tick never shows it.
+    Editor(w)->LoadText(ErrorText);
+    w.ParseTimerTimer();
+    Settle(w);
+    w.ParseTimerTimer();
+    EXPECT_TRUE(w.lblCompile->text().contains("'Identifier' expected")) << w.lblCompile->text().toStdString();
+}
+
+// "Parsing..." stands only while a parse of the text is under way.
+TEST_F(LiveParseTest, NoParseUnderWayLeavesNoParsingStatus)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    editor->LoadText(ErrorText);
+    w.ParseTimerTimer();
+    EndInBackground(w);
+    editor->LoadText(QString::fromUtf8(UnitText) + "{ newer }\n");
+    QApplication::processEvents();
+    ASSERT_EQ(w.lblCompile->text(), "Parsing...");
+    EndInBackground(w);
+    // The editor is emptied before that parse ends: no outcome, and no parse follows.
+    editor->LoadText("");
+    QApplication::processEvents();
+    ASSERT_FALSE(w.ParseRunning());
+    EXPECT_EQ(w.lblCompile->text(), "");
+}
+
+// The unit of a parse that a newer one replaced is freed at once: the routine under the caret
+// does not keep it alive.
+TEST_F(LiveParseTest, AReplacedUnitIsNotKept)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    editor->setFocus();
+    editor->SetCaret(2, BodyLine);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.CodeInfo().CurrentMethod());
+    std::weak_ptr<const ci::TUnit> first = w.CodeInfo().CurrentUnit();
+    // The caret settles before the parse starts, as it does while typing.
+    editor->insertAt("{ more }", 0, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(w.CodeInfo().CurrentUnit(), first.lock());
+    Tick(w);
+    ASSERT_NE(w.CodeInfo().CurrentUnit(), first.lock());
+    EXPECT_TRUE(first.expired());
+    // The routine under the caret is the new unit's.
+    ASSERT_TRUE(w.CodeInfo().CurrentMethod());
+    EXPECT_EQ(w.CodeInfo().CurrentMethod()->Name(), "TFoo.Bar");
+    ci::TVar count;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("Count", count));
 }
 
 // A folder set in the options reaches the engine when OK is pressed, and the units that were
@@ -514,34 +638,22 @@ TEST_F(LiveParseTest, ANewRtlFolderIsSearchedAtOnce)
               ci::TStringList({(Home.path() + "/rtl3").toStdString(), (Home.path() + "/src/").toStdString()}));
 }
 
-TEST_F(LiveParseTest, AnOpenPopupOrAnEmptyEditorKeepsTheStatus)
+TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();
     Tick(w);
     const QString first = w.lblCompile->text();
     ASSERT_FALSE(first.isEmpty());
 
-    TypeInBody(w, "Foo.");
-    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
-    const QString shown = Editor(w)->Text();
     Editor(w)->LoadText("");
     w.ChangeCode(QString::fromUtf8(UnitText) + "{ empty editor }\n");
     Settle(w);
     ASSERT_EQ(ParseCount(w), 2);
     EXPECT_EQ(w.lblCompile->text(), first);
-
-    Editor(w)->LoadText(shown);
-    Editor(w)->SetCaret(6, BodyLine);
-    Editor(w)->ShowAutoCompletion();
-    ASSERT_TRUE(Editor(w)->AutoCompletionShown());
-    w.ChangeCode(QString::fromUtf8(UnitText) + "{ changed }\n");
-    Settle(w);
-    EXPECT_EQ(ParseCount(w), 3);
-    EXPECT_EQ(w.lblCompile->text(), first);
 }
 
-// Parses of successive texts overlap; the status and the current unit follow the newest text
-// even when an older, longer parse ends after it.
+// The status and the current unit follow the newest text even when it is handed over while an
+// older, longer parse runs.
 TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
 {
     TfrmMain &w = StartPascal();
