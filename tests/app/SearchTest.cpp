@@ -516,7 +516,8 @@ TEST_F(SearchTaskTest, EightBitTextFoldsItsLettersAsUnicodeDoes)
 }
 
 // A file longer than one read is judged whole: a byte that is no UTF-8 near its end makes all
-// of it 8-bit text, and a mark's text cut short at its end makes the editor refuse it.
+// of it 8-bit text, and a mark's text cut short at its end makes the editor refuse it, while a
+// character split between two reads is still one UTF-8 character.
 TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
 {
     constexpr int ReadSize = 4 << 20;
@@ -527,15 +528,21 @@ TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
     Folder.Make("latecut.pas", "\xEF\xBB\xBF" + first + filler + "\xC3");
     Folder.Make("lateodd.pas", Utf16(QString::fromUtf8(first + filler), false) + "x");
     const int lastLine = ReadSize / 100 + 11;
+    // The first byte of "\u00DF" is the last of the first read.
+    const int splitLine = (ReadSize - 8) / 100 + 1;
+    Folder.Make("split.pas", filler.first((splitLine - 1) * 100) + QByteArray((ReadSize - 8) % 100 - 1, 'x') + "\n" +
+                                 first + filler);
+    const QString split = QStringLiteral(u"split.pas [1]\n  #%1 // Stra\u00DFe\n").arg(splitLine);
 
     auto exact = Run(QStringLiteral(u"stra\u00DFe"));
     EXPECT_EQ(DumpChildren(&exact->ResultRoot()).toStdString(),
-              QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine).toStdString());
+              (split + QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
+                  .toStdString());
 
     auto prefix = Run(QStringLiteral("stra"));
     EXPECT_EQ(DumpChildren(&prefix->ResultRoot()).toStdString(),
-              (QStringLiteral("late8bit.pas [1]\n  #0 ") + QString::fromLatin1("// Stra\xC3\x9F" "e") +
-               QStringLiteral(u"\nvalid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
+              (QStringLiteral("late8bit.pas [1]\n  #0 ") + QString::fromLatin1("// Stra\xC3\x9F" "e\n") + split +
+               QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
                   .toStdString());
 }
 
