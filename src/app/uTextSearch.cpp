@@ -36,19 +36,21 @@ bool IsLineEnd(TChar c)
 }
 
 // The length of the text's complete lines: up to its last line end, or all of it at the end of
-// the file.
+// the file. The first `carried` characters are what the last piece left over; a line end among
+// them (at most a CR at their end) is left for a later piece to end at, so that a line longer
+// than a read is not scanned again with every read.
 template <class TChar>
-qsizetype CompleteLength(const TChar *data, qsizetype size, bool atEnd)
+qsizetype CompleteLength(const TChar *data, qsizetype size, bool atEnd, qsizetype carried)
 {
     if (atEnd)
         return size;
     qsizetype length = size;
     // A CR at the end of what was read may be the first half of a CR LF.
-    if (length > 0 && data[length - 1] == TChar('\r'))
+    if (length > carried && data[length - 1] == TChar('\r'))
         --length;
-    while (length > 0 && !IsLineEnd(data[length - 1]))
+    while (length > carried && !IsLineEnd(data[length - 1]))
         --length;
-    return length;
+    return length > carried ? length : 0;
 }
 
 // Line ends in [from, to) of a text of `size` characters: LF, CR LF, and CR alone.
@@ -302,9 +304,10 @@ bool TTextSearch::SearchByteText(QFile &file, QByteArray bytes, bool marked, con
     bool searched = false;
     bool again = false;
     const auto search = [&](const QByteArray &read, bool atEnd) {
+        const qsizetype carried = pending.size();
         pending += read;
         const QByteArrayView piece =
-            QByteArrayView(pending).first(CompleteLength(pending.constData(), pending.size(), atEnd));
+            QByteArrayView(pending).first(CompleteLength(pending.constData(), pending.size(), atEnd, carried));
         if (utf8 && !IsUtf8Text(piece)) {
             utf8 = false;
             // The editor refuses a marked file that is not UTF-8 behind its mark, and reads an
@@ -347,11 +350,12 @@ bool TTextSearch::SearchUtf16(QFile &file, QByteArray bytes, QStringConverter::E
     qint64 size = 0;
     return ReadPieces(file, std::move(bytes), cancel, [&](const QByteArray &read, bool atEnd) {
         size += read.size();
+        const qsizetype carried = pending.size();
         pending += decoder.decode(read);
         // An odd byte at the end is a character cut short, and the editor refuses the file.
         if (decoder.hasError() || (atEnd && size % 2 != 0))
             return false;
-        const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd);
+        const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd, carried);
         SearchDecoded(QStringView(pending).first(complete), !atEnd, line, hits);
         pending.remove(0, complete);
         return true;

@@ -546,6 +546,88 @@ TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
                   .toStdString());
 }
 
+// Wherever a read of a file ends (in a line end, between the halves of a CR LF, or within a
+// line longer than a read), the search counts and lists the lines of the text the editor shows:
+// in UTF-8, in 8-bit text found out only at the file's end, and in UTF-16; for an ASCII text and
+// for one that only a decoded text can match ("\u017F" matches "s").
+TEST_F(SearchTaskTest, LinesAreThoseOfTheDecodedDocumentWhereverAReadEnds)
+{
+    constexpr qsizetype ReadSize = 4 << 20;
+    // The lines the editor shows, broken at CR LF, CR and LF.
+    const auto editorLines = [](const QString &text) {
+        QStringList lines;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+                lines << text.mid(start, i - start);
+                if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
+        return lines << text.mid(start);
+    };
+    // What stands on each side of the first and the second end of a read; "~" stretches its side
+    // over a whole read with no line end in it.
+    struct Split {
+        const char *Before;
+        const char *After;
+    };
+    const Split splits[][2] = {
+        {{"s\r", "\n"}, {"\r", "s\n"}},
+        {{"s\n", "\rs"}, {"\r", "\r\ns"}},
+        {{"\rs~", "s"}, {"s~", "s\r\n"}},
+    };
+    // Also the first line of a UTF-8 file holds "\u017F", which folds to "s".
+    const QString first = QStringLiteral(u"x\u00E9 \u017F\n");
+    for (const auto &pair : splits)
+        for (const char *encoding : {"UTF-8", "8-bit", "UTF-16 LE"}) {
+            const bool wide = QByteArrayView(encoding) == "UTF-16 LE";
+            const qsizetype unit = wide ? 2 : 1;
+            // Where the reads end in the ASCII text after the first line.
+            const qsizetype head = wide ? Utf16(first, false).size() : first.toUtf8().size();
+            const qsizetype ends[] = {(ReadSize - head) / unit, (2 * ReadSize - head) / unit};
+            QByteArray layout = (QByteArray(99, 'a') + "\n").repeated(ends[1] / 100 + 20);
+            for (int k = 0; k < 2; ++k) {
+                QByteArray before = pair[k].Before, after = pair[k].After;
+                const qsizetype from = before.endsWith('~') ? ends[k] - ReadSize / unit + 1 : ends[k] - before.size();
+                const qsizetype to = after.endsWith('~') ? ends[k] + ReadSize / unit : ends[k] + after.size();
+                layout.replace(from, to - from, QByteArray(to - from, 'a'));
+                before.replace('~', 'a');
+                after.replace('~', 'a');
+                layout.replace(ends[k] - before.size(), before.size(), before);
+                layout.replace(ends[k], after.size(), after);
+            }
+            QByteArray bytes;
+            if (wide)
+                bytes = Utf16(first + QString::fromLatin1(layout), false);
+            else
+                bytes = first.toUtf8() + layout + (QByteArrayView(encoding) == "8-bit" ? "\xE9" : "");
+            const QString path = Folder.Make("reads.pas", bytes);
+            TDecodedText decoded;
+            QString error;
+            ASSERT_TRUE(DecodeDocument(bytes, decoded, error));
+            const QStringList lines = editorLines(decoded.Text);
+            for (const char16_t *text : {u"S", u"\u017F"}) {
+                const QString pattern = QString::fromUtf16(text);
+                SCOPED_TRACE(std::string(encoding) + " " + pair[0].Before + "|" + pair[0].After + " " +
+                             pattern.toStdString());
+                TSearchHits expected;
+                for (qsizetype i = 0; i < lines.size(); ++i)
+                    if (lines[i].contains(pattern, Qt::CaseInsensitive) && ++expected.Count <= MaxSearchLines)
+                        expected.Lines.push_back({static_cast<int>(i), lines[i]});
+                TSearchHits hits;
+                const std::atomic<bool> cancel{false};
+                EXPECT_TRUE(TTextSearch(pattern, Qt::CaseInsensitive).SearchFile(path, cancel, hits));
+                EXPECT_EQ(hits.Count, expected.Count);
+                ASSERT_EQ(hits.Lines.size(), expected.Lines.size());
+                for (std::size_t i = 0; i < hits.Lines.size(); ++i) {
+                    EXPECT_EQ(hits.Lines[i].Index, expected.Lines[i].Index);
+                    EXPECT_EQ(hits.Lines[i].Text.toStdString(), expected.Lines[i].Text.toStdString());
+                }
+            }
+        }
+}
+
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
 {
     Folder.Make("a.pas", "hit");
