@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QStringEncoder>
@@ -553,19 +554,6 @@ TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
 TEST_F(SearchTaskTest, LinesAreThoseOfTheDecodedDocumentWhereverAReadEnds)
 {
     constexpr qsizetype ReadSize = 4 << 20;
-    // The lines the editor shows, broken at CR LF, CR and LF.
-    const auto editorLines = [](const QString &text) {
-        QStringList lines;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
-                lines << text.mid(start, i - start);
-                if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                    ++i;
-                start = i + 1;
-            }
-        return lines << text.mid(start);
-    };
     // What stands on each side of the first and the second end of a read; "~" stretches its side
     // over a whole read with no line end in it.
     struct Split {
@@ -606,7 +594,8 @@ TEST_F(SearchTaskTest, LinesAreThoseOfTheDecodedDocumentWhereverAReadEnds)
             TDecodedText decoded;
             QString error;
             ASSERT_TRUE(DecodeDocument(bytes, decoded, error));
-            const QStringList lines = editorLines(decoded.Text);
+            // The lines the editor shows.
+            const QStringList lines = decoded.Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
             for (const char16_t *text : {u"S", u"\u017F"}) {
                 const QString pattern = QString::fromUtf16(text);
                 SCOPED_TRACE(std::string(encoding) + " " + pair[0].Before + "|" + pair[0].After + " " +
