@@ -503,16 +503,22 @@ TEST_F(SearchTaskTest, TheLinesListedAreThoseOfTheDecodedDocument)
 }
 
 // 8-bit letters are compared as the characters they are, also where their case partner lies
-// outside 8-bit text.
+// outside 8-bit text; a character that 8-bit text cannot hold matches none of its bytes, not
+// even the one another 8-bit code page gives it.
 TEST_F(SearchTaskTest, EightBitTextFoldsItsLettersAsUnicodeDoes)
 {
-    Folder.Make("fold.pas", "// \xC9T\xC9 \xFF 5\xB5m\n");
-    const QString line = QStringLiteral(u"// \u00C9T\u00C9 \u00FF 5\u00B5m");
-    for (const char16_t *pattern : {u"\u00E9t\u00E9", u"\u0178", u"5\u039CM", u"\u00FF 5"}) {
-        SCOPED_TRACE(QString::fromUtf16(pattern).toStdString());
-        auto task = Run(QString::fromUtf16(pattern));
+    Folder.Make("fold.pas", "// \xC9T\xC9 \xFF 5\xB5m \x80\x8C\n");
+    const QString line = QStringLiteral(u"// \u00C9T\u00C9 \u00FF 5\u00B5m \u0080\u008C");
+    const struct {
+        const char16_t *Pattern;
+        bool Found;
+    } cases[] = {{u"\u00E9t\u00E9", true}, {u"\u0178", true}, {u"5\u039CM", true}, {u"\u00FF 5", true},
+                 {u"\u20AC", false}, {u"\u0153", false}, {u"\u0100", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.Pattern).toStdString());
+        auto task = Run(QString::fromUtf16(c.Pattern));
         EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(),
-                  (QStringLiteral("fold.pas [1]\n  #0 ") + line + QLatin1Char('\n')).toStdString());
+                  c.Found ? (QStringLiteral("fold.pas [1]\n  #0 ") + line + QLatin1Char('\n')).toStdString() : "");
     }
 }
 
