@@ -322,12 +322,10 @@ bool TTextSearch::SearchByteText(QFile &file, QByteArray bytes, bool marked, con
         else
             SearchEightBit(piece, !atEnd, line, hits);
         searched = true;
-        // Cleared rather than cut when all of it was searched, as it may share its bytes with
-        // the read, which a cut would copy.
-        if (piece.size() == pending.size())
-            pending.clear();
-        else
-            pending.remove(0, piece.size());
+        // Only the rest is kept: cutting off what was searched would copy all of it while it
+        // shares its bytes with the read.
+        if (!piece.isEmpty())
+            pending = QByteArrayView(pending).sliced(piece.size()).toByteArray();
         return true;
     };
     if (ReadPieces(file, std::move(bytes), cancel, search))
