@@ -1,7 +1,8 @@
 // Search in files over the Free Pascal sources (Debian's fpc-source), beside
 // `grep -F -c` on the very same files: the source files the search looks into, searched for
 // "begin" with and without case, one thread each. The counters "lines" (matching lines) and
-// "files" (files with a hit) must agree between the search and grep.
+// "files" (files with a hit) must agree between the search and grep. Also one large file,
+// whole lines against one long line.
 //
 // QB_SEARCH_TREE overrides the searched folder (default /usr/share/fpcsrc).
 
@@ -13,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -81,6 +84,35 @@ void BM_TextSearch(benchmark::State &state, Qt::CaseSensitivity cs)
 }
 BENCHMARK_CAPTURE(BM_TextSearch, IgnoreCase, Qt::CaseInsensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TextSearch, MatchCase, Qt::CaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One file of 64 MB, in lines of 100 bytes or as a single line (as a minified source is): a
+// line longer than a read must not be scanned again with every read.
+void BM_LongLine(benchmark::State &state)
+{
+    constexpr qsizetype Size = qsizetype(64) << 20;
+    const bool oneLine = state.range(0) != 0;
+    const QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/long.js");
+    {
+        QFile file(path);
+        const QByteArray line = QByteArray(99, 'x') + (oneLine ? 'x' : '\n');
+        if (!file.open(QIODevice::WriteOnly) || file.write(line.repeated(Size / line.size()) + "begin\n") < 0) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    const TTextSearch search(SearchedText, Qt::CaseInsensitive);
+    const std::atomic<bool> cancel{false};
+    for (auto _ : state) {
+        TSearchHits hits;
+        if (!search.SearchFile(path, cancel, hits) || hits.Count != 1) {
+            state.SkipWithError("the text was not found once");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * Size);
+}
+BENCHMARK(BM_LongLine)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Matching lines counted on the file items below a result node.
 long long ResultLines(const QTreeWidgetItem &node)

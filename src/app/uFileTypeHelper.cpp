@@ -50,17 +50,34 @@ constexpr TFileTypeRow FileTypeTable[] = {
 };
 static_assert(std::size(FileTypeTable) == 78);
 
+constexpr QStringConverter::Flags NoMarkFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// Those with a mark first, in the order a mark is looked for.
+constexpr TDocumentEncoding DocumentEncodings[] = {
+    {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
+    {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
+    {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
+    {Latin8BitEncoding, QStringConverter::Latin1, {}},
+};
+
 // Decodes bytes that carry no mark (any mark is taken off before), so a U+FEFF at their start
-// is text. True only when every byte is part of the text: a sequence cut short at the end is
-// dropped by the decoder without an error, so the text must encode back to the same bytes.
+// is text. True only when every byte is part of the text. A UTF-16 sequence cut short at the
+// end is dropped by the decoder without an error, so that text must encode back to the same
+// bytes.
 bool DecodeWhole(QStringConverter::Encoding encoding, QByteArrayView bytes, QString &text)
 {
-    constexpr auto Flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-    QStringDecoder decoder(encoding, Flags);
+    if (encoding == QStringConverter::Utf8) {
+        if (!IsUtf8Text(bytes))
+            return false;
+        text = Utf8Text(bytes);
+        return true;
+    }
+    QStringDecoder decoder(encoding, NoMarkFlags);
     text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
-    QStringEncoder encoder(encoding, Flags);
+    QStringEncoder encoder(encoding, NoMarkFlags);
     return QByteArrayView(QByteArray(encoder.encode(text))) == bytes;
 }
 
@@ -106,48 +123,45 @@ bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &enco
     const QByteArray start = file.read(3);
     if (start.size() < 3)
         return false;
-    if (start.startsWith("\xEF\xBB\xBF"))
-        encoding = QStringLiteral("UTF-8");
-    else if (start.startsWith("\xFE\xFF"))
-        encoding = QStringLiteral("UTF-16 BE");
-    else if (start.startsWith("\xFF\xFE"))
-        encoding = QStringLiteral("UTF-16 LE");
-    else
-        encoding = QStringLiteral("default");
+    const TDocumentEncoding *marked = EncodingByMark(start);
+    encoding = marked ? QLatin1String(marked->Name) : QStringLiteral("default");
     lineEnd = GetFileLineEndStr(fileName);
     return true;
 }
 
+const TDocumentEncoding *EncodingByMark(QByteArrayView bytes)
+{
+    for (const TDocumentEncoding &encoding : DocumentEncodings)
+        if (!encoding.Mark.isEmpty() && bytes.startsWith(encoding.Mark))
+            return &encoding;
+    return nullptr;
+}
+
+bool IsUtf8Text(QByteArrayView bytes)
+{
+    return bytes.isValidUtf8();
+}
+
+QString Utf8Text(QByteArrayView bytes)
+{
+    return QStringDecoder(QStringConverter::Utf8, NoMarkFlags).decode(bytes);
+}
+
 bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error)
 {
-    struct TMark {
-        const char *Bom;
-        qsizetype Size;
-        QStringConverter::Encoding Encoding;
-        const char *Name;
-    };
-    static constexpr TMark Marks[] = {
-        {"\xEF\xBB\xBF", 3, QStringConverter::Utf8, "UTF-8"},
-        {"\xFF\xFE", 2, QStringConverter::Utf16LE, "UTF-16 LE"},
-        {"\xFE\xFF", 2, QStringConverter::Utf16BE, "UTF-16 BE"},
-    };
     QString text, name;
-    for (const TMark &m : Marks)
-        if (bytes.startsWith(QByteArrayView(m.Bom, m.Size))) {
-            if (!DecodeWhole(m.Encoding, QByteArrayView(bytes).sliced(m.Size), text)) {
-                error = QStringLiteral("The file is not valid %1 text").arg(QLatin1String(m.Name));
-                return false;
-            }
-            name = QLatin1String(m.Name);
-            break;
+    if (const TDocumentEncoding *marked = EncodingByMark(bytes)) {
+        if (!DecodeWhole(marked->Converter, QByteArrayView(bytes).sliced(marked->Mark.size()), text)) {
+            error = QStringLiteral("The file is not valid %1 text").arg(QLatin1String(marked->Name));
+            return false;
         }
-    if (name.isEmpty()) {
+        name = QLatin1String(marked->Name);
+    } else if (DecodeWhole(QStringConverter::Utf8, bytes, text)) {
         name = QStringLiteral("default");
+    } else {
         // Older sources are often 8-bit text; read so, every byte survives a save.
-        if (!DecodeWhole(QStringConverter::Utf8, bytes, text)) {
-            text = QString::fromLatin1(bytes);
-            name = QLatin1String(Latin8BitEncoding);
-        }
+        text = QString::fromLatin1(bytes);
+        name = QLatin1String(Latin8BitEncoding);
     }
     QString lineEnd = LineEndOf(text);
     decoded = {std::move(text), std::move(name), std::move(lineEnd)};
@@ -173,22 +187,11 @@ bool CanEncodeDocument(const QString &text, const QString &encoding)
 
 QByteArray EncodeDocument(const QString &text, const QString &encoding)
 {
-    struct TTarget {
-        const char *Name;
-        QStringConverter::Encoding Encoding;
-        const char *Bom;
-    };
-    static constexpr TTarget Targets[] = {
-        {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
-        {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
-        {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
-        {Latin8BitEncoding, QStringConverter::Latin1, ""},
-    };
-    for (const TTarget &t : Targets)
+    for (const TDocumentEncoding &t : DocumentEncodings)
         if (encoding == QLatin1String(t.Name)) {
             // The mark is written by hand above: a U+FEFF that starts the text is text.
-            QStringEncoder encoder(t.Encoding, QStringConverter::Flag::ConvertInitialBom);
-            QByteArray bytes = QByteArray(t.Bom) + QByteArray(encoder.encode(text));
+            QStringEncoder encoder(t.Converter, QStringConverter::Flag::ConvertInitialBom);
+            QByteArray bytes = t.Mark.toByteArray() + QByteArray(encoder.encode(text));
             // A character the encoding has no byte for would be written as "?": refused instead.
             if (encoder.hasError())
                 throw std::runtime_error(

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringConverter>
 
 enum class TFileType { ftUnknown, ftBinary, ftArchive, ftImage, ftScript };
 
@@ -30,6 +31,28 @@ bool GetFileEncodingStr(const QString &fileName, QString &lineEnd, QString &enco
 // valid UTF-8, otherwise 8-bit text, Latin8BitEncoding, whose every byte is one character, so
 // it comes back byte for byte. New documents are "default".
 inline constexpr const char *Latin8BitEncoding = "ISO-8859-1";
+
+// An encoding a document is read and written in: its name, Qt's converter for it, and the
+// byte-order mark that starts its bytes (none for 8-bit text).
+struct TDocumentEncoding {
+    const char *Name;
+    QStringConverter::Encoding Converter;
+    QByteArrayView Mark;
+};
+
+// The encoding whose byte-order mark the bytes start with (UTF-8, UTF-16 LE, UTF-16 BE, looked
+// for in this order); nullptr when they start with none. The editor and the search in files
+// both take a file's encoding from it.
+const TDocumentEncoding *EncodingByMark(QByteArrayView bytes);
+
+// Whether bytes are UTF-8 text by the rule of Qt's decoder, which the editor and the search in
+// files both follow: shortest forms only, no surrogates, nothing past U+10FFFF, no character
+// cut short at the end.
+bool IsUtf8Text(QByteArrayView bytes);
+
+// The text of UTF-8 bytes that carry no mark (any mark is taken off before), so a U+FEFF at
+// their start is a character.
+QString Utf8Text(QByteArrayView bytes);
 
 struct TDecodedText {
     QString Text;

@@ -1,5 +1,7 @@
 #include "uTextSearch.h"
 
+#include "uFileTypeHelper.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -22,89 +24,9 @@ constexpr qint64 PieceSize = 4 << 20;
 constexpr std::string_view LongS = "\xC5\xBF";
 constexpr std::string_view KelvinSign = "\xE2\x84\xAA";
 
-// The byte-order marks the editor knows when it opens a file (DecodeDocument), in the order it
-// looks for them.
-enum class TMarkKind { None, Utf8, Utf16LE, Utf16BE };
-
-struct TMark {
-    std::string_view Bytes;
-    TMarkKind Kind;
-};
-constexpr TMark Marks[] = {
-    {"\xEF\xBB\xBF", TMarkKind::Utf8},
-    {"\xFF\xFE", TMarkKind::Utf16LE},
-    {"\xFE\xFF", TMarkKind::Utf16BE},
-};
-
-// UTF-8 as the editor's decoder takes it: a U+FEFF that starts the bytes is a character, not a
-// mark (the file's mark is off before any text is cut out of it).
-QString FromUtf8(QByteArrayView bytes)
-{
-    return QStringDecoder(QStringConverter::Utf8,
-                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
-        .decode(bytes);
-}
-
 QString FromEightBit(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes);
-}
-
-// Whether all the bytes are UTF-8 by the rules of the editor's decoder: shortest forms only, no
-// surrogates, nothing past U+10FFFF, and no character cut short at the end. Runs of ASCII are
-// skipped a block at a time, as most source text is nothing else.
-bool IsUtf8(const uchar *data, qsizetype size)
-{
-    qsizetype i = 0;
-    while (i < size) {
-#if defined(__SSE2__)
-        for (; i + 64 <= size; i += 64) {
-            const auto *blocks = reinterpret_cast<const __m128i *>(data + i);
-            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(blocks), _mm_loadu_si128(blocks + 1)),
-                                             _mm_or_si128(_mm_loadu_si128(blocks + 2), _mm_loadu_si128(blocks + 3)));
-            if (_mm_movemask_epi8(any))
-                break;
-        }
-        for (; i + 16 <= size; i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            if (const int mask = _mm_movemask_epi8(block)) {
-                i += std::countr_zero(static_cast<unsigned>(mask));
-                break;
-            }
-        }
-        if (i == size)
-            return true;
-#endif
-        const uchar lead = data[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The second byte's range narrows after the leads whose other forms are overlong,
-        // surrogates or past U+10FFFF.
-        qsizetype length = 0;
-        uchar low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : low;
-            high = lead == 0xED ? 0x9F : high;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : low;
-            high = lead == 0xF4 ? 0x8F : high;
-        } else {
-            return false;
-        }
-        if (size - i < length || data[i + 1] < low || data[i + 1] > high)
-            return false;
-        for (qsizetype k = 2; k < length; ++k)
-            if ((data[i + k] & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
 }
 
 template <class TChar>
@@ -114,19 +36,21 @@ bool IsLineEnd(TChar c)
 }
 
 // The length of the text's complete lines: up to its last line end, or all of it at the end of
-// the file.
+// the file. The first `carried` characters are what the last piece left over; a line end among
+// them (at most a CR at their end) is left for a later piece to end at, so that a line longer
+// than a read is not scanned again with every read.
 template <class TChar>
-qsizetype CompleteLength(const TChar *data, qsizetype size, bool atEnd)
+qsizetype CompleteLength(const TChar *data, qsizetype size, bool atEnd, qsizetype carried)
 {
     if (atEnd)
         return size;
     qsizetype length = size;
     // A CR at the end of what was read may be the first half of a CR LF.
-    if (length > 0 && data[length - 1] == TChar('\r'))
+    if (length > carried && data[length - 1] == TChar('\r'))
         --length;
-    while (length > 0 && !IsLineEnd(data[length - 1]))
+    while (length > carried && !IsLineEnd(data[length - 1]))
         --length;
-    return length;
+    return length > carried ? length : 0;
 }
 
 // Line ends in [from, to) of a text of `size` characters: LF, CR LF, and CR alone.
@@ -229,6 +153,25 @@ void ScanLines(const TChar *data, qsizetype size, qsizetype length, bool more, T
         countLinesTo(size);
 }
 
+// Hands the file to `search` a piece at a time (the first piece already read), with whether it
+// is the last. False when reading fails, the cancel flag is raised, or `search` gives up.
+template <class TSearch>
+bool ReadPieces(QFile &file, QByteArray bytes, const std::atomic<bool> &cancel, TSearch search)
+{
+    for (;;) {
+        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
+            return false;
+        if (cancel)
+            return false;
+        const bool atEnd = bytes.isEmpty() || file.atEnd();
+        if (!search(bytes, atEnd))
+            return false;
+        if (atEnd)
+            return !cancel;
+        bytes = file.read(PieceSize);
+    }
+}
+
 bool HasLineEnd(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -301,10 +244,10 @@ void TTextSearch::SearchUtf8(QByteArrayView bytes, bool more, int &line, TSearch
     if (FBytes.isEmpty() ||
         (FFoldsFromWide && (view.find(LongS) != std::string_view::npos || view.find(KelvinSign) != std::string_view::npos))) {
         // The piece ends at a line end, so it decodes as it would within the whole file.
-        SearchDecoded(FromUtf8(bytes), more, line, hits);
+        SearchDecoded(Utf8Text(bytes), more, line, hits);
         return;
     }
-    SearchBytes(bytes, more, FromUtf8, line, hits);
+    SearchBytes(bytes, more, Utf8Text, line, hits);
 }
 
 void TTextSearch::SearchEightBit(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const
@@ -339,17 +282,13 @@ bool TTextSearch::SearchFile(const QString &path, const std::atomic<bool> &cance
     // As the editor reads it: a byte-order mark names the encoding, and the text behind it must
     // be valid in it or the editor refuses the file; a file without a mark is UTF-8 when all of
     // it is, otherwise 8-bit text, one character per byte.
-    TMarkKind marked = TMarkKind::None;
-    for (const TMark &mark : Marks)
-        if (bytes.startsWith(QByteArrayView(mark.Bytes.data(), static_cast<qsizetype>(mark.Bytes.size())))) {
-            marked = mark.Kind;
-            // The mark is no part of the first line.
-            bytes.remove(0, static_cast<qsizetype>(mark.Bytes.size()));
-            break;
-        }
-    const bool read = marked == TMarkKind::Utf16LE || marked == TMarkKind::Utf16BE
-                          ? SearchUtf16(file, std::move(bytes), marked == TMarkKind::Utf16LE, cancel, hits)
-                          : SearchByteText(file, std::move(bytes), marked == TMarkKind::Utf8, cancel, hits);
+    const TDocumentEncoding *marked = EncodingByMark(bytes);
+    // The mark is no part of the first line.
+    if (marked)
+        bytes.remove(0, marked->Mark.size());
+    const bool read = marked && marked->Converter != QStringConverter::Utf8
+                          ? SearchUtf16(file, std::move(bytes), marked->Converter, cancel, hits)
+                          : SearchByteText(file, std::move(bytes), marked != nullptr, cancel, hits);
     if (!read)
         hits = {};
     return read;
@@ -363,69 +302,60 @@ bool TTextSearch::SearchByteText(QFile &file, QByteArray bytes, bool marked, con
     QByteArray pending;
     int line = 0;
     bool searched = false;
-    for (;;) {
-        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-            return false;
-        if (cancel)
-            return false;
-        const bool atEnd = bytes.isEmpty() || file.atEnd();
-        pending += bytes;
+    bool again = false;
+    const auto search = [&](const QByteArray &read, bool atEnd) {
+        const qsizetype carried = pending.size();
+        pending += read;
         const QByteArrayView piece =
-            QByteArrayView(pending).first(CompleteLength(pending.constData(), pending.size(), atEnd));
-        if (utf8 && !IsUtf8(reinterpret_cast<const uchar *>(piece.data()), piece.size())) {
-            // The editor refuses a marked file that is not UTF-8 behind its mark.
-            if (marked)
-                return false;
+            QByteArrayView(pending).first(CompleteLength(pending.constData(), pending.size(), atEnd, carried));
+        if (utf8 && !IsUtf8Text(piece)) {
             utf8 = false;
-            if (searched) {
-                // What was searched was read as UTF-8: the file is read again from its start.
-                if (!file.seek(0))
-                    return false;
-                hits = {};
-                line = 0;
-                pending.clear();
-                searched = false;
-                bytes = file.read(PieceSize);
-                continue;
-            }
+            // The editor refuses a marked file that is not UTF-8 behind its mark, and reads an
+            // unmarked one as 8-bit text from its first byte: what was searched as UTF-8 is
+            // searched again.
+            again = !marked && searched;
+            if (marked || again)
+                return false;
         }
         if (utf8)
             SearchUtf8(piece, !atEnd, line, hits);
         else
             SearchEightBit(piece, !atEnd, line, hits);
         searched = true;
-        if (atEnd)
-            return !cancel;
-        pending.remove(0, piece.size());
-        bytes = file.read(PieceSize);
-    }
+        // Only the rest is kept: cutting off what was searched would copy all of it while it
+        // shares its bytes with the read.
+        if (!piece.isEmpty())
+            pending = QByteArrayView(pending).sliced(piece.size()).toByteArray();
+        return true;
+    };
+    if (ReadPieces(file, std::move(bytes), cancel, search))
+        return true;
+    if (!again || !file.seek(0))
+        return false;
+    hits = {};
+    line = 0;
+    pending.clear();
+    return ReadPieces(file, file.read(PieceSize), cancel, search);
 }
 
-bool TTextSearch::SearchUtf16(QFile &file, QByteArray bytes, bool littleEndian, const std::atomic<bool> &cancel,
-                              TSearchHits &hits) const
+bool TTextSearch::SearchUtf16(QFile &file, QByteArray bytes, QStringConverter::Encoding encoding,
+                              const std::atomic<bool> &cancel, TSearchHits &hits) const
 {
     // The mark is off: a U+FEFF behind it is a character, as in the editor.
-    QStringDecoder decoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
     QString pending;
     int line = 0;
     qint64 size = 0;
-    for (;;) {
-        if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-            return false;
-        if (cancel)
-            return false;
-        const bool atEnd = bytes.isEmpty() || file.atEnd();
-        size += bytes.size();
-        pending += decoder.decode(bytes);
+    return ReadPieces(file, std::move(bytes), cancel, [&](const QByteArray &read, bool atEnd) {
+        size += read.size();
+        const qsizetype carried = pending.size();
+        pending += decoder.decode(read);
         // An odd byte at the end is a character cut short, and the editor refuses the file.
         if (decoder.hasError() || (atEnd && size % 2 != 0))
             return false;
-        const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd);
+        const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd, carried);
         SearchDecoded(QStringView(pending).first(complete), !atEnd, line, hits);
-        if (atEnd)
-            return !cancel;
         pending.remove(0, complete);
-        bytes = file.read(PieceSize);
-    }
+        return true;
+    });
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringConverter>
 #include <QStringMatcher>
 #include <atomic>
 #include <vector>
@@ -56,8 +57,8 @@ private:
     // what was searched before is searched again.
     bool SearchByteText(QFile &file, QByteArray bytes, bool marked, const std::atomic<bool> &cancel,
                         TSearchHits &hits) const;
-    bool SearchUtf16(QFile &file, QByteArray bytes, bool littleEndian, const std::atomic<bool> &cancel,
-                     TSearchHits &hits) const;
+    bool SearchUtf16(QFile &file, QByteArray bytes, QStringConverter::Encoding encoding,
+                     const std::atomic<bool> &cancel, TSearchHits &hits) const;
     qsizetype FindBytes(const uchar *data, qsizetype from, qsizetype size) const;
 
     QStringMatcher FMatcher;

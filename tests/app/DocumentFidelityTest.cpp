@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +122,47 @@ TEST_F(DocumentFidelityTest, UnicodeTextCutInsideACharacterIsRefused)
     ASSERT_TRUE(DecodeDocument("caf\xE9", decoded, error));
     EXPECT_EQ(decoded.Encoding, "ISO-8859-1");
     EXPECT_EQ(decoded.Text, QString::fromLatin1("caf\xE9"));
+}
+
+// Text is UTF-8 exactly when Qt's decoder takes every byte of it and encodes the text back to
+// them; else, without a mark, it is 8-bit text, and behind a UTF-8 mark it is refused. Every
+// lead byte is tried before every second byte and a continuation byte or none at each end of
+// the third and fourth, whole and cut short.
+TEST(DocumentEncodingTest, TextIsUtf8ExactlyWhenQtsDecoderTakesItWhole)
+{
+    const auto decoderTakes = [](const QByteArray &bytes) {
+        constexpr auto Flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+        QStringDecoder decoder(QStringConverter::Utf8, Flags);
+        const QString text = decoder.decode(bytes);
+        return !decoder.hasError() && QByteArray(QStringEncoder(QStringConverter::Utf8, Flags).encode(text)) == bytes;
+    };
+    const char laterBytes[] = {'\x7F', '\x80', '\xBF', '\xC0'};
+    QStringList mismatches;
+    const auto check = [&](const QByteArray &bytes) {
+        const bool utf8 = decoderTakes(bytes);
+        TDecodedText plain, marked;
+        QString error;
+        const bool plainRead = DecodeDocument("x" + bytes, plain, error);
+        const bool markedRead = DecodeDocument("\xEF\xBB\xBFx" + bytes, marked, error);
+        const bool agrees = plainRead && plain.Encoding == (utf8 ? "default" : Latin8BitEncoding) &&
+                            plain.Text == (utf8 ? "x" + QString::fromUtf8(bytes) : QString::fromLatin1("x" + bytes)) &&
+                            markedRead == utf8 && IsUtf8Text(bytes) == utf8;
+        if (!agrees && mismatches.size() < 10)
+            mismatches << QString::fromLatin1(bytes.toHex(' '));
+    };
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        check(QByteArray(1, static_cast<char>(lead)));
+        for (int second = 0; second <= 0xFF; ++second) {
+            const QByteArray two{static_cast<char>(lead), static_cast<char>(second)};
+            check(two);
+            for (const char third : laterBytes) {
+                check(two + third);
+                for (const char fourth : laterBytes)
+                    check(two + third + fourth);
+            }
+        }
+    }
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(", ").toStdString();
 }
 
 TEST_F(DocumentFidelityTest, EightBitTextOpensAndSavesByteForByte)

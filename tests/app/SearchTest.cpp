@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSemaphore>
 #include <QStackedWidget>
@@ -506,21 +507,28 @@ TEST_F(SearchTaskTest, TheLinesListedAreThoseOfTheDecodedDocument)
 }
 
 // 8-bit letters are compared as the characters they are, also where their case partner lies
-// outside 8-bit text.
+// outside 8-bit text; a character that 8-bit text cannot hold matches none of its bytes, not
+// even the one another 8-bit code page gives it.
 TEST_F(SearchTaskTest, EightBitTextFoldsItsLettersAsUnicodeDoes)
 {
-    Folder.Make("fold.pas", "// \xC9T\xC9 \xFF 5\xB5m\n");
-    const QString line = QStringLiteral(u"// \u00C9T\u00C9 \u00FF 5\u00B5m");
-    for (const char16_t *pattern : {u"\u00E9t\u00E9", u"\u0178", u"5\u039CM", u"\u00FF 5"}) {
-        SCOPED_TRACE(QString::fromUtf16(pattern).toStdString());
-        auto task = Run(QString::fromUtf16(pattern));
+    Folder.Make("fold.pas", "// \xC9T\xC9 \xFF 5\xB5m \x80\x8C\n");
+    const QString line = QStringLiteral(u"// \u00C9T\u00C9 \u00FF 5\u00B5m \u0080\u008C");
+    const struct {
+        const char16_t *Pattern;
+        bool Found;
+    } cases[] = {{u"\u00E9t\u00E9", true}, {u"\u0178", true}, {u"5\u039CM", true}, {u"\u00FF 5", true},
+                 {u"\u20AC", false}, {u"\u0153", false}, {u"\u0100", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.Pattern).toStdString());
+        auto task = Run(QString::fromUtf16(c.Pattern));
         EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(),
-                  (QStringLiteral("fold.pas [1]\n  #0 ") + line + QLatin1Char('\n')).toStdString());
+                  c.Found ? (QStringLiteral("fold.pas [1]\n  #0 ") + line + QLatin1Char('\n')).toStdString() : "");
     }
 }
 
 // A file longer than one read is judged whole: a byte that is no UTF-8 near its end makes all
-// of it 8-bit text, and a mark's text cut short at its end makes the editor refuse it.
+// of it 8-bit text, and a mark's text cut short at its end makes the editor refuse it, while a
+// character split between two reads is still one UTF-8 character.
 TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
 {
     constexpr int ReadSize = 4 << 20;
@@ -531,16 +539,92 @@ TEST_F(SearchTaskTest, AFileLongerThanOneReadIsJudgedWhole)
     Folder.Make("latecut.pas", "\xEF\xBB\xBF" + first + filler + "\xC3");
     Folder.Make("lateodd.pas", Utf16(QString::fromUtf8(first + filler), false) + "x");
     const int lastLine = ReadSize / 100 + 11;
+    // The first byte of "\u00DF" is the last of the first read.
+    const int splitLine = (ReadSize - 8) / 100 + 1;
+    Folder.Make("split.pas", filler.first((splitLine - 1) * 100) + QByteArray((ReadSize - 8) % 100 - 1, 'x') + "\n" +
+                                 first + filler);
+    const QString split = QStringLiteral(u"split.pas [1]\n  #%1 // Stra\u00DFe\n").arg(splitLine);
 
     auto exact = Run(QStringLiteral(u"stra\u00DFe"));
     EXPECT_EQ(DumpChildren(&exact->ResultRoot()).toStdString(),
-              QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine).toStdString());
+              (split + QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
+                  .toStdString());
 
     auto prefix = Run(QStringLiteral("stra"));
     EXPECT_EQ(DumpChildren(&prefix->ResultRoot()).toStdString(),
-              (QStringLiteral("late8bit.pas [1]\n  #0 ") + QString::fromLatin1("// Stra\xC3\x9F" "e") +
-               QStringLiteral(u"\nvalid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
+              (QStringLiteral("late8bit.pas [1]\n  #0 ") + QString::fromLatin1("// Stra\xC3\x9F" "e\n") + split +
+               QStringLiteral(u"valid.pas [2]\n  #0 // Stra\u00DFe\n  #%1 // Stra\u00DFe\n").arg(lastLine))
                   .toStdString());
+}
+
+// Wherever a read of a file ends (in a line end, between the halves of a CR LF, or within a
+// line longer than a read), the search counts and lists the lines of the text the editor shows:
+// in UTF-8, in 8-bit text found out only at the file's end, and in UTF-16; for an ASCII text and
+// for one that only a decoded text can match ("\u017F" matches "s").
+TEST_F(SearchTaskTest, LinesAreThoseOfTheDecodedDocumentWhereverAReadEnds)
+{
+    constexpr qsizetype ReadSize = 4 << 20;
+    // What stands on each side of the first and the second end of a read; "~" stretches its side
+    // over a whole read with no line end in it.
+    struct Split {
+        const char *Before;
+        const char *After;
+    };
+    const Split splits[][2] = {
+        {{"s\r", "\n"}, {"\r", "s\n"}},
+        {{"s\n", "\rs"}, {"\r", "\r\ns"}},
+        {{"\rs~", "s"}, {"s~", "s\r\n"}},
+    };
+    // Also the first line of a UTF-8 file holds "\u017F", which folds to "s".
+    const QString first = QStringLiteral(u"x\u00E9 \u017F\n");
+    for (const auto &pair : splits)
+        for (const char *encoding : {"UTF-8", "8-bit", "UTF-16 LE"}) {
+            const bool wide = QByteArrayView(encoding) == "UTF-16 LE";
+            const qsizetype unit = wide ? 2 : 1;
+            // Where the reads end in the ASCII text after the first line.
+            const qsizetype head = wide ? Utf16(first, false).size() : first.toUtf8().size();
+            const qsizetype ends[] = {(ReadSize - head) / unit, (2 * ReadSize - head) / unit};
+            QByteArray layout = (QByteArray(99, 'a') + "\n").repeated(ends[1] / 100 + 20);
+            for (int k = 0; k < 2; ++k) {
+                QByteArray before = pair[k].Before, after = pair[k].After;
+                const qsizetype from = before.endsWith('~') ? ends[k] - ReadSize / unit + 1 : ends[k] - before.size();
+                const qsizetype to = after.endsWith('~') ? ends[k] + ReadSize / unit : ends[k] + after.size();
+                layout.replace(from, to - from, QByteArray(to - from, 'a'));
+                before.replace('~', 'a');
+                after.replace('~', 'a');
+                layout.replace(ends[k] - before.size(), before.size(), before);
+                layout.replace(ends[k], after.size(), after);
+            }
+            QByteArray bytes;
+            if (wide)
+                bytes = Utf16(first + QString::fromLatin1(layout), false);
+            else
+                bytes = first.toUtf8() + layout + (QByteArrayView(encoding) == "8-bit" ? "\xE9" : "");
+            const QString path = Folder.Make("reads.pas", bytes);
+            TDecodedText decoded;
+            QString error;
+            ASSERT_TRUE(DecodeDocument(bytes, decoded, error));
+            // The lines the editor shows.
+            const QStringList lines = decoded.Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            for (const char16_t *text : {u"S", u"\u017F"}) {
+                const QString pattern = QString::fromUtf16(text);
+                SCOPED_TRACE(std::string(encoding) + " " + pair[0].Before + "|" + pair[0].After + " " +
+                             pattern.toStdString());
+                TSearchHits expected;
+                for (qsizetype i = 0; i < lines.size(); ++i)
+                    if (lines[i].contains(pattern, Qt::CaseInsensitive) && ++expected.Count <= MaxSearchLines)
+                        expected.Lines.push_back({static_cast<int>(i), lines[i]});
+                TSearchHits hits;
+                const std::atomic<bool> cancel{false};
+                EXPECT_TRUE(TTextSearch(pattern, Qt::CaseInsensitive).SearchFile(path, cancel, hits));
+                EXPECT_EQ(hits.Count, expected.Count);
+                ASSERT_EQ(hits.Lines.size(), expected.Lines.size());
+                for (std::size_t i = 0; i < hits.Lines.size(); ++i) {
+                    EXPECT_EQ(hits.Lines[i].Index, expected.Lines[i].Index);
+                    EXPECT_EQ(hits.Lines[i].Text.toStdString(), expected.Lines[i].Text.toStdString());
+                }
+            }
+        }
 }
 
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
