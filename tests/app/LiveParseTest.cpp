@@ -670,7 +670,11 @@ TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
 TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
 {
     TfrmMain &w = StartPascal();
+    // Only one parse runs at a time: a text handed over while the first one still ran would wait,
+    // and a waiting text is dropped with the window.
+    Settle(w);
     w.ChangeCode(LongUnit("big", "end;\nend.\n"));
+    ASSERT_TRUE(w.ParseRunning());
     Window.reset();
     // The parse ran to its end: its unit's cache file was written.
     QStringList written;
