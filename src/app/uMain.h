@@ -569,6 +569,8 @@ private:
                          bool done, const QString &message);
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     QStringList GoToFilesList() const;
+    // Shows a document in a pane by its kind: text, image, archive or the hexadecimal view.
+    void DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
     void OnCreateEvent(const QStringList &arguments);
     // The file named on the command line; a missing file or a folder is told, not opened.
     void OpenArgument(const QString &argument);
