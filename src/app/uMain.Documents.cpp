@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -130,9 +131,6 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         return;
     // The watcher exists from the end of start-up on.
     if (FMonitoring)
-        StopWatchUnlessShown(frame->FPredFileName, frame);
-    frame->FFileChanged = false;
-    if (FMonitoring)
         FMonitoring->StartWatch(fileName);
     if (MemoFrameVisibleCount() == 0) {
         MemoFrame2->show();
@@ -141,6 +139,28 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         if (frame->isHidden())
             frame = MemoFrame2;
     }
+    // A change on disk not yet asked about belongs to the document the pane shows: nothing is
+    // asked about it while the pane takes another one, and it goes with that document.
+    const QString previous = frame->FPredFileName;
+    const bool previousChangedOnDisk = std::exchange(frame->FFileChanged, false);
+    DispatchToPane(fileName, frame, line, readOnly);
+    if (SameFile(frame->FPredFileName, previous)) {
+        // The same document, one that could not be shown, or a view still being made.
+        frame->FFileChanged = frame->FFileChanged || previousChangedOnDisk;
+    } else {
+        if (previousChangedOnDisk)
+            FWorkFiles->SetFileChanges(previous, true);
+        // Edits put aside have an entry in the working files by now: their file stays watched.
+        StopWatchUnlessShown(previous, nullptr);
+    }
+    // A document shown with a change on disk not yet asked about is asked about now, as a pane
+    // is when it is made current.
+    if (frame->FFileChanged && !frame->isHidden() && SameFile(frame->FPredFileName, fileName))
+        CheckFileChanged(frame);
+}
+
+void TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
+{
     const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
     const bool onDisk = QFileInfo(fileName).isFile();
     const bool loadable = onDisk || (item && !item->FStream.isEmpty());

@@ -155,7 +155,9 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     frame->hide();
     GoToListHide(frame);
     editor->LoadText(QString());
+    // The change on disk, if any, went with the document into its working file.
     frame->FMemoChanged = false;
+    frame->FFileChanged = false;
     frame->FPredFileName.clear();
 
     if (frame == MemoFrame1)

@@ -399,10 +399,12 @@ void TfrmMain::DropEdits(TMemoFrame &frame)
         }
     }
     // A file that cannot be read back leaves its text on screen, no longer counted as changed.
+    // One read back is shown as it is now: a change on disk not yet asked about is in it.
     if (shown) {
         const int line = editor->CaretY();
         editor->LoadText(decoded.Text);
         editor->SetCaret(0, std::min(line, editor->LineCount() - 1));
+        frame.FFileChanged = false;
     }
     editor->SetModified(false);
     frame.FMemoChanged = false;

@@ -159,11 +159,16 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
         FPrompter.ShowMessage(message);
         return;
     }
+    // A change on disk of the document going out is not asked about now: it goes with it.
+    const bool changedOnDisk = std::exchange(frame->FFileChanged, false);
     SetMemoFocus(frame);
+    frame->FFileChanged = changedOnDisk;
     PresentHexText(*frame, fileName, FHexViewer->Text());
     AddToHistoryList(fileName);
     if (addToWorkFiles)
         FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
+    if (!SameFile(shownBefore, fileName))
+        StopWatchUnlessShown(shownBefore, nullptr);
 }
 
 void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text)
@@ -171,6 +176,7 @@ void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const 
     TCodeEditor *editor = frame.TMSFMXMemo1;
     frame.ShowEditor();
     FWorkFiles->PutAwayDocument(&frame);
+    frame.FFileChanged = false;
     ShowFileName(fileName);
     editor->SetSyntaxStyles(nullptr);
     editor->LoadUtf8Text(text);

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -202,28 +203,40 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormCloseQuery(bool &canClose)
 {
     SaveSettings();
-    // Cancel at any question ends the close; nothing more is asked.
+    // Every question is answered before any edits go: a Cancel, or a save that does not go
+    // through, at any of them leaves each document as it was. What a Yes saved stays saved.
+    std::vector<TMemoFrame *> dropping;
     for (TMemoFrame *frame : Frames())
-        if (!MemoCheckModified(frame)) {
+        switch (AskToSave(frame)) {
+        case TSaveAnswer::Keep:
+            // Nothing more is asked.
             canClose = false;
             return;
+        case TSaveAnswer::Drop: dropping.push_back(frame); break;
+        default: break;
         }
-    if (FWorkFiles->GetModifiedCount() <= 0)
+    const std::vector<TWorkItem *> changed = ChangedWorkItems(dropping);
+    if (!changed.empty())
+        switch (FPrompter.MessageDlg(QStringLiteral("There are some unsaved WorkFiles. Save changes?"),
+                                     TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
+        case TModalResult::No: canClose = true; break;
+        case TModalResult::Yes: canClose = SaveWorkFiles(changed); break;
+        default:
+            // Cancel, or a question dismissed without an answer.
+            canClose = false;
+            break;
+        }
+    if (!canClose)
         return;
-    switch (FPrompter.MessageDlg(QStringLiteral("There are some unsaved WorkFiles. Save changes?"),
-                                 TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
-    case TModalResult::No: canClose = true; break;
-    case TModalResult::Yes: canClose = SaveChangedWorkFiles(); break;
-    default:
-        // Cancel, or a question dismissed without an answer.
-        canClose = false;
-        break;
-    }
+    // The window goes: only now do the edits answered No go, and nothing that runs as it goes
+    // finds them.
+    for (TMemoFrame *frame : dropping)
+        DropEdits(*frame);
 }
 
-bool TfrmMain::SaveChangedWorkFiles()
+bool TfrmMain::SaveWorkFiles(const std::vector<TWorkItem *> &items)
 {
-    for (TWorkItem *item : ChangedWorkItems())
+    for (TWorkItem *item : items)
         if (!SaveWorkFile(*item))
             return false;
     return true;
@@ -238,25 +251,45 @@ std::vector<TWorkItem *> TfrmMain::ChangedWorkItems() const
     return changed;
 }
 
-bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
+std::vector<TWorkItem *> TfrmMain::ChangedWorkItems(const std::vector<TMemoFrame *> &dropping) const
+{
+    // Dropping a pane's edits leaves its entry with none, unless the entry holds edits that
+    // another pane left there.
+    std::vector<TWorkItem *> changed = ChangedWorkItems();
+    const auto dropped = [this, &dropping](const TWorkItem *item) {
+        return std::any_of(dropping.begin(), dropping.end(), [this, item](const TMemoFrame *frame) {
+            return FWorkFiles->WorkItemByFileName(frame->FPredFileName) == item;
+        });
+    };
+    std::erase_if(changed, [&dropped](const TWorkItem *item) { return !item->HoldsUntakenEdits() && dropped(item); });
+    return changed;
+}
+
+TfrmMain::TSaveAnswer TfrmMain::AskToSave(TMemoFrame *frame)
 {
     if (!frame || !frame->TMSFMXMemo1 || !frame->Changed() || frame->TMSFMXMemo1->isHidden())
-        return true;
+        return TSaveAnswer::NothingToAsk;
     // A file by its path, as the other questions about files name it; a new document by the
     // name its pane shows.
     const QString name = frame->FDiskDigest.isEmpty() ? QFileInfo(frame->FPredFileName).fileName() : frame->FPredFileName;
     switch (FPrompter.MessageDlg(QStringLiteral("Text of \"%1\" has been changed. Save changes?").arg(name),
                                  TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
     case TModalResult::Yes:
-        // Saved as File > Save saves it. Only a document that was written lets the pane go: a
-        // cancelled, refused or failed save keeps the edits on screen.
-        return SaveFrame(*frame);
-    case TModalResult::No:
-        DropEdits(*frame);
-        return true;
+        // Saved as File > Save saves it. A cancelled, refused or failed save keeps the edits.
+        return SaveFrame(*frame) ? TSaveAnswer::Saved : TSaveAnswer::Keep;
+    case TModalResult::No: return TSaveAnswer::Drop;
     default:
         // Cancel, or a question dismissed without an answer.
-        return false;
+        return TSaveAnswer::Keep;
+    }
+}
+
+bool TfrmMain::MemoCheckModified(TMemoFrame *frame)
+{
+    switch (AskToSave(frame)) {
+    case TSaveAnswer::Drop: DropEdits(*frame); return true;
+    case TSaveAnswer::Keep: return false;
+    default: return true;
     }
 }
 

@@ -182,9 +182,12 @@ public:
     // Start-up, show and close.
     void ShowCaption();
     void UpdateActiveProjectDir();
-    // The save question for one pane: False keeps the pane (and the window) open.
+    // The save question for one pane that lets it go: False keeps the pane open. No drops the
+    // edits at once, so only a caller for whom No settles the matter uses it; the window's close
+    // asks every question first.
     bool MemoCheckModified(TMemoFrame *frame);
-    // The No of a save question: the pane's edits are dropped and the file's text shown again.
+    // The No of a save question: the pane's edits are dropped and the file's text shown again,
+    // which then is no change on disk to ask about.
     void DropEdits(TMemoFrame &frame);
     // Before a pane takes another document: when parking its edits would replace other edits
     // of the file that no pane holds, the pane's save question is asked first. False (Cancel)
@@ -566,6 +569,8 @@ private:
                          bool done, const QString &message);
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     QStringList GoToFilesList() const;
+    // Shows a document in a pane by its kind: text, image, archive or the hexadecimal view.
+    void DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
     void OnCreateEvent(const QStringList &arguments);
     // The file named on the command line; a missing file or a folder is told, not opened.
     void OpenArgument(const QString &argument);
@@ -609,12 +614,23 @@ private:
     // back. Tells and throws std::runtime_error, the pane unchanged, when the file cannot be
     // read.
     void ReloadFromDisk(TMemoFrame &frame, bool keepUndo);
-    // Writes every changed working file at the window's close; False at the first one that was
-    // not written.
-    bool SaveChangedWorkFiles();
+    // What a save question came to.
+    enum class TSaveAnswer {
+        NothingToAsk, // the pane shows no text with unsaved edits
+        Saved,        // Yes, and the document was written
+        Drop,         // No: the edits are to go, and are still there
+        Keep,         // Cancel, a question dismissed, or a Yes whose save did not go through
+    };
+    // Asks the save question about a pane's edits and saves them on Yes; drops nothing.
+    TSaveAnswer AskToSave(TMemoFrame *frame);
+    // Writes the working files at the window's close; False at the first one that was not
+    // written.
+    bool SaveWorkFiles(const std::vector<TWorkItem *> &items);
     // The working files with changes, taken before any is saved (a save renames or removes
     // entries).
     std::vector<TWorkItem *> ChangedWorkItems() const;
+    // The same, but for those whose edits are the ones that panes about to drop them hold.
+    std::vector<TWorkItem *> ChangedWorkItems(const std::vector<TMemoFrame *> &dropping) const;
     // A visible pane other than the given one that shows the document as text.
     const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);

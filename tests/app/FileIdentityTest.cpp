@@ -162,11 +162,14 @@ TEST_F(FileIdentityTest, ParkedEditsAndChangesOnDiskKeepToTheirOwnName)
     EXPECT_TRUE(lowerItem->FFileChanged);
     EXPECT_FALSE(upperItem->FFileChanged);
 
-    // The parked edits come back with their own name, and the news of their file with them.
+    // The parked edits come back with their own name, and the news of their file with them,
+    // which is asked about as they are shown.
+    Prompter.Answers = {TModalResult::No};
     ClickWorkingFile(w, Lower);
     EXPECT_EQ(f->FPredFileName, Lower);
     EXPECT_EQ(TextOf(f), "xlower\n");
-    EXPECT_TRUE(f->FFileChanged);
+    ASSERT_EQ(Prompter.Questions.size(), 1);
+    EXPECT_TRUE(Prompter.Questions[0].startsWith("Module \"" + Lower + "\" time/date changed. Reload?"));
     ClickWorkingFile(w, Upper);
     EXPECT_EQ(TextOf(f), "UPPER\n");
     EXPECT_FALSE(f->FFileChanged);

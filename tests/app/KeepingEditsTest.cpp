@@ -84,18 +84,15 @@ TEST_F(KeepingEditsTest, EditsParkedByOnePaneOutliveASaveInTheOther)
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->Modified());
     EXPECT_TRUE(item->FFileChanged);
-    // Taken back, the parked edits come with the news of the newer file.
-    w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
-    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines));
-    EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
-    EXPECT_TRUE(w.MemoFrame1->FFileChanged);
-    EXPECT_TRUE(Prompter.Questions.isEmpty());
-
-    // Reloaded, the pane shows the saved file and the entry has nothing left to save; Undo
-    // still has the edits.
+    // Taken back, the parked edits come with the news of the newer file, which is asked about
+    // as they are shown. Reloaded, the pane shows the saved file and the entry has nothing
+    // left to save; Undo still has the edits.
     Prompter.Answers = {TModalResult::Yes};
-    Click(w, w.MemoFrame1);
+    w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
     ASSERT_EQ(Prompter.Questions.size(), 1);
+    EXPECT_TRUE(Prompter.Questions[0].startsWith("Module \"" + a + "\" time/date changed. Reload?"));
+    Click(w, w.MemoFrame1);
+    EXPECT_EQ(Prompter.Questions.size(), 1);
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "R" + QString(ThreeLines));
     EXPECT_FALSE(item->Modified());
     w.actUndoExecute();
@@ -152,8 +149,13 @@ TEST_F(KeepingEditsTest, EditsLeftByTwoPanesOnAFileAreNeitherReplacedUnasked)
         }
         EXPECT_EQ(ReadFile(a), c.Answer == TModalResult::Yes ? "R" + ThreeLines : ThreeLines) << trace;
 
-        // Taken back, the file shows the first pane's edits.
+        // Taken back, the file shows the first pane's edits. After a Yes they lie over a newer
+        // file, which is asked about as they are shown; No keeps them.
+        Prompter.Questions.clear();
+        if (c.Answer == TModalResult::Yes)
+            Prompter.Answers = {TModalResult::No};
         w.LoadFrameFromFile(a, w.MemoFrame1, 0, false);
+        EXPECT_EQ(Prompter.Questions.size(), c.Answer == TModalResult::Yes ? 1 : 0) << trace;
         EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "L" + QString(ThreeLines)) << trace;
         EXPECT_TRUE(w.MemoFrame1->FMemoChanged) << trace;
     }

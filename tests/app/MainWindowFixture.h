@@ -8,6 +8,7 @@
 #include "uMain.h"
 #include "Splitter.h"
 #include "uMemoFrame.h"
+#include "uWorkFiles.h"
 
 #include <QProgressBar>
 #include <QToolButton>
@@ -128,6 +129,42 @@ protected:
     {
         Window.reset();
         return Start(arguments);
+    }
+
+    // A click on a tree item where the view draws it, its parents expanded first.
+    static void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QPoint point = tree->visualItemRect(item).center();
+        QWidget *hit = tree->viewport()->childAt(point);
+        QWidget *target = hit ? hit : tree->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(tree->viewport(), point));
+        QApplication::processEvents();
+    }
+
+    // A click on a file of the folder list.
+    static void ClickInFolderList(TfrmMain &w, const QString &name)
+    {
+        ClickTreeItem(w.TreeView1, ChildByText(w.TreeView1->topLevelItem(1), name));
+    }
+
+    // A click on a working file's entry.
+    static void ClickWorkingFile(TfrmMain &w, const QString &path)
+    {
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(path);
+        ASSERT_NE(item, nullptr) << path.toStdString();
+        ClickTreeItem(w.TreeView1, item->TreeViewItem());
+    }
+
+    // A click in a pane's editor, as the window's mouse-up handler hears of it.
+    static void ClickPane(TfrmMain &w, TMemoFrame *frame)
+    {
+        w.TMSFMXMemo1MouseUp(frame->TMSFMXMemo1);
+        QApplication::processEvents();
     }
 
     static void Type(TMemoFrame *frame, const QString &text)

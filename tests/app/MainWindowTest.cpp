@@ -388,12 +388,12 @@ TEST_F(MainWindowTest, ChangedPanesAreAskedUntilACancelKeepsTheWindow)
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
     EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "one");
 
-    // No drops a pane's edits; the Cancel of the next pane still keeps the window.
+    // The Cancel of the next pane keeps the window, and with it the edits answered No.
     Prompter.Answers = {TModalResult::No, TModalResult::Cancel};
     EXPECT_FALSE(Close());
     EXPECT_EQ(Prompter.Questions.size(), 3);
-    EXPECT_FALSE(w.MemoFrame1->FMemoChanged);
-    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "");
+    EXPECT_TRUE(w.MemoFrame1->FMemoChanged);
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "one");
     EXPECT_TRUE(w.MemoFrame2->FMemoChanged);
     EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "two");
 }

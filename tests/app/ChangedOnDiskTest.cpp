@@ -1,0 +1,192 @@
+// A file changed on disk is asked about as its document is shown: in a pane on screen, and
+// when a document set aside in the working files is shown again. A pane whose edits were let
+// go with No shows the file's present text and has nothing to ask about it.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <functional>
+
+namespace {
+
+class ChangedOnDiskTest : public MainWindowFixture {
+protected:
+    static QString ReloadQuestion(const QString &file)
+    {
+        return "Module \"" + file + "\" time/date changed. Reload?";
+    }
+
+    // A double click on a file of the folder list keeps it at hand in the working files.
+    static void DoubleClickInFolderList(TfrmMain &w, const QString &name)
+    {
+        QTreeWidget *tree = w.TreeView1;
+        QTreeWidgetItem *item = ChildByText(tree->topLevelItem(1), name);
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        // Press and release, then the second press that makes it a double click, and its release.
+        const QPoint point = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+    }
+
+    // Another program writes the file; the watcher hears of it.
+    static void ChangeOnDisk(const QString &file, const std::function<bool()> &noticed)
+    {
+        WriteFile(file, "disk\n");
+        EXPECT_TRUE(QTest::qWaitFor(noticed, 10000)) << "the change of " << file.toStdString() << " was not noticed";
+    }
+};
+
+TEST_F(ChangedOnDiskTest, ADocumentShownAgainIsAskedAboutItsFileChangedMeanwhile)
+{
+    enum class TWhen {
+        OnScreen,        // the pane never leaves the document: the reference
+        WhileParked,     // the file changes while the document waits in the working files
+        BeforeParking,   // the change is noticed while the pane shows it, and not yet asked about
+    };
+    struct TCase {
+        const char *Name;
+        bool Edits; // typed before the change; without them the document is kept at hand by a double click
+        TWhen When;
+        TModalResult Answer;
+        const char *Shown; // the text afterwards
+    };
+    using R = TModalResult;
+    const TCase cases[] = {
+        {"on screen, edits, No", true, TWhen::OnScreen, R::No, "Ep\n"},
+        {"on screen, no edits, Yes", false, TWhen::OnScreen, R::Yes, "disk\n"},
+        {"parked edits, changed while parked, No", true, TWhen::WhileParked, R::No, "Ep\n"},
+        {"parked edits, changed while parked, Yes", true, TWhen::WhileParked, R::Yes, "disk\n"},
+        {"parked text, changed while parked, Yes", false, TWhen::WhileParked, R::Yes, "disk\n"},
+        {"parked text, changed while parked, No", false, TWhen::WhileParked, R::No, "p\n"},
+        {"parked edits, changed before parking, No", true, TWhen::BeforeParking, R::No, "Ep\n"},
+        {"parked edits, changed before parking, Yes", true, TWhen::BeforeParking, R::Yes, "disk\n"},
+        {"parked text, changed before parking, Yes", false, TWhen::BeforeParking, R::Yes, "disk\n"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        QDir(Home.path() + "/d").removeRecursively();
+        const QString p = MakeFile("d/p.txt", "p\n");
+        MakeFile("d/q.txt", "q\n");
+        TfrmMain &w = Restart({p});
+        Prompter.Questions.clear();
+        Prompter.QuestionButtons.clear();
+        TMemoFrame *f = w.MemoFrame2;
+        if (c.Edits)
+            Type(f, "E");
+        else
+            DoubleClickInFolderList(w, "p.txt");
+        if (!c.Edits) {
+            ASSERT_NE(w.WorkFiles().WorkItemByFileName(p), nullptr) << trace;
+        }
+
+        if (c.When != TWhen::WhileParked)
+            ChangeOnDisk(p, [f] { return f->FFileChanged; });
+        if (c.When != TWhen::OnScreen) {
+            ClickInFolderList(w, "q.txt");
+            ASSERT_EQ(f->FPredFileName, Home.path() + "/d/q.txt") << trace;
+        }
+        if (c.When == TWhen::WhileParked) {
+            const TWorkItem *item = w.WorkFiles().WorkItemByFileName(p);
+            ASSERT_NE(item, nullptr) << trace;
+            ChangeOnDisk(p, [item] { return item->FFileChanged; });
+        }
+        EXPECT_TRUE(Prompter.Questions.isEmpty()) << trace;
+
+        // Shown again (or, on screen, made current): the same question, with the same buttons.
+        Prompter.Answers = {c.Answer};
+        if (c.When == TWhen::OnScreen)
+            ClickPane(w, f);
+        else
+            ClickWorkingFile(w, p);
+        EXPECT_EQ(f->FPredFileName, p) << trace;
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace;
+        if (Prompter.Questions.size() != 1 || f->FPredFileName != p)
+            continue;
+        if (c.Edits) {
+            EXPECT_TRUE(Prompter.Questions[0].startsWith(ReloadQuestion(p) + "\n")) << trace;
+            EXPECT_TRUE(Prompter.QuestionButtons[0].IsDefault(TMsgDlgBtn::No)) << trace;
+        } else {
+            EXPECT_EQ(Prompter.Questions[0], ReloadQuestion(p)) << trace;
+            EXPECT_FALSE(Prompter.QuestionButtons[0].IsDefault(TMsgDlgBtn::No)) << trace;
+        }
+        EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), c.Shown) << trace;
+        EXPECT_FALSE(f->FFileChanged) << trace;
+        EXPECT_EQ(f->Changed(), c.Edits && c.Answer == R::No) << trace;
+        if (c.Edits && c.Answer == R::Yes) {
+            // The edits are one Undo away.
+            w.UpdateActions();
+            w.actUndo->trigger();
+            EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "Ep\n") << trace;
+        }
+
+        // Asked once.
+        ClickPane(w, f);
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace;
+    }
+}
+
+// Edits let go with No while a change on disk waits to be asked about: the pane shows the
+// file's present text, so neither it nor the working file it was parked in asks to reload.
+TEST_F(ChangedOnDiskTest, APaneLetGoWithNoIsNotAskedToReloadTheTextItShows)
+{
+    // By the pane's close button; the document is then shown again from its working file.
+    {
+        const QString p = MakeFile("d/p.txt", "p\n");
+        TfrmMain &w = Restart({p});
+        TMemoFrame *f = w.MemoFrame2;
+        DoubleClickInFolderList(w, "p.txt");
+        ASSERT_NE(w.WorkFiles().WorkItemByFileName(p), nullptr);
+        Type(f, "E");
+        ChangeOnDisk(p, [f] { return f->FFileChanged; });
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::No};
+        QTest::mouseClick(f->btnCloseFrame, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(f->isHidden());
+        EXPECT_EQ(Prompter.Questions, QStringList({"Text of \"" + p + "\" has been changed. Save changes?"}));
+
+        ClickWorkingFile(w, p);
+        ASSERT_FALSE(f->isHidden());
+        ClickPane(w, f);
+        EXPECT_EQ(Prompter.Questions.size(), 1);
+        EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "disk\n");
+        EXPECT_FALSE(f->Changed());
+        EXPECT_EQ(ReadFile(p), "disk\n");
+    }
+    // By the working file's close icon, while the pane that shows it stays on screen.
+    {
+        QDir(Home.path() + "/d").removeRecursively();
+        const QString p = MakeFile("d/p.txt", "p\n");
+        const QString q = MakeFile("d/q.txt", "q\n");
+        TfrmMain &w = Restart({q});
+        w.actSplitEditorExecute(2);
+        TMemoFrame *f = w.MemoFrame2;
+        ClickPane(w, f);
+        DoubleClickInFolderList(w, "p.txt");
+        ASSERT_EQ(f->FPredFileName, p);
+        TWorkItem *item = w.WorkFiles().WorkItemByFileName(p);
+        ASSERT_NE(item, nullptr);
+        Type(f, "E");
+        ChangeOnDisk(p, [f] { return f->FFileChanged; });
+        ClickPane(w, w.MemoFrame1);
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::No};
+        w.WorkFiles().ItemMouseEnter(item->TreeViewItem());
+        QTest::mouseClick(item->CloseImage(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Prompter.Questions,
+                  QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(p)}));
+        EXPECT_EQ(w.WorkFiles().WorkItemByFileName(p), nullptr);
+        ASSERT_FALSE(f->isHidden());
+
+        ClickPane(w, f);
+        EXPECT_EQ(Prompter.Questions.size(), 1);
+        EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "disk\n");
+        EXPECT_FALSE(f->Changed());
+    }
+}
+
+} // namespace
