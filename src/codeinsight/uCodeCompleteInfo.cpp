@@ -211,7 +211,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo()
 
 // --- parsing -------------------------------------------------------------------------------
 
-bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform)
+bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform,
+                                      std::string_view)
 {
     TCall call(*this);
     if (!call.Entered())

@@ -73,7 +73,13 @@ public:
     // the current platform when it is empty. True when a unit was built. A syntax error raises
     // the parser's exception and changes nothing; so does a platform that IsKnownPlatform
     // refuses (std::invalid_argument). Call on a thread with a large stack.
-    bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {});
+    // ASource names the document the text comes from, or nothing. When a text of a source carries
+    // another unit name than that source's earlier text, the unit that only that source's text
+    // brought in under the old name leaves the unit list and the indexes, and the cache file that
+    // the text created for it is removed; a unit or a cache file that came from anywhere else
+    // stays.
+    bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
+                       std::string_view ASource = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
