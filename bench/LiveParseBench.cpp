@@ -302,14 +302,18 @@ int ParseLogLines(const TfrmMain &window)
     return count;
 }
 
-// Opened: the first parse has shown its outcome, and the window is idle.
+// Opened: the first parse has shown its outcome, and the window is idle. The outcome is shown
+// when the parse's end reaches the window, after its task is done.
 bool WaitOpened(TfrmMain &main, long capKiB, Report &report)
 {
     QThreadPool &pool = main.TaskPool();
     QElapsedTimer clock;
     clock.start();
-    if (!RunUntil([&] { return !main.lblCompile->text().isEmpty() && pool.activeThreadCount() == 0; }, kGiveUpMs,
-                  capKiB, report))
+    if (!RunUntil(
+            [&] {
+                return !main.lblCompile->text().isEmpty() && !main.ParseRunning() && pool.activeThreadCount() == 0;
+            },
+            kGiveUpMs, capKiB, report))
         return false;
     report["open seconds"] = static_cast<double>(clock.elapsed()) / 1000.0;
     if (!main.lblCompile->text().startsWith(QLatin1String("Success")))
