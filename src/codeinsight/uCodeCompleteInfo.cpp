@@ -460,12 +460,13 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
                 used.push_back(name);
         files.assign(source->second.files.begin(), source->second.files.end());
     }
+    // The files go first: a load of a dropped name must not find the text's file of it.
+    RemoveOlderCacheFiles(ASource, files);
     if (!dropped.empty()) {
         // The worker counted a name as loaded while only this document's unit stood for it.
         FThread->Forget(dropped);
         FThread->AddTask(used);
     }
-    RemoveOlderCacheFiles(ASource, files);
 }
 
 void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles)
