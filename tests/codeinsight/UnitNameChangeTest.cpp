@@ -6,7 +6,7 @@
 
 #include "PasParser.SyntaxTree.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <memory>
 
 using namespace ci;
