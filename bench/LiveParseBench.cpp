@@ -31,10 +31,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
