@@ -12,6 +12,13 @@
 // parses end, and the resident size once they have. The goal is a typing peak within twice the
 // opening one. A child whose resident size passes QB_LIVE_PARSE_CAP_MB (10000 by default) stops
 // at once, so that a runaway does not take the machine's memory; its figures are then marked.
+//
+// And what typing a unit's name costs (BM_TypedUnitNameMemory): the same generated unit, of
+// QB_UNIT_NAME_MB megabytes (20 by default), is opened the same way; then ten letters are typed
+// into its name, before the ";" of "unit BigUnit;", one every 1.5 s, and the window is left
+// alone until it is idle. It reports the resident size after opening and once idle after the
+// letters, their ratio (the goal is at most 1.5), and the cache files left in the cache folder:
+// each name the text carried for a while must not keep a model and a cache file of its own.
 
 #include "CodeEditor.h"
 #include "ProcessMemory.h"
@@ -24,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -294,6 +302,25 @@ int ParseLogLines(const TfrmMain &window)
     return count;
 }
 
+// Opened: the first parse has shown its outcome, and the window is idle. The outcome is shown
+// when the parse's end reaches the window, after its task is done.
+bool WaitOpened(TfrmMain &main, long capKiB, Report &report)
+{
+    QThreadPool &pool = main.TaskPool();
+    QElapsedTimer clock;
+    clock.start();
+    if (!RunUntil(
+            [&] {
+                return !main.lblCompile->text().isEmpty() && !main.ParseRunning() && pool.activeThreadCount() == 0;
+            },
+            kGiveUpMs, capKiB, report))
+        return false;
+    report["open seconds"] = static_cast<double>(clock.elapsed()) / 1000.0;
+    if (!main.lblCompile->text().startsWith(QLatin1String("Success")))
+        return false;
+    return WaitQuiet(pool, capKiB, report);
+}
+
 // The child's scenario; its report goes to standard output.
 int TypingInChild(qsizetype size, long capKiB)
 {
@@ -304,17 +331,8 @@ int TypingInChild(qsizetype size, long capKiB)
     Window window(QStringLiteral("BigUnit.pas"), unit.Text, Window::Ticks::ByTimer);
     TfrmMain &main = window.Main();
     QThreadPool &pool = main.TaskPool();
-
-    // Opened: the first parse has shown its outcome, and the window is idle.
-    QElapsedTimer clock;
-    clock.start();
-    if (!RunUntil([&] { return !main.lblCompile->text().isEmpty() && pool.activeThreadCount() == 0; }, kGiveUpMs,
-                  capKiB, report))
+    if (!WaitOpened(main, capKiB, report))
         return 1;
-    report["open seconds"] = static_cast<double>(clock.elapsed()) / 1000.0;
-    if (!main.lblCompile->text().startsWith(QLatin1String("Success")))
-        return 1;
-    WaitQuiet(pool, capKiB, report);
     report["open peak KiB"] = static_cast<double>(qbbench::PeakKiB());
     report["open KiB"] = static_cast<double>(qbbench::ResidentKiB());
     if (!qbbench::ResetPeak())
@@ -396,6 +414,98 @@ void BM_TypingMemory(benchmark::State &state)
 }
 BENCHMARK(BM_TypingMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// --- memory while typing a large unit's name ------------------------------------------------
+
+constexpr std::string_view kUnitNameChildFlag = "--unit-name-memory";
+constexpr int kNameLetters = 10;
+constexpr int kNameIntervalMs = 1500;
+
+int CacheFilesIn(const QString &folder)
+{
+    int count = 0;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The child's scenario; its report goes to standard output.
+int UnitNameInChild(qsizetype size, long capKiB)
+{
+    const TypedUnit unit = LargeUnit(size);
+    Report report;
+    report["MB"] = static_cast<double>(unit.Text.size()) / 1e6;
+    Window window(QStringLiteral("BigUnit.pas"), unit.Text, Window::Ticks::ByTimer);
+    TfrmMain &main = window.Main();
+    QThreadPool &pool = main.TaskPool();
+    if (!WaitOpened(main, capKiB, report))
+        return 1;
+    report["open KiB"] = static_cast<double>(qbbench::ResidentKiB());
+    const int parsesBefore = ParseLogLines(main);
+
+    // The letters go in before the ";" of the first line, "unit BigUnit;", the caret after each.
+    const int column = static_cast<int>(unit.Text.indexOf(';'));
+    TCodeEditor &editor = window.Editor();
+    int typed = 0;
+    QTimer keys;
+    keys.setInterval(kNameIntervalMs);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        editor.insertAt(QString(QLatin1Char(static_cast<char>('A' + typed))), 0, column + typed);
+        ++typed;
+        editor.SetCaret(column + typed, 0);
+    });
+    keys.start();
+    RunUntil([&] { return typed >= kNameLetters; }, 2 * kNameLetters * kNameIntervalMs, capKiB, report);
+    keys.stop();
+    report["letters"] = typed;
+
+    if (!WaitQuiet(pool, capKiB, report))
+        return 1;
+    report["idle KiB"] = static_cast<double>(qbbench::ResidentKiB());
+    report["parses while typing"] = ParseLogLines(main) - parsesBefore;
+    report["cache files"] = CacheFilesIn(QString::fromStdString(main.CodeInfo().GetPath("Cache")));
+    report["listed units"] = static_cast<double>(main.CodeInfo().UnitList().size());
+    report["capped"] = 0;
+    WriteReport(report);
+    return 0;
+}
+
+void BM_TypedUnitNameMemory(benchmark::State &state)
+{
+    const long megabytes = EnvNumber("QB_UNIT_NAME_MB", 20);
+    const long capMB = EnvNumber("QB_LIVE_PARSE_CAP_MB", 10000);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path reportFile = (folder.path() + "/unit-name.txt").toStdString();
+    qbbench::ChildRun run;
+    for (auto _ : state) {
+        run = qbbench::RunSelf({std::string(kUnitNameChildFlag), std::to_string(megabytes * 1'000'000),
+                                std::to_string(capMB * 1024)},
+                               reportFile);
+        state.SetIterationTime(run.seconds);
+    }
+    if (!run.ok) {
+        state.SkipWithError("the unit-name scenario in the child process failed");
+        return;
+    }
+    Report report = ParseReport(run.output);
+    const auto mb = [&](const char *key) { return report[key] * 1024.0 / 1e6; };
+    state.counters["MB"] = report["MB"];
+    state.counters["open MB"] = mb("open KiB");
+    state.counters["idle MB"] = mb("idle KiB");
+    state.counters["idle/open"] = report["idle KiB"] / report["open KiB"];
+    state.counters["goal"] = 1.5;
+    state.counters["cache files"] = report["cache files"];
+    state.counters["units"] = report["listed units"];
+    state.counters["letters"] = report["letters"];
+    state.counters["parses"] = report["parses while typing"];
+    if (report["capped"] != 0)
+        state.SetLabel("stopped at the cap of " + std::to_string(capMB) + " MB");
+}
+BENCHMARK(BM_TypedUnitNameMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -409,6 +519,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 4 && argv[1] == kTypingChildFlag)
         return TypingInChild(std::stoll(argv[2]), std::stol(argv[3]));
+    if (argc == 4 && argv[1] == kUnitNameChildFlag)
+        return UnitNameInChild(std::stoll(argv[2]), std::stol(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

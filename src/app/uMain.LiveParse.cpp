@@ -83,6 +83,14 @@ QString NoUnitStatus(const QByteArray &text)
     return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
 }
 
+// The document a live parse's text comes from, as the engine tells texts apart: the pane and its
+// file. Two panes, even on one file, and the documents one pane shows in turn are different
+// sources, so that none takes another's unit for an older name of its own.
+std::string LiveParseSource(const TMemoFrame &frame)
+{
+    return std::to_string(frame.Tag()) + ":" + frame.FPredFileName.toStdString();
+}
+
 // A parse of a large text frees at its end many times the text's size, and the C library keeps
 // what is freed for later instead of giving it back: the editor would hold the peak of its
 // largest parse for good. Giving it back walks the free memory, and whatever takes those pages
@@ -103,6 +111,7 @@ void GiveBackFreedMemory()
 // What one live parse and its end, posted to this thread, share; it lives until both are done.
 struct TfrmMain::TLiveParse {
     QByteArray Text;
+    std::string Source;
     std::size_t Bytes = 0;
     std::uint64_t Number = 0;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
@@ -250,6 +259,7 @@ void TfrmMain::ChangeCode(const QByteArray &text)
         return;
     // Shared with the parse, not copied.
     *FCodeList = handOver;
+    FCodeSource = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
     FHandedParse = 0;
     FParseWaiting = false;
     if (handOver.isEmpty()) {
@@ -275,6 +285,7 @@ bool TfrmMain::StartParse()
         return false;
     auto parse = std::make_shared<TLiveParse>();
     parse->Text = *FCodeList;
+    parse->Source = FCodeSource;
     parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
@@ -289,7 +300,7 @@ bool TfrmMain::StartParse()
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Built = engine->ParseFromText(source, true);
+            parse->Built = engine->ParseFromText(source, true, {}, parse->Source);
             parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
             parse->Reported = true;
         } catch (const pas::EParserException &error) {

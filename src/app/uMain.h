@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ci {
 class TCodeCompleteInfo;
@@ -673,8 +674,9 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    // The text handed to the last parse, as UTF-8.
+    // The text handed to the last parse, as UTF-8, and the document it comes from.
     std::unique_ptr<QByteArray> FCodeList;
+    std::string FCodeSource;
     // The editor (one of the panes', which live as long as the window) and the revision of its
     // text that the tick read last; the same again is not read.
     const TCodeEditor *FReadEditor = nullptr;

@@ -211,7 +211,8 @@ TCodeCompleteInfo::~TCodeCompleteInfo()
 
 // --- parsing -------------------------------------------------------------------------------
 
-bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform)
+bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform,
+                                      std::string_view ASource)
 {
     TCall call(*this);
     if (!call.Entered())
@@ -222,7 +223,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation);
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, std::string(ASource));
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -251,7 +252,8 @@ bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
     return ParseXml(std::string(AXml), AIsCurrent, NextGeneration());
 }
 
-bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration)
+bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration,
+                                 const std::string &ASource)
 {
     const TClock::time_point start = TClock::now();
     // Read in place: the text is not copied, and it is gone once the unit is read.
@@ -260,18 +262,22 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     if (!loaded)
         return false;
     TPreparedUnit prepared = Prepare(std::move(loaded), AGeneration);
+    prepared.source = ASource;
 
     std::string cacheFolder;
     std::shared_ptr<const TSerializer> serializer;
     {
         std::lock_guard lock(FLock);
+        // A newer text of the document carries another name already: this name is gone.
+        if (!ASource.empty() && !ClaimLocked(ASource, prepared.unit->Name(), AGeneration))
+            return true;
         cacheFolder = CacheFolderLocked();
         serializer = FSerializer;
     }
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit.
     try {
-        WriteCache(*prepared.unit, AGeneration, cacheFolder, serializer);
+        WriteCache(*prepared.unit, AGeneration, cacheFolder, serializer, ASource);
     } catch (const std::exception &error) {
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }
@@ -284,6 +290,8 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     } else {
         AddPrepared(prepared);
     }
+    if (!ASource.empty())
+        DropOlderNames(ASource);
     return true;
 }
 
@@ -300,15 +308,34 @@ TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std:
 }
 
 void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
-                                   const std::shared_ptr<const TSerializer> &ASerializer)
+                                   const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource)
 {
     const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit.Name());
     const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
     std::lock_guard lock(file->lock);
     if (AGeneration < file->generation)
         return;
+    if (!ASource.empty()) {
+        std::lock_guard guard(FLock);
+        const auto source = FTextSources.find(ASource);
+        // The file of a name that the document's text no longer carries would be left behind.
+        if (source == FTextSources.end() || source->second.unit != AUnit.Name())
+            return;
+        // Noted before the write, so that a newer text's clean-up, waiting for this file, finds it.
+        source->second.files.insert(fileName);
+    }
+    const std::string path = fileName + "." + ASerializer->Extension();
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec) || ec;
     ASerializer->MarshalToFile(AUnit, fileName);
     file->generation = AGeneration;
+    file->unit = AUnit.Name();
+    file->path = path;
+    // Only a file that the document's texts alone wrote is the document's to remove.
+    if (ASource.empty() || (existed && file->source != ASource))
+        file->source.clear();
+    else
+        file->source = ASource;
 }
 
 std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
@@ -345,30 +372,129 @@ int TCodeCompleteInfo::AddPrepared(TPreparedUnit &AUnit)
 
 int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased)
 {
+    if (StaleLocked(AUnit))
+        return -1;
     const std::string &name = AUnit.unit->Name();
     const bool inScope = FCurrentUnit && FCurrentUnit != AUnit.unit && UsesLocked(*FCurrentUnit, name);
     int index = FindSlotLocked(name);
     if (index >= 0) {
         TListedUnit &listed = FUnitList[static_cast<std::size_t>(index)];
+        // The name came from elsewhere too: it is no longer one document's alone.
+        if (listed.source != AUnit.source)
+            listed.source.clear();
         // A newer parse of this unit is listed already.
         if (listed.unit == AUnit.unit || listed.generation > AUnit.generation)
             return index;
-        for (const auto &[key, type] : listed.pairs)
-            FSvStringTrie->Remove(key, type);
-        if (inScope)
-            FVariablesTrie->RemoveUnitItem(listed.unit->GetVariables(true, false), ScopeKindOf(*listed.unit));
-        AReleased.push_back(std::move(listed.unit));
-        listed = {AUnit.unit, AUnit.generation, AUnit.pairs};
+        ReleaseLocked(listed, inScope, AReleased);
+        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, listed.source};
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
-        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs});
+        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs, AUnit.source});
     }
     for (const auto &[key, type] : AUnit.pairs)
         FSvStringTrie->Add(key, type);
     if (inScope)
         FVariablesTrie->AddUnitItem(AUnit.publicItems, ScopeKindOf(*AUnit.unit));
     return index;
+}
+
+void TCodeCompleteInfo::ReleaseLocked(TListedUnit &AListed, bool AInScope, std::vector<TUnitRef> &AReleased)
+{
+    for (const auto &[key, type] : AListed.pairs)
+        FSvStringTrie->Remove(key, type);
+    if (AInScope)
+        FVariablesTrie->RemoveUnitItem(AListed.unit->GetVariables(true, false), ScopeKindOf(*AListed.unit));
+    AReleased.push_back(std::move(AListed.unit));
+}
+
+bool TCodeCompleteInfo::ClaimLocked(const std::string &ASource, const std::string &AUnit, std::uint64_t AGeneration)
+{
+    TTextSource &source = FTextSources[ASource];
+    if (AGeneration > source.generation) {
+        source.unit = AUnit;
+        source.generation = AGeneration;
+    }
+    return SameUnitName(source.unit, AUnit);
+}
+
+bool TCodeCompleteInfo::StaleLocked(const TPreparedUnit &AUnit) const
+{
+    if (AUnit.source.empty())
+        return false;
+    const auto source = FTextSources.find(AUnit.source);
+    return source == FTextSources.end() || !SameUnitName(source->second.unit, AUnit.unit->Name());
+}
+
+void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
+{
+    // Declared before the lock so that the units are freed after it.
+    std::vector<TUnitRef> released;
+    TStringList dropped;
+    TStringList used;
+    std::vector<std::string> files;
+    {
+        std::lock_guard lock(FLock);
+        const auto source = FTextSources.find(ASource);
+        if (source == FTextSources.end())
+            return;
+        for (std::size_t slot = FUnitList.size(); slot-- > 0;) {
+            TListedUnit &listed = FUnitList[slot];
+            if (listed.source != ASource || listed.unit == FCurrentUnit ||
+                SameUnitName(listed.unit->Name(), source->second.unit))
+                continue;
+            const std::string name = listed.unit->Name();
+            ReleaseLocked(listed, FCurrentUnit && UsesLocked(*FCurrentUnit, name), released);
+            FUnitList.erase(FUnitList.begin() + static_cast<std::ptrdiff_t>(slot));
+            dropped.push_back(name);
+        }
+        if (!dropped.empty()) {
+            FUnitSlots.clear();
+            for (std::size_t slot = 0; slot < FUnitList.size(); ++slot)
+                FUnitSlots.emplace(StringTrieKey(FUnitList[slot].unit->Name()), slot);
+        }
+        // A unit that a listed one uses is loaded again, from the files there are of it now.
+        for (const std::string &name : dropped)
+            if (std::any_of(FUnitList.begin(), FUnitList.end(),
+                            [&](const TListedUnit &listed) { return UsesLocked(*listed.unit, name); }))
+                used.push_back(name);
+        files.assign(source->second.files.begin(), source->second.files.end());
+    }
+    // The files go first: a load of a dropped name must not find the text's file of it.
+    RemoveOlderCacheFiles(ASource, files);
+    if (!dropped.empty()) {
+        // The worker counted a name as loaded while only this document's unit stood for it.
+        FThread->Forget(dropped);
+        FThread->AddTask(used);
+    }
+}
+
+void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles)
+{
+    for (const std::string &fileName : AFiles) {
+        const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+        // Taken first, so that a write of this file under way ends before it is looked at.
+        std::lock_guard fileLock(file->lock);
+        bool remove = false;
+        {
+            std::lock_guard lock(FLock);
+            const auto source = FTextSources.find(ASource);
+            if (source == FTextSources.end())
+                return;
+            if (file->source != ASource)
+                source->second.files.erase(fileName);
+            // A file of the name the document carries stays; so does one of the same name for
+            // another platform.
+            remove = file->source == ASource && file->unit != source->second.unit;
+        }
+        std::error_code ec;
+        if (!remove || (!fs::remove(file->path, ec) && ec))
+            continue;
+        file->source.clear();
+        std::lock_guard lock(FLock);
+        if (const auto source = FTextSources.find(ASource); source != FTextSources.end())
+            source->second.files.erase(fileName);
+    }
 }
 
 int TCodeCompleteInfo::FindSlotLocked(std::string_view AName) const
@@ -475,6 +601,9 @@ int TCodeCompleteInfo::MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGenerat
     std::vector<TUnitRef> released;
     for (int attempt = 1;; ++attempt) {
         std::unique_lock lock(FLock);
+        // A newer text of the unit's document carries another name: this unit is not taken up.
+        if (AAlso != nullptr && StaleLocked(*AAlso))
+            return -1;
         if (AGeneration > FCurrentGeneration) {
             if (attempt > kRebuildAttempts) {
                 scope = BuildScope(ScopeInputsLocked(AUnit));
@@ -624,7 +753,7 @@ void TCodeCompleteInfo::SaveUnits()
     {
         std::lock_guard lock(FLock);
         for (const TListedUnit &listed : FUnitList)
-            units.push_back({listed.unit, listed.generation, {}});
+            units.push_back({listed.unit, listed.generation, {}, {}});
         folder = CacheFolderLocked();
         serializer = FSerializer;
     }

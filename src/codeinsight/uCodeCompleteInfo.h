@@ -12,6 +12,12 @@
 // later, for the current unit, the unit list and the cache file alike. Units are shared, so a
 // unit that is replaced stays valid while a query, the current routine or a caller still uses
 // it. Destroying the engine stops the worker and waits for every call in flight.
+//
+// Documents. A text may come with the name of the document it belongs to. The engine remembers
+// the unit name that each document's newest text carries, which units only that document's texts
+// brought in, and which cache files those texts created. Once the document's text carries another
+// name, what it alone brought in under an older name goes: such a name is only a step on the way
+// to the name being typed.
 
 #include "uHelper.SvStringTrie.h"
 #include "uSearchFolders.h"
@@ -26,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,7 +80,13 @@ public:
     // the current platform when it is empty. True when a unit was built. A syntax error raises
     // the parser's exception and changes nothing; so does a platform that IsKnownPlatform
     // refuses (std::invalid_argument). Call on a thread with a large stack.
-    bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {});
+    // ASource names the document the text comes from, or nothing. When a text of a source carries
+    // another unit name than that source's earlier text, the unit that only that source's text
+    // brought in under the old name leaves the unit list and the indexes, and the cache file that
+    // the text created for it is removed; a unit or a cache file that came from anywhere else
+    // stays.
+    bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
+                       std::string_view ASource = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
@@ -158,11 +171,23 @@ private:
         std::uint64_t generation = 0;
         std::vector<TUnit::TTypePair> pairs;
         std::vector<TUnitItem> publicItems;
+        // The document whose text the unit was parsed from; empty for any other unit.
+        std::string source;
     };
     struct TListedUnit {
         TUnitRef unit;
         std::uint64_t generation = 0;
         std::vector<TUnit::TTypePair> pairs;
+        // The document whose texts alone brought the unit's name in; empty once anything else
+        // (a file, another document, a caller) listed a unit of that name too.
+        std::string source;
+    };
+    // What a document's texts did: the unit name its newest parse carries, and the cache files
+    // its texts may have created (each file's TCacheFile says whether it still stands as such).
+    struct TTextSource {
+        std::string unit;
+        std::uint64_t generation = 0;
+        std::set<std::string> files;
     };
     // What the identifier scope is built from (full rebuild).
     struct TScopeInputs {
@@ -174,20 +199,30 @@ private:
     struct TCacheFile {
         std::mutex lock;
         std::uint64_t generation = 0;
+        // The document whose texts created the file as it stands, empty when the file was there
+        // before them or anything else wrote it; the unit name it was last written for, and the
+        // file written, extension included.
+        std::string source;
+        std::string unit;
+        std::string path;
     };
     class TCall;
 
     std::uint64_t NextGeneration() { return ++FGeneration; }
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
-    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration);
+    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, const std::string &ASource = {});
     int AddPrepared(TPreparedUnit &AUnit);
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).
     int MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso);
-    // Writes the unit's cache file unless a newer parse has written it; raises as the
-    // serializer does.
+    // Writes the unit's cache file unless a newer parse has written it, or the document's
+    // newest text (ASource, when given) carries another name; raises as the serializer does.
     void WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
-                    const std::shared_ptr<const TSerializer> &ASerializer);
+                    const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {});
+    // The units and the cache files that the document's texts alone brought in under another
+    // name than its newest text carries leave the engine; the worker may load those names again.
+    void DropOlderNames(const std::string &ASource);
+    void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles);
     std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
@@ -196,6 +231,13 @@ private:
 
     // Under the guard (FLock held).
     int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);
+    // Takes a listed unit out of the type index, and out of the scope when it is in scope there.
+    void ReleaseLocked(TListedUnit &AListed, bool AInScope, std::vector<TUnitRef> &AReleased);
+    // The document's newest parse so far carries the name of a parse of this generation, or
+    // this one is the newest: true when the parse's unit may still be written and listed.
+    bool ClaimLocked(const std::string &ASource, const std::string &AUnit, std::uint64_t AGeneration);
+    // A newer text of the unit's document carries another name.
+    bool StaleLocked(const TPreparedUnit &AUnit) const;
     int FindSlotLocked(std::string_view AName) const;
     TStringList CreateMissUsesListLocked(const TStringList &AUses) const;
     TScopeInputs ScopeInputsLocked(const TUnitRef &AUnit) const;
@@ -234,6 +276,9 @@ private:
     // Calls in flight, and whether destruction has begun (no new call enters then).
     std::size_t FActiveCalls = 0;
     bool FStopping = false;
+
+    // Document name to what its texts did.
+    std::map<std::string, TTextSource, std::less<>> FTextSources;
 
     std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;

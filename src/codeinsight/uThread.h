@@ -126,6 +126,9 @@ public:
     void AddTask(const std::vector<T> &ATasks);
     // Takes every failed task out of the failed list and queues it again.
     void ExecuteFailedTask();
+    // Forgets that the tasks ran, so that AddTask queues them again. A task that is running now
+    // runs once more after it, as what it found may be gone.
+    void Forget(const std::vector<T> &ATasks);
     // Asks the worker to stop: it starts no further task, and an idle worker ends at once.
     void Terminate();
     bool Terminated() const { return FStop.stop_requested(); }
@@ -172,6 +175,9 @@ private:
     std::vector<T> FTasks;
     std::vector<T> FFailedTasks;
     std::vector<T> FSuccessTasks;
+    // The task whose work runs now (in the worker's pass), and whether it is to run again.
+    const T *FRunning = nullptr;
+    bool FRunAgain = false;
     TNotifyEvent FOnPause;
     TExecuteFunc FOnExecute;
     TExecuteStepEvent FOnExecuteStep;
@@ -227,6 +233,18 @@ void TLifeThread<T>::ExecuteFailedTask()
         failed.swap(FFailedTasks);
     }
     AddTask(failed);
+}
+
+template <class T>
+void TLifeThread<T>::Forget(const std::vector<T> &ATasks)
+{
+    std::lock_guard lock(FLock);
+    for (const T &task : ATasks) {
+        std::erase(FSuccessTasks, task);
+        std::erase(FFailedTasks, task);
+        if (FRunning != nullptr && *FRunning == task)
+            FRunAgain = true;
+    }
 }
 
 template <class T>
@@ -373,7 +391,12 @@ void TLifeThread<T>::DoOnExecute(const T &ATask)
 {
     if (FStop.stop_requested())
         return;
-    const TExecuteFunc work = OnExecute();
+    TExecuteFunc work;
+    {
+        std::lock_guard lock(FLock);
+        work = FOnExecute;
+        FRunning = &ATask;
+    }
     bool succeeded = false;
     try {
         succeeded = work && work(ATask);
@@ -383,7 +406,10 @@ void TLifeThread<T>::DoOnExecute(const T &ATask)
     }
     {
         std::lock_guard lock(FLock);
-        if (!FStop.stop_requested()) {
+        FRunning = nullptr;
+        // A forgotten task stays pending, and the next pass runs it again.
+        const bool again = std::exchange(FRunAgain, false);
+        if (!FStop.stop_requested() && !again) {
             (succeeded ? FSuccessTasks : FFailedTasks).push_back(ATask);
             const auto it = std::find(FTasks.begin(), FTasks.end(), ATask);
             if (it != FTasks.end())

@@ -123,6 +123,26 @@ protected:
         return count;
     }
 
+    static QStringList UnitNames(const TfrmMain &w)
+    {
+        QStringList names;
+        for (const ci::TCodeCompleteInfo::TUnitRef &unit : w.CodeInfo().UnitList())
+            names << QString::fromStdString(unit->Name());
+        return names;
+    }
+
+    // The units whose cache files the engine's cache folder holds, in name order.
+    static QStringList CacheFileNames(const TfrmMain &w)
+    {
+        QStringList names;
+        for (QDirIterator it(QString::fromStdString(w.CodeInfo().GetPath("Cache")), QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            names << QFileInfo(it.next()).completeBaseName();
+        names.sort();
+        return names;
+    }
+
     static QStringList ItemTexts(TCodeEditor *editor)
     {
         QStringList texts;
@@ -681,6 +701,58 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
     for (QDirIterator it(Home.path() + "/cache", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         written << QFileInfo(it.next()).completeBaseName();
     EXPECT_TRUE(written.contains("big")) << written.join(' ').toStdString();
+}
+
+// Typing into a unit's name parses the text under one name after another: the names it no
+// longer carries leave the engine, and only the last one's cache file is left.
+TEST_F(LiveParseTest, TypingIntoAUnitsNameLeavesOnlyTheLastName)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_EQ(CacheFileNames(w), QStringList{"u"});
+    TCodeEditor *editor = Editor(w);
+    editor->setFocus();
+    // Before the ";" of "unit u;".
+    editor->SetCaret(6, 0);
+    QApplication::processEvents();
+    for (const char *letter : {"x", "y", "z"}) {
+        Type(w.MemoFrame2, letter);
+        Tick(w);
+    }
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "uxyz");
+    EXPECT_EQ(UnitNames(w), QStringList{"uxyz"});
+    EXPECT_EQ(CacheFileNames(w), QStringList{"uxyz"});
+}
+
+// Two panes with two documents, made current in turn: each one's unit stays, and a name typed
+// in one of them takes the place of that document's unit alone.
+TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    const QString other = MakeFile("src/v.pas", "unit v;\ninterface\nvar InV: Integer;\nimplementation\nend.\n");
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    w.SetMemoFocus(w.MemoFrame1);
+    ASSERT_EQ(w.SelectedFrame(), w.MemoFrame1);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v");
+    w.SetMemoFocus(w.MemoFrame2);
+    Editor(w)->insertAt("{ changed }", 1, 0);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    EXPECT_EQ(UnitNames(w), QStringList({"u", "v"}));
+    EXPECT_EQ(CacheFileNames(w), QStringList({"u", "v"}));
+
+    w.SetMemoFocus(w.MemoFrame1);
+    w.MemoFrame1->TMSFMXMemo1->setFocus();
+    w.MemoFrame1->TMSFMXMemo1->SetCaret(6, 0);
+    QApplication::processEvents();
+    Type(w.MemoFrame1, "2");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v2");
+    EXPECT_EQ(UnitNames(w), QStringList({"u", "v2"}));
+    EXPECT_EQ(CacheFileNames(w), QStringList({"u", "v2"}));
 }
 
 TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)

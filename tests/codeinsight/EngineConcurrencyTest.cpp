@@ -65,6 +65,34 @@ TEST_F(EngineConcurrency, NewerParseWinsOverAnOlderOneThatFinishesLater)
     EXPECT_EQ(ReadBytes(CacheFile("Main")), TSerializerJDO().Marshal(*engine->CurrentUnit()));
 }
 
+// The same document's text under another name: the older parse, ending later, neither lists
+// its unit nor leaves its cache file behind.
+TEST_F(EngineConcurrency, AnOlderParseOfARenamedDocumentLeavesNothingWhenItEndsLater)
+{
+    WriteLibrary(2);
+    std::string older = MainVersion(1, 8000);
+    older.replace(older.find("unit Main;"), 10, "unit MainOld;");
+    const std::string newer = MainVersion(2);
+    const auto parse = [&](const std::string &text) {
+        pas::RunWithLargeStack([&] { EXPECT_TRUE(engine->ParseFromText(text, true, {}, "document")); });
+    };
+    // Joined on every way out: a failed assertion below ends this test, not the whole run.
+    std::jthread slow([&] { parse(older); });
+    while (LogLines(R"(TSyntaxNode\.Parse Time\(mc\) : [0-9]+)").empty())
+        std::this_thread::yield();
+    parse(newer);
+    slow.join();
+    ASSERT_TRUE(WaitLoaded());
+
+    ASSERT_NE(engine->CurrentUnit(), nullptr);
+    EXPECT_EQ(engine->CurrentUnit()->Name(), "Main");
+    int index = -1;
+    EXPECT_FALSE(engine->FindUnit("MainOld", index));
+    EXPECT_FALSE(fs::exists(CacheFile("MainOld")));
+    EXPECT_TRUE(fs::exists(CacheFile("Main")));
+    EXPECT_TRUE(InScope("Version2"));
+}
+
 TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
 {
     constexpr int kLibrary = 30;

@@ -106,6 +106,40 @@ TEST(LifeThread, FailedTasksCanBeQueuedAgain)
     EXPECT_EQ(worker.SuccessTasks(), TNames{"t"});
 }
 
+// A forgotten task is queued again by AddTask; one forgotten while it runs runs once more.
+TEST(LifeThread, AForgottenTaskRunsAgain)
+{
+    Recorder recorder;
+    TWorker worker(recorder.Work());
+    worker.AddTask({"a", "x1"});
+    ASSERT_TRUE(worker.WaitIdle(kTimeout));
+    worker.Forget({"a", "x1", "never"});
+    EXPECT_TRUE(worker.SuccessTasks().empty());
+    EXPECT_TRUE(worker.FailedTasks().empty());
+    worker.AddTask({"a", "x1"});
+    ASSERT_TRUE(worker.WaitIdle(kTimeout));
+    EXPECT_EQ(recorder.Ran(), (TNames{"a", "x1", "a", "x1"}));
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> runs{0};
+    TWorker slow([&](const std::string &) {
+        if (++runs == 1) {
+            entered.set_value();
+            released.wait();
+        }
+        return true;
+    });
+    slow.AddTask({"slow"});
+    ASSERT_EQ(entered.get_future().wait_for(kTimeout), std::future_status::ready);
+    slow.Forget({"slow"});
+    release.set_value();
+    ASSERT_TRUE(slow.WaitIdle(kTimeout));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(slow.SuccessTasks(), TNames{"slow"});
+}
+
 TEST(LifeThread, EventsRunOnTheWorkerThread)
 {
     std::promise<std::thread::id> paused;

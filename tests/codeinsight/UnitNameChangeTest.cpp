@@ -1,0 +1,207 @@
+// A document whose text changes its unit's name, as typing into the name does: the unit that
+// only that document's text brought in under an older name leaves the engine with its cache
+// file, while units and cache files of other documents and from disk stay.
+
+#include "EngineFixture.h"
+
+#include "PasParser.SyntaxTree.h"
+
+#include <algorithm>
+#include <memory>
+
+using namespace ci;
+using namespace citest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every version declares a class of the same name, as the versions of one document do; its field
+// and a variable are named after the unit.
+std::string UnitText(std::string_view name)
+{
+    const std::string n(name);
+    return "unit " + n + "; interface type TThing = class public " + n + "Field: Integer; end; var Thing: TThing; " +
+           n + "Var: Integer; implementation end.";
+}
+
+constexpr std::string_view kSyntaxError = "!error";
+constexpr std::string_view kNoUnit = "!none";
+
+// One text handed to the engine: the document it comes from (empty: none given) and the unit it
+// names, or one of the two texts that build no unit.
+struct Step {
+    std::string_view source;
+    std::string_view unit;
+    bool current = true;
+};
+
+enum class Before { Nothing, OldFromDisk, OldCacheFile };
+
+class UnitNameChange : public EngineFixture {
+protected:
+    // Parses the step's text as the live parse does; false when it built no unit.
+    bool Run(const Step &step)
+    {
+        std::string text;
+        if (step.unit == kSyntaxError)
+            text = "unit Broken; interface var X: ; implementation end.";
+        else if (step.unit != kNoUnit)
+            text = UnitText(step.unit);
+        bool built = false;
+        pas::RunWithLargeStack([&] { built = engine->ParseFromText(text, step.current, {}, step.source); });
+        return built;
+    }
+
+    bool Cached(std::string_view unit) const { return fs::exists(CacheFile(unit)); }
+};
+
+TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
+{
+    struct Case {
+        const char *name;
+        Before before;
+        std::vector<Step> steps;
+        std::vector<std::string> listed;
+        std::vector<std::string> cached;
+        std::vector<std::string> notCached;
+        // The field that the current unit's variable Thing completes with: the type index holds
+        // the class of no unit that left; null where more than one unit declares it.
+        const char *thingField;
+    };
+    const Case cases[] = {
+        {"renamed", Before::Nothing, {{"a", "Old"}, {"a", "New"}}, {"New"}, {"New"}, {"Old"}, "NewField^:  Integer^field"},
+        {"typed letter by letter",
+         Before::Nothing,
+         {{"a", "Big"}, {"a", "BigU"}, {"a", "BigUn"}, {"a", "BigUni"}, {"a", "BigUnit"}},
+         {"BigUnit"},
+         {"BigUnit"},
+         {"Big", "BigU", "BigUn", "BigUni"},
+         "BigUnitField^:  Integer^field"},
+        {"renamed back", Before::Nothing, {{"a", "Old"}, {"a", "New"}, {"a", "Old"}}, {"Old"}, {"Old"}, {"New"},
+         "OldField^:  Integer^field"},
+        {"only the case changed", Before::Nothing, {{"a", "Old"}, {"a", "OLD"}}, {"OLD"}, {"OLD"}, {"Old"},
+         "OLDField^:  Integer^field"},
+        {"texts that build no unit change nothing",
+         Before::Nothing,
+         {{"a", "Old"}, {"a", kSyntaxError}, {"a", kNoUnit}},
+         {"Old"},
+         {"Old"},
+         {},
+         "OldField^:  Integer^field"},
+        {"renamed after texts that build no unit",
+         Before::Nothing,
+         {{"a", "Old"}, {"a", kSyntaxError}, {"a", kNoUnit}, {"a", "New"}},
+         {"New"},
+         {"New"},
+         {"Old"},
+         "NewField^:  Integer^field"},
+        {"two documents in turn",
+         Before::Nothing,
+         {{"a", "Old"}, {"b", "Other"}, {"a", "Old"}, {"b", "Other"}},
+         {"Old", "Other"},
+         {"Old", "Other"},
+         {},
+         nullptr},
+        {"another document carries the old name too",
+         Before::Nothing,
+         {{"a", "Old"}, {"b", "Old"}, {"a", "New"}},
+         {"Old", "New"},
+         {"Old", "New"},
+         {},
+         nullptr},
+        {"the old name was listed from disk", Before::OldFromDisk, {{"a", "Old"}, {"a", "New"}}, {"Old", "New"},
+         {"Old", "New"}, {}, nullptr},
+        {"the old name's cache file was there before", Before::OldCacheFile, {{"a", "Old"}, {"a", "New"}}, {"New"},
+         {"Old", "New"}, {}, "NewField^:  Integer^field"},
+        {"texts of no named document", Before::Nothing, {{"", "Old"}, {"", "New"}}, {"Old", "New"}, {"Old", "New"},
+         {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        if (c.before == Before::OldFromDisk) {
+            bool parsed = false;
+            const std::string file = WriteRtl("Old", UnitText("Old"));
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
+            ASSERT_TRUE(parsed);
+        } else if (c.before == Before::OldCacheFile) {
+            folder.Write("bin/Cache/MSWINDOWS/Old.JDO", R"({"FName":"Old","FType":"","FParent":"","FUnitType":0})");
+        }
+        // Every unit that was ever listed, to see that those that left are freed.
+        std::vector<std::weak_ptr<const TUnit>> seen;
+        for (const Step &step : c.steps) {
+            if (step.unit == kSyntaxError) {
+                EXPECT_THROW(Run(step), pas::EParserException);
+            } else {
+                EXPECT_EQ(Run(step), step.unit != kNoUnit);
+            }
+            for (const auto &unit : engine->UnitList())
+                seen.push_back(unit);
+        }
+        EXPECT_EQ(UnitNames(), c.listed);
+        for (const std::string &unit : c.cached)
+            EXPECT_TRUE(Cached(unit)) << unit;
+        for (const std::string &unit : c.notCached)
+            EXPECT_FALSE(Cached(unit)) << unit;
+        if (c.thingField != nullptr) {
+            EXPECT_EQ(Query("Thing."), TStringList{c.thingField});
+        }
+        const auto listed = engine->UnitList();
+        for (const auto &unit : seen)
+            if (std::find(listed.begin(), listed.end(), unit.lock()) == listed.end()) {
+                EXPECT_TRUE(unit.expired());
+            }
+    }
+}
+
+// A document that is not the current one changes its unit's name while the current unit uses
+// the old one: its members leave the scope with it.
+TEST_F(UnitNameChange, TheOldUnitsMembersLeaveTheScope)
+{
+    ASSERT_TRUE(Run({"a", "Old"}));
+    pas::RunWithLargeStack([&] {
+        engine->ParseFromText("unit User; interface uses Old; var Mine: Integer; implementation end.", true, {}, "b");
+    });
+    ASSERT_TRUE(InScope("OldVar"));
+    ASSERT_TRUE(Run({"a", "New", false}));
+    EXPECT_EQ(UnitNames(), (std::vector<std::string>{"User", "New"}));
+    EXPECT_FALSE(InScope("OldVar"));
+    EXPECT_TRUE(InScope("Mine"));
+    EXPECT_FALSE(Cached("Old"));
+}
+
+// The worker counted a used unit as loaded while only a document's text had brought it in. Once
+// that text carries another name, the unit is loaded from disk for the unit that uses it.
+TEST_F(UnitNameChange, AUsedUnitThatLeavesIsLoadedFromDiskAgain)
+{
+    const std::string source = folder.Write("src/Shared.pas", "unit Shared; interface var FromDisk: Integer; implementation end.");
+    SetAge(source, std::chrono::hours(1));
+    WriteRtl("Consumer", "unit Consumer; interface uses Shared; var Consumed: Integer; implementation end.");
+    pas::RunWithLargeStack([&] {
+        engine->ParseFromText("unit Shared; interface var FromText: Integer; implementation end.", true, {}, "a");
+    });
+    // Its cache file, written from the text, is newer than the source: the worker finds the text's
+    // unit listed and counts the name as loaded.
+    engine->ThreadLoad().AddTask({"Consumer", "Shared"});
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_EQ(engine->ThreadLoad().SuccessTasks(), (TStringList{"Consumer", "Shared"}));
+
+    pas::RunWithLargeStack([&] {
+        engine->ParseFromText("unit Shared2; interface var FromText: Integer; implementation end.", true, {}, "a");
+    });
+    ASSERT_TRUE(WaitLoaded());
+    int index = -1;
+    ASSERT_TRUE(engine->FindUnit("Shared", index));
+    const auto shared = engine->UnitList()[static_cast<std::size_t>(index)];
+    TStringList members;
+    for (const TUnitItem &item : shared->GetVariables(true, false))
+        members.push_back(item.FName);
+    EXPECT_EQ(members, TStringList{"FromDisk"});
+    // The disk parse wrote the cache file again.
+    EXPECT_TRUE(Cached("Shared"));
+}
+
+} // namespace
