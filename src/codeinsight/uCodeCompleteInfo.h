@@ -11,8 +11,10 @@
 // generation number when it starts; a newer parse always wins over an older one that finishes
 // later, for the current unit, the unit list and the cache file alike. Units are shared, so a
 // unit that is replaced stays valid while a query, the current routine or a caller still uses
-// it. Destroying the engine stops the worker and waits for every call in flight.
+// it. Destroying the engine stops the parses under way and the worker, and waits for every call
+// in flight.
 
+#include "PasParser.Cancel.h"
 #include "uHelper.SvStringTrie.h"
 #include "uSearchFolders.h"
 #include "uSerializer.h"
@@ -78,6 +80,11 @@ public:
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
     bool Parse(std::string_view AXml, bool AIsCurrent);
+    // For shut-down, when nobody will read what the parses bring: every parse under way (the
+    // live parses' and the worker's) stops soon, and every later one at once, raising
+    // pas::EParseCancelled; a stopped parse commits nothing, writes no cache file and logs
+    // nothing. Everything else, SaveUnits among it, works on. There is no way back.
+    void StopParsing();
 
     // The unit list. Unit names match ignoring the case of ASCII letters, as Pascal's do.
     // Add puts a unit into the list and the type index, or in place of the listed unit of its
@@ -231,6 +238,8 @@ private:
     std::unique_ptr<TScope> FVariablesTrie;
     std::string FBaseFolder;
     std::atomic<std::uint64_t> FGeneration{0};
+    // Set by StopParsing and destruction; every parse looks at it.
+    pas::TCancelFlag FParsingStopped{false};
     // Calls in flight, and whether destruction has begun (no new call enters then).
     std::size_t FActiveCalls = 0;
     bool FStopping = false;

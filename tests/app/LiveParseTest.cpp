@@ -58,12 +58,21 @@ bool Matches(const QString &text, const char *pattern)
 
 // A unit whose one routine has a long body, so that parsing it takes a while; the tail closes
 // the body.
-QString LongUnit(const QString &name, const QString &tail)
+QString LongUnit(const QString &name, const QString &tail, int lines = 20000)
 {
     QString text = "unit " + name + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < lines; ++i)
         text += "  a := a + 1;\n";
     return text + tail;
+}
+
+// The names of the cache files below a folder, without their extension.
+QStringList CacheFileNames(const QString &folder)
+{
+    QStringList names;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        names << QFileInfo(it.next()).completeBaseName();
+    return names;
 }
 
 class LiveParseTest : public MainWindowFixture {
@@ -667,20 +676,21 @@ TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
     }
 }
 
-TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
+TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
 {
     TfrmMain &w = StartPascal();
     // Only one parse runs at a time: a text handed over while the first one still ran would wait,
     // and a waiting text is dropped with the window.
-    Settle(w);
-    w.ChangeCode(LongUnit("big", "end;\nend.\n"));
+    Tick(w);
+    // Parsing this takes seconds; handing it over and closing take a moment.
+    w.ChangeCode(LongUnit("big", "end;\nend.\n", 200000));
     ASSERT_TRUE(w.ParseRunning());
     Window.reset();
-    // The parse ran to its end: its unit's cache file was written.
-    QStringList written;
-    for (QDirIterator it(Home.path() + "/cache", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        written << QFileInfo(it.next()).completeBaseName();
-    EXPECT_TRUE(written.contains("big")) << written.join(' ').toStdString();
+    // The parse was stopped, not waited for: its unit never became known, so neither the parse
+    // nor the saving at close wrote its cache file. The unit known before was saved.
+    const QStringList written = CacheFileNames(Home.path() + "/cache");
+    EXPECT_FALSE(written.contains("big")) << written.join(' ').toStdString();
+    EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
 }
 
 TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
