@@ -148,6 +148,8 @@ void TfrmMain::CreateCodeInfo()
             }, Qt::QueuedConnection);
     };
     FCodeInfoBridge = std::make_shared<ci::TQueuedGuiBridge>(wake);
+    // Its cache goes where the engine keeps it by default: "quillborn" in the user's cache
+    // folder, never beside the installed executable.
     FCodeInfo = std::make_unique<ci::TCodeCompleteInfo>(FCodeInfoBridge);
 }
 

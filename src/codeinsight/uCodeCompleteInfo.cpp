@@ -68,6 +68,14 @@ std::string ExecutableFolder()
     return text;
 }
 
+// Only a user without any home folder has no cache folder; the executable's folder is then the
+// one place left.
+std::string DefaultBaseFolder()
+{
+    std::string folder = DefaultCacheBaseFolder();
+    return folder.empty() ? ExecutableFolder() : folder;
+}
+
 std::string MakePath(const std::string &ABase, std::string_view ASub, const std::string &APlatform)
 {
     std::string path = ABase + "/";
@@ -186,7 +194,7 @@ private:
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
     : FPlatform("MSWINDOWS"), FSvStringTrie(std::make_unique<TTypeIndex>()),
-      FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(ExecutableFolder())
+      FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(DefaultBaseFolder())
 {
     FPrevList.SetIsParams(false);
     SetSerializerType(TSerializerType::stJSON);
@@ -663,7 +671,7 @@ std::string TCodeCompleteInfo::BaseFolder() const
 void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
 {
     if (AFolder.empty())
-        AFolder = ExecutableFolder();
+        AFolder = DefaultBaseFolder();
     else if (AFolder.back() != '/')
         AFolder += '/';
     std::lock_guard lock(FLock);

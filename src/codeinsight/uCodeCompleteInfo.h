@@ -15,6 +15,7 @@
 // in flight.
 
 #include "PasParser.Cancel.h"
+#include "uCacheFolder.h"
 #include "uHelper.SvStringTrie.h"
 #include "uSearchFolders.h"
 #include "uSerializer.h"
@@ -107,8 +108,9 @@ public:
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
     void SaveUnits();
-    // The base folder (the executable's, unless set), one more "/", and for a non-empty ASub:
-    // ASub, "/", the platform and "/". The cache folder is GetPath("Cache").
+    // The base folder, one more "/", and for a non-empty ASub: ASub, "/", the platform and "/".
+    // The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn" in the
+    // user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
     std::string GetPath(std::string_view ASub) const;
     std::string BaseFolder() const;
     void SetBaseFolder(std::string AFolder);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -691,6 +693,44 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     const QStringList written = CacheFileNames(Home.path() + "/cache");
     EXPECT_FALSE(written.contains("big")) << written.join(' ').toStdString();
     EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
+}
+
+TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
+{
+    const QString programCache = QCoreApplication::applicationDirPath() + "/Cache";
+    QTemporaryDir cacheHome;
+    ASSERT_TRUE(cacheHome.isValid());
+    struct Case {
+        const char *Name;
+        QByteArray Xdg; // empty: not set
+        QString Folder;
+    };
+    const Case cases[] = {
+        {"XDG_CACHE_HOME set", cacheHome.path().toUtf8(), cacheHome.path() + "/quillborn"},
+        // HOME is the fixture's temporary folder.
+        {"XDG_CACHE_HOME not set", {}, Home.path() + "/.cache/quillborn"},
+    };
+    // A unit name no other test uses, so that only this test could have put it anywhere; what
+    // a run of an older build may have left beside the program goes first.
+    const QString unit = "CacheHomeProbe";
+    for (QDirIterator it(programCache, {unit + ".*"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        QFile::remove(it.next());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+    for (const Case &c : cases) {
+        if (c.Xdg.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", c.Xdg);
+        const QString path = MakeFile("src/" + unit + ".pas", "unit " + unit.toUtf8() + ";\ninterface\nimplementation\nend.\n");
+        TfrmMain &w = Start({path});
+        w.ParseTimer->stop();
+        EXPECT_EQ(w.CodeInfo().BaseFolder(), (c.Folder + "/").toStdString()) << c.Name;
+        Tick(w);
+        ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << c.Name;
+        Window.reset();
+        EXPECT_TRUE(QFileInfo::exists(c.Folder + "/Cache/MSWINDOWS/" + unit + ".JDO")) << c.Name;
+        EXPECT_FALSE(CacheFileNames(programCache).contains(unit)) << c.Name;
+    }
 }
 
 TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)

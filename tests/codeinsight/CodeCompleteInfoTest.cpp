@@ -6,6 +6,7 @@
 #include "PasParser.SyntaxTree.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -52,9 +53,17 @@ TEST_F(EngineTest, CreationDefaults)
     EXPECT_TRUE(engine->Log().empty());
     EXPECT_FALSE(engine->PrevList().FIsParams);
     EXPECT_FALSE(engine->ThreadLoad().Started());
+    // Unless set, the cache goes to the program's folder in the user's cache folder, never
+    // beside the executable (the tests point XDG_CACHE_HOME at a temporary folder).
     TCodeCompleteInfo fresh;
     EXPECT_TRUE(fresh.PathList().empty());
-    EXPECT_EQ(fresh.BaseFolder(), fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+    const char *cacheHome = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(cacheHome, nullptr);
+    EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
+    EXPECT_EQ(fresh.GetPath("Cache"), std::string(cacheHome) + "/quillborn//Cache/MSWINDOWS/");
+    fresh.SetBaseFolder("/opt/quill");
+    fresh.SetBaseFolder("");
+    EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
 }
 
 TEST_F(EngineTest, ParseMakesTheUnitCurrentListsItAndWritesItsCache)
