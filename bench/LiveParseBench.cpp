@@ -106,6 +106,8 @@ public:
         Settle();
     }
     ~Window() { FWindow.reset(); }
+    // Destroys the window as closing the editor does.
+    void Close() { FWindow.reset(); }
 
     TfrmMain &Main() const { return *FWindow; }
     TCodeEditor &Editor() const { return *FWindow->MemoFrame2->TMSFMXMemo1; }
@@ -192,6 +194,39 @@ void BM_ReadInOnePiece5MB(benchmark::State &state)
         benchmark::DoNotOptimize(editor.LinesUtf8());
 }
 BENCHMARK(BM_ReadInOnePiece5MB)->Unit(benchmark::kMillisecond);
+
+// What closing the window costs while the live parse of a large unit runs: the unit's text is
+// changed, one tick hands it to a background parse, and the window is destroyed at once. Only
+// the destruction is timed; the opening parse of the same unit ended before.
+void BM_CloseDuringParse5MB(benchmark::State &state)
+{
+    const QByteArray bytes = PascalUnit(5'000'000);
+    for (auto _ : state) {
+        Window window(QStringLiteral("unit5.pas"), bytes);
+        window.Editor().insertAt(QStringLiteral(" "), 8, 0);
+        window.Tick();
+        if (!window.Main().ParseRunning())
+            state.SkipWithError("no parse was running at close");
+        QElapsedTimer clock;
+        clock.start();
+        window.Close();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_CloseDuringParse5MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The part of closing that writes the cache files of the known units again, here the one of the
+// large unit parsed at opening.
+void BM_SaveUnitsAtClose5MB(benchmark::State &state)
+{
+    const QByteArray bytes = PascalUnit(5'000'000);
+    Window window(QStringLiteral("unit5.pas"), bytes);
+    for (auto _ : state)
+        window.Main().CodeInfo().SaveUnits();
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_SaveUnitsAtClose5MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // --- memory while typing in a large unit ----------------------------------------------------
 
@@ -514,6 +549,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CACHE_HOME");
     // The window's warnings about what the display-less platform cannot do would bury the table.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);

@@ -151,7 +151,7 @@ template <typename Text, typename Append> void ReusedBuilder(benchmark::State &s
 
 void BM_ToXMLUtf8(benchmark::State &state)
 {
-    WholeDocument(state, TSyntaxTreeWriter::ToXMLUtf8);
+    WholeDocument(state, [](const TSyntaxNode &root, bool formatted) { return TSyntaxTreeWriter::ToXMLUtf8(root, formatted); });
 }
 
 void BM_ToXMLUtf16(benchmark::State &state)

@@ -311,6 +311,8 @@ bool TfrmMain::StartParse()
             // syntax error, and shown the same way.
             parse->Message = SyntaxErrorStatus(error.PosXY().Y, error.PosXY().X, error.Message());
             parse->Reported = true;
+        } catch (const pas::EParseCancelled &) {
+            // Stopped because the window closes: there is no outcome, and nobody to tell.
         } catch (...) {
             // A parse that fails otherwise would fail the same way on the same text: it is not
             // repeated, and the status keeps what it showed.

@@ -149,6 +149,8 @@ void TfrmMain::CreateCodeInfo()
             }, Qt::QueuedConnection);
     };
     FCodeInfoBridge = std::make_shared<ci::TQueuedGuiBridge>(wake);
+    // Its cache goes where the engine keeps it by default: "quillborn" in the user's cache
+    // folder, never beside the installed executable.
     FCodeInfo = std::make_unique<ci::TCodeCompleteInfo>(FCodeInfoBridge);
 }
 
@@ -161,6 +163,12 @@ void TfrmMain::FormDestroy()
         // class frees them, after this window's own part is gone.
         [this] { qDeleteAll(findChildren<TEventHook *>()); },
         [this] { ParseTimer->stop(); },
+        // Nobody reads what a parse under way would bring: it stops soon instead of being
+        // waited for below, and writes no cache file.
+        [this] {
+            if (FCodeInfo)
+                FCodeInfo->StopParsing();
+        },
         [this] { FActionUpdate->stop(); },
         // A conversion still running is stopped rather than waited for.
         [this] { FHexViewer.reset(); },

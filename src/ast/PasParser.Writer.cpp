@@ -242,7 +242,10 @@ template <> void Sink<char>::Encode(std::u16string_view text)
 
 template <typename CharT, typename Output> class TreeWriter {
 public:
-    TreeWriter(Output &out, bool formatted) : FSink(out), FFormatted(formatted) {}
+    TreeWriter(Output &out, bool formatted, const TCancelFlag *cancel = nullptr)
+        : FSink(out), FFormatted(formatted), FCancel(cancel)
+    {
+    }
 
     // Walks with an explicit stack of open elements, so the depth of the tree is not limited
     // by the thread's stack.
@@ -251,10 +254,13 @@ public:
         if (!WriteStart(root, 0))
             return;
         std::vector<Frame> open{{&root, 0}};
+        std::size_t written = 0;
         while (!open.empty()) {
             Frame &frame = open.back();
             const auto &children = frame.Node->ChildNodes();
             if (frame.Next < children.size()) {
+                if (++written % kCancelCheckNodes == 0)
+                    CheckCancelled(FCancel);
                 const TSyntaxNode &child = *children[frame.Next++];
                 if (WriteStart(child, open.size()))
                     open.push_back({&child, 0});
@@ -326,24 +332,28 @@ private:
             FSink.Put(CharT('\n'));
     }
 
+    static constexpr std::size_t kCancelCheckNodes = 4096;
+
     Output &FSink;
     bool FFormatted;
+    const TCancelFlag *FCancel;
 };
 
 template <typename CharT>
-void AppendTree(std::basic_string<CharT> &out, const TSyntaxNode &root, bool formatted)
+void AppendTree(std::basic_string<CharT> &out, const TSyntaxNode &root, bool formatted,
+                const TCancelFlag *cancel = nullptr)
 {
     Meter<CharT> meter;
-    TreeWriter<CharT, Meter<CharT>>(meter, formatted).Write(root);
+    TreeWriter<CharT, Meter<CharT>>(meter, formatted, cancel).Write(root);
     Sink<CharT> sink(out, meter.Size());
-    TreeWriter<CharT, Sink<CharT>>(sink, formatted).Write(root);
+    TreeWriter<CharT, Sink<CharT>>(sink, formatted, cancel).Write(root);
 }
 
 template <typename CharT>
-std::basic_string<CharT> DocumentText(const TSyntaxNode &root, bool formatted)
+std::basic_string<CharT> DocumentText(const TSyntaxNode &root, bool formatted, const TCancelFlag *cancel = nullptr)
 {
     std::basic_string<CharT> text(kDeclaration.begin(), kDeclaration.end());
-    AppendTree(text, root, formatted);
+    AppendTree(text, root, formatted, cancel);
     return text;
 }
 
@@ -359,9 +369,9 @@ void TSyntaxTreeWriter::NodeToXML(std::u16string &builder, const TSyntaxNode &no
     AppendTree(builder, node, formatted);
 }
 
-std::string TSyntaxTreeWriter::ToXMLUtf8(const TSyntaxNode &root, bool formatted)
+std::string TSyntaxTreeWriter::ToXMLUtf8(const TSyntaxNode &root, bool formatted, const TCancelFlag *cancel)
 {
-    return DocumentText<char>(root, formatted);
+    return DocumentText<char>(root, formatted, cancel);
 }
 
 void TSyntaxTreeWriter::WriteXMLUtf8(std::string &out, const TSyntaxNode &root, bool formatted)

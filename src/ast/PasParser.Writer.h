@@ -2,6 +2,7 @@
 // Writes a syntax tree as the XML text that code intelligence reads: one element per node,
 // positions first, then the value, then the node's attributes in their map order.
 
+#include "PasParser.Cancel.h"
 #include "PasParser.SyntaxTree.h"
 
 #include <string>
@@ -19,8 +20,9 @@ public:
     // Appends the elements of node and its subtree, node at indentation level 0.
     static void NodeToXML(std::u16string &builder, const TSyntaxNode &node, bool formatted);
 
-    // The same text as ToXML, encoded as UTF-8 (lone surrogates become U+FFFD).
-    static std::string ToXMLUtf8(const TSyntaxNode &root, bool formatted);
+    // The same text as ToXML, encoded as UTF-8 (lone surrogates become U+FFFD). Once the flag
+    // is set, the writing stops within a few thousand nodes with EParseCancelled.
+    static std::string ToXMLUtf8(const TSyntaxNode &root, bool formatted, const TCancelFlag *cancel = nullptr);
     // The same text in place of out's content, reusing its memory: a caller that writes many
     // documents one after another keeps one string for them.
     static void WriteXMLUtf8(std::string &out, const TSyntaxNode &root, bool formatted);

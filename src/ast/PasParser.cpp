@@ -91,8 +91,11 @@ void TpsSimplePasPar::Message(TMessageEventType typ, const std::u16string &msg)
 void TpsSimplePasPar::NextToken()
 {
     // A step at the end of the text moves nowhere, so it is no progress.
-    if (FLexer->TokenID() != ptNull)
+    if (FLexer->TokenID() != ptNull) {
         ++FTokensConsumed;
+        if (FTokensConsumed % CancelCheckTokens == 0)
+            CheckCancelled(FCancel);
+    }
     FLexer->NextNoJunk();
 }
 

@@ -3,6 +3,7 @@
 // tree builder can wrap the rules it needs; the parser itself builds nothing and reports
 // syntax errors through OnMessage.
 
+#include "PasParser.Cancel.h"
 #include "PasParser.Lexer.h"
 #include "PasParser.Types.h"
 
@@ -162,6 +163,12 @@ public:
     // consumed nothing and must stop.
     unsigned long long TokensConsumed() const { return FTokensConsumed; }
 
+    // A flag that, once set, makes the parse raise EParseCancelled within CancelCheckTokens
+    // tokens; null (the default) for a parse that always runs to its end. The flag must outlive
+    // the parse.
+    void SetCancelFlag(const TCancelFlag *flag) { FCancel = flag; }
+    static constexpr unsigned long long CancelCheckTokens = 1024;
+
 protected:
     void InitAhead();
     TpsSimplePasPar &Ahead() { return *AheadParse; }
@@ -277,6 +284,7 @@ private:
 
     int FNesting = 0;
     unsigned long long FTokensConsumed = 0;
+    const TCancelFlag *FCancel = nullptr;
     // Shared by a parser and its chain of look-ahead parsers; renewed by Run.
     std::shared_ptr<AheadMemo> FAheadMemo;
 };

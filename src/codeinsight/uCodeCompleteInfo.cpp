@@ -68,6 +68,14 @@ std::string ExecutableFolder()
     return text;
 }
 
+// Only a user without any home folder has no cache folder; the executable's folder is then the
+// one place left.
+std::string DefaultBaseFolder()
+{
+    std::string folder = DefaultCacheBaseFolder();
+    return folder.empty() ? ExecutableFolder() : folder;
+}
+
 std::string MakePath(const std::string &ABase, std::string_view ASub, const std::string &APlatform)
 {
     std::string path = ABase + "/";
@@ -186,7 +194,7 @@ private:
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
     : FPlatform("MSWINDOWS"), FSvStringTrie(std::make_unique<TTypeIndex>()),
-      FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(ExecutableFolder())
+      FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(DefaultBaseFolder())
 {
     FPrevList.SetIsParams(false);
     SetSerializerType(TSerializerType::stJSON);
@@ -197,6 +205,8 @@ TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
 
 TCodeCompleteInfo::~TCodeCompleteInfo()
 {
+    // A parse under way would otherwise be waited for to its end, for a result nobody reads.
+    StopParsing();
     {
         std::lock_guard lock(FLock);
         FStopping = true;
@@ -220,7 +230,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
-    std::string xml = TSyntaxNodeHelper::ParseText(AText, platform);
+    std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
     const bool result = ParseXml(std::move(xml), AIsCurrent, generation, std::string(ASource));
@@ -236,7 +246,7 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
-    std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform);
+    std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
     const bool result = ParseXml(std::move(xml), AIsCurrent, generation);
@@ -252,12 +262,17 @@ bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
     return ParseXml(std::string(AXml), AIsCurrent, NextGeneration());
 }
 
+void TCodeCompleteInfo::StopParsing()
+{
+    FParsingStopped = true;
+}
+
 bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration,
                                  const std::string &ASource)
 {
     const TClock::time_point start = TClock::now();
     // Read in place: the text is not copied, and it is gone once the unit is read.
-    std::unique_ptr<TUnit> loaded = TUnit::LoadFromOwnedASTXml(std::move(AXml));
+    std::unique_ptr<TUnit> loaded = TUnit::LoadFromOwnedASTXml(std::move(AXml), &FParsingStopped);
     AppendLog("TUnit.LoadFromASTXml Time(mc) : " + Milliseconds(start));
     if (!loaded)
         return false;
@@ -274,6 +289,9 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         cacheFolder = CacheFolderLocked();
         serializer = FSerializer;
     }
+    // The last moment a stopped parse leaves without a trace; once its cache file is written,
+    // committing the unit costs next to nothing.
+    pas::CheckCancelled(&FParsingStopped);
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit.
     try {
@@ -782,7 +800,7 @@ std::string TCodeCompleteInfo::BaseFolder() const
 void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
 {
     if (AFolder.empty())
-        AFolder = ExecutableFolder();
+        AFolder = DefaultBaseFolder();
     else if (AFolder.back() != '/')
         AFolder += '/';
     std::lock_guard lock(FLock);
@@ -799,6 +817,9 @@ bool TCodeCompleteInfo::LoadUsesItem(const std::string &AName)
     std::string sourceName;
     try {
         return LoadUsesItemOrThrow(AName, sourceName);
+    } catch (const pas::EParseCancelled &) {
+        // Stopped for shut-down: no fault of the unit's.
+        return false;
     } catch (const std::exception &error) {
         AppendLog(TimeOfDay() + "FName : " + sourceName + " " + error.what());
     } catch (...) {

@@ -11,7 +11,8 @@
 // generation number when it starts; a newer parse always wins over an older one that finishes
 // later, for the current unit, the unit list and the cache file alike. Units are shared, so a
 // unit that is replaced stays valid while a query, the current routine or a caller still uses
-// it. Destroying the engine stops the worker and waits for every call in flight.
+// it. Destroying the engine stops the parses under way and the worker, and waits for every call
+// in flight.
 //
 // Documents. A text may come with the name of the document it belongs to. The engine remembers
 // the unit name that each document's newest text carries, which units only that document's texts
@@ -19,6 +20,8 @@
 // name, what it alone brought in under an older name goes: such a name is only a step on the way
 // to the name being typed.
 
+#include "PasParser.Cancel.h"
+#include "uCacheFolder.h"
 #include "uHelper.SvStringTrie.h"
 #include "uSearchFolders.h"
 #include "uSerializer.h"
@@ -91,6 +94,11 @@ public:
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
     bool Parse(std::string_view AXml, bool AIsCurrent);
+    // For shut-down, when nobody will read what the parses bring: every parse under way (the
+    // live parses' and the worker's) stops soon, and every later one at once, raising
+    // pas::EParseCancelled; a stopped parse commits nothing, writes no cache file and logs
+    // nothing. Everything else, SaveUnits among it, works on. There is no way back.
+    void StopParsing();
 
     // The unit list. Unit names match ignoring the case of ASCII letters, as Pascal's do.
     // Add puts a unit into the list and the type index, or in place of the listed unit of its
@@ -113,8 +121,9 @@ public:
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
     void SaveUnits();
-    // The base folder (the executable's, unless set), one more "/", and for a non-empty ASub:
-    // ASub, "/", the platform and "/". The cache folder is GetPath("Cache").
+    // The base folder, one more "/", and for a non-empty ASub: ASub, "/", the platform and "/".
+    // The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn" in the
+    // user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
     std::string GetPath(std::string_view ASub) const;
     std::string BaseFolder() const;
     void SetBaseFolder(std::string AFolder);
@@ -273,6 +282,8 @@ private:
     std::unique_ptr<TScope> FVariablesTrie;
     std::string FBaseFolder;
     std::atomic<std::uint64_t> FGeneration{0};
+    // Set by StopParsing and destruction; every parse looks at it.
+    pas::TCancelFlag FParsingStopped{false};
     // Calls in flight, and whether destruction has begun (no new call enters then).
     std::size_t FActiveCalls = 0;
     bool FStopping = false;

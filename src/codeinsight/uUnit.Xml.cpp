@@ -233,29 +233,37 @@ std::unique_ptr<TUnit> TUnit::LoadFromASTXml(std::string_view AXML)
     return LoadFromASTDocument(document);
 }
 
-std::unique_ptr<TUnit> TUnit::LoadFromOwnedASTXml(std::string AXML)
+std::unique_ptr<TUnit> TUnit::LoadFromOwnedASTXml(std::string AXML, const pas::TCancelFlag *ACancel)
 {
     if (AXML.empty())
         return nullptr;
     pugi::xml_document document;
     document.load_buffer_inplace(AXML.data(), AXML.size(), kAstParseOptions, pugi::encoding_utf8);
-    return LoadFromASTDocument(document);
+    return LoadFromASTDocument(document, ACancel);
 }
 
-std::unique_ptr<TUnit> TUnit::LoadFromASTDocument(const pugi::xml_document &document)
+std::unique_ptr<TUnit> TUnit::LoadFromASTDocument(const pugi::xml_document &document, const pas::TCancelFlag *ACancel)
 {
+    // Each step below walks the whole document of a large unit; a cancelled read stops between them.
+    pas::CheckCancelled(ACancel);
     const pugi::xml_node root = document.document_element();
     CheckDeclarationNesting(root);
     const TUnitQueries &queries = UnitQueries();
     std::vector<TXMLNodeList> lists(Key::nkName + 1);
-    lists[Key::nkTypes] = TParser::Select(root, queries.types);
-    lists[Key::nkMethods] = TParser::Select(root, queries.methods);
-    lists[Key::nkMethodsDescription] = TParser::Select(root, queries.methodsDescription);
-    lists[Key::nkVariables] = TParser::Select(root, queries.variables);
-    lists[Key::nkConstants] = TParser::Select(root, queries.constants);
-    lists[Key::nkName] = TParser::Select(root, queries.name);
+    const std::pair<int, const pugi::xpath_query *> steps[] = {
+        {Key::nkTypes, &queries.types},         {Key::nkMethods, &queries.methods},
+        {Key::nkMethodsDescription, &queries.methodsDescription},
+        {Key::nkVariables, &queries.variables}, {Key::nkConstants, &queries.constants},
+        {Key::nkName, &queries.name},
+    };
+    for (const auto &[key, query] : steps) {
+        pas::CheckCancelled(ACancel);
+        lists[static_cast<std::size_t>(key)] = TParser::Select(root, *query);
+    }
+    pas::CheckCancelled(ACancel);
     const TXMLNodeDict dictionary = TParser::DictionaryFromArray(lists, TParser::NodeListKeys());
     auto unit = LoadFromDict(dictionary, TUnitType::utUnit);
+    pas::CheckCancelled(ACancel);
     if (unit)
         unit->LoadUses(TParser::Select(root, queries.uses));
     return unit;

@@ -7,6 +7,8 @@
 // A model is built once by one thread and afterwards only read. The object arrays never hold
 // null.
 
+#include "PasParser.Cancel.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,8 +131,9 @@ public:
     // or type to build.
     static std::unique_ptr<TUnit> LoadFromASTXml(std::string_view AXML);
     // The same from a text handed over: it is read in place instead of copied, so a large unit
-    // holds its XML once, and it is gone afterwards.
-    static std::unique_ptr<TUnit> LoadFromOwnedASTXml(std::string AXML);
+    // holds its XML once, and it is gone afterwards. Once the cancel flag is set, the reading
+    // stops at its next step with pas::EParseCancelled.
+    static std::unique_ptr<TUnit> LoadFromOwnedASTXml(std::string AXML, const pas::TCancelFlag *ACancel = nullptr);
     // A unit or type from a node-list dictionary: its name carrier under "NAME", its members
     // under the other keys.
     static std::unique_ptr<TUnit> LoadFromDict(const TXMLNodeDict &ADict, TUnitType UnitType);
@@ -185,7 +188,8 @@ public:
     TDeclarationId Id() const { return FId; }
 
 private:
-    static std::unique_ptr<TUnit> LoadFromASTDocument(const pugi::xml_document &document);
+    static std::unique_ptr<TUnit> LoadFromASTDocument(const pugi::xml_document &document,
+                                                      const pas::TCancelFlag *ACancel = nullptr);
 
     const TUnitSection *FParentSection = nullptr;
     std::string FName;

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -58,12 +60,21 @@ bool Matches(const QString &text, const char *pattern)
 
 // A unit whose one routine has a long body, so that parsing it takes a while; the tail closes
 // the body.
-QString LongUnit(const QString &name, const QString &tail)
+QString LongUnit(const QString &name, const QString &tail, int lines = 20000)
 {
     QString text = "unit " + name + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < lines; ++i)
         text += "  a := a + 1;\n";
     return text + tail;
+}
+
+// The names of the cache files below a folder, without their extension.
+QStringList CacheFileNames(const QString &folder)
+{
+    QStringList names;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        names << QFileInfo(it.next()).completeBaseName();
+    return names;
 }
 
 class LiveParseTest : public MainWindowFixture {
@@ -134,11 +145,7 @@ protected:
     // The units whose cache files the engine's cache folder holds, in name order.
     static QStringList CacheFileNames(const TfrmMain &w)
     {
-        QStringList names;
-        for (QDirIterator it(QString::fromStdString(w.CodeInfo().GetPath("Cache")), QDir::Files,
-                             QDirIterator::Subdirectories);
-             it.hasNext();)
-            names << QFileInfo(it.next()).completeBaseName();
+        QStringList names = ::CacheFileNames(QString::fromStdString(w.CodeInfo().GetPath("Cache")));
         names.sort();
         return names;
     }
@@ -687,20 +694,59 @@ TEST_F(LiveParseTest, ANewerParseWinsOverAnOlderOneThatEndsLater)
     }
 }
 
-TEST_F(LiveParseTest, AParseStillRunningAtCloseEndsBeforeTheEngineGoes)
+TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
 {
     TfrmMain &w = StartPascal();
     // Only one parse runs at a time: a text handed over while the first one still ran would wait,
     // and a waiting text is dropped with the window.
-    Settle(w);
-    w.ChangeCode(LongUnit("big", "end;\nend.\n"));
+    Tick(w);
+    // Parsing this takes seconds; handing it over and closing take a moment.
+    w.ChangeCode(LongUnit("big", "end;\nend.\n", 200000));
     ASSERT_TRUE(w.ParseRunning());
     Window.reset();
-    // The parse ran to its end: its unit's cache file was written.
-    QStringList written;
-    for (QDirIterator it(Home.path() + "/cache", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        written << QFileInfo(it.next()).completeBaseName();
-    EXPECT_TRUE(written.contains("big")) << written.join(' ').toStdString();
+    // The parse was stopped, not waited for: its unit never became known, so neither the parse
+    // nor the saving at close wrote its cache file. The unit known before was saved.
+    const QStringList written = ::CacheFileNames(Home.path() + "/cache");
+    EXPECT_FALSE(written.contains("big")) << written.join(' ').toStdString();
+    EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
+}
+
+TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
+{
+    const QString programCache = QCoreApplication::applicationDirPath() + "/Cache";
+    QTemporaryDir cacheHome;
+    ASSERT_TRUE(cacheHome.isValid());
+    struct Case {
+        const char *Name;
+        QByteArray Xdg; // empty: not set
+        QString Folder;
+    };
+    const Case cases[] = {
+        {"XDG_CACHE_HOME set", cacheHome.path().toUtf8(), cacheHome.path() + "/quillborn"},
+        // HOME is the fixture's temporary folder.
+        {"XDG_CACHE_HOME not set", {}, Home.path() + "/.cache/quillborn"},
+    };
+    // A unit name no other test uses, so that only this test could have put it anywhere; what
+    // a run of an older build may have left beside the program goes first.
+    const QString unit = "CacheHomeProbe";
+    for (QDirIterator it(programCache, {unit + ".*"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        QFile::remove(it.next());
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+    for (const Case &c : cases) {
+        if (c.Xdg.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", c.Xdg);
+        const QString path = MakeFile("src/" + unit + ".pas", "unit " + unit.toUtf8() + ";\ninterface\nimplementation\nend.\n");
+        TfrmMain &w = Start({path});
+        w.ParseTimer->stop();
+        EXPECT_EQ(w.CodeInfo().BaseFolder(), (c.Folder + "/").toStdString()) << c.Name;
+        Tick(w);
+        ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << c.Name;
+        Window.reset();
+        EXPECT_TRUE(QFileInfo::exists(c.Folder + "/Cache/MSWINDOWS/" + unit + ".JDO")) << c.Name;
+        EXPECT_FALSE(::CacheFileNames(programCache).contains(unit)) << c.Name;
+    }
 }
 
 // Typing into a unit's name parses the text under one name after another: the names it no

@@ -64,6 +64,44 @@ INSTANTIATE_TEST_SUITE_P(Builder, GoldenTrees,
                                            "expressions", "generics_attributes"),
                          [](const ::testing::TestParamInfo<std::string> &p) { return p.param; });
 
+// The flag is looked at every so often: a parse or a writing stops soon after it is set, far
+// before the end of a long text, and an unset flag changes nothing.
+TEST(Builder, ASetCancelFlagStopsTheParseAndTheWritingSoon)
+{
+    std::string source = "unit c;\ninterface\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 5000; ++i)
+        source += "  a := a + 1;\n";
+    source += "end;\nend.\n";
+    const std::u16string text = U(source);
+
+    TCancelFlag cancel{false};
+    std::unique_ptr<TSyntaxNode> root;
+    RunWithLargeStack([&] {
+        TPasSyntaxTreeBuilder builder;
+        builder.SetCancelFlag(&cancel);
+        root = builder.Run(std::u16string_view(text));
+    });
+    ASSERT_NE(root, nullptr);
+    const std::string xml = TSyntaxTreeWriter::ToXMLUtf8(*root, false, &cancel);
+    EXPECT_EQ(xml, TSyntaxTreeWriter::ToXMLUtf8(*root, false));
+
+    cancel = true;
+    unsigned long long consumed = 0;
+    EXPECT_THROW(RunWithLargeStack([&] {
+                     TPasSyntaxTreeBuilder builder;
+                     builder.SetCancelFlag(&cancel);
+                     try {
+                         builder.Run(std::u16string_view(text));
+                     } catch (...) {
+                         consumed = builder.TokensConsumed();
+                         throw;
+                     }
+                 }),
+                 EParseCancelled);
+    EXPECT_EQ(consumed, TpsSimplePasPar::CancelCheckTokens);
+    EXPECT_THROW(TSyntaxTreeWriter::ToXMLUtf8(*root, false, &cancel), EParseCancelled);
+}
+
 TEST(Builder, RootPositions)
 {
     const auto unit = Build("\n  unit A; interface implementation end.");

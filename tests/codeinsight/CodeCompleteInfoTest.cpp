@@ -5,6 +5,11 @@
 
 #include "PasParser.SyntaxTree.h"
 
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
 using namespace ci;
 using namespace citest;
 
@@ -48,9 +53,17 @@ TEST_F(EngineTest, CreationDefaults)
     EXPECT_TRUE(engine->Log().empty());
     EXPECT_FALSE(engine->PrevList().FIsParams);
     EXPECT_FALSE(engine->ThreadLoad().Started());
+    // Unless set, the cache goes to the program's folder in the user's cache folder, never
+    // beside the executable (the tests point XDG_CACHE_HOME at a temporary folder).
     TCodeCompleteInfo fresh;
     EXPECT_TRUE(fresh.PathList().empty());
-    EXPECT_EQ(fresh.BaseFolder(), fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+    const char *cacheHome = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(cacheHome, nullptr);
+    EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
+    EXPECT_EQ(fresh.GetPath("Cache"), std::string(cacheHome) + "/quillborn//Cache/MSWINDOWS/");
+    fresh.SetBaseFolder("/opt/quill");
+    fresh.SetBaseFolder("");
+    EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
 }
 
 TEST_F(EngineTest, ParseMakesTheUnitCurrentListsItAndWritesItsCache)
@@ -130,6 +143,83 @@ TEST_F(EngineTest, SyntaxErrorRaisesAndChangesNothing)
     EXPECT_EQ(engine->UnitList().size(), 1u);
     EXPECT_EQ(engine->Log().size(), lines);
     EXPECT_TRUE(InScope("Thing"));
+}
+
+// One routine with a long body: its parse takes seconds, far longer than it takes to stop it.
+std::string LongUnit(std::string_view name)
+{
+    std::string text = "unit " + std::string(name) + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "  a := a + 1;\n";
+    return text + "end;\nend.\n";
+}
+
+TEST_F(EngineTest, AStoppedParseCommitsNothingWritesNoCacheFileAndLogsNothing)
+{
+    ASSERT_TRUE(ParseCurrent(kAlone));
+    const TStringList log = engine->Log();
+    const std::string big = LongUnit("Big");
+    std::exception_ptr failure;
+    bool built = false;
+    ci::TLargeStackThread parse;
+    parse.Start([&] {
+        try {
+            built = engine->ParseFromText(big, true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    // Whether the parse has begun by now or not, it stops at its next look at the flag.
+    engine->StopParsing();
+    parse.Join();
+    EXPECT_FALSE(built);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), pas::EParseCancelled);
+    EXPECT_EQ(engine->CurrentUnit()->Name(), "Alone");
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Alone"});
+    EXPECT_FALSE(fs::exists(CacheFile("Big")));
+    EXPECT_EQ(engine->Log(), log);
+
+    // Later parses, however small, stop too; the rest of the engine works on.
+    fs::remove(CacheFile("Alone"));
+    EXPECT_THROW(ParseCurrent(kAlone), pas::EParseCancelled);
+    EXPECT_THROW(pas::RunWithLargeStack([&] { engine->ParseFromFile(WriteRtl("Small", kAlone), false); }),
+                 pas::EParseCancelled);
+    EXPECT_FALSE(fs::exists(CacheFile("Alone")));
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Alone"});
+    EXPECT_EQ(Query("Thing."), (TStringList{"Size^:  Integer^field"}));
+    engine->SaveUnits();
+    EXPECT_TRUE(fs::exists(CacheFile("Alone")));
+}
+
+TEST_F(EngineTest, StoppingAlsoStopsTheWorkersParseOfABigUsedUnit)
+{
+    WriteRtl("Big", LongUnit("Big"));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false;
+    TCodeCompleteInfo *worker = engine.get();
+    engine->ThreadLoad().SetOnExecute([&, worker](const std::string &name) {
+        {
+            std::lock_guard guard(lock);
+            started = true;
+        }
+        changed.notify_all();
+        return worker->LoadUsesItem(name);
+    });
+    ASSERT_TRUE(ParseCurrent("unit Main; interface uses Big; implementation end."));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, kLoadTimeout, [&] { return started; }));
+    }
+    const TStringList log = engine->Log();
+    // The worker is about to parse Big, or parsing it: as the engine's destruction does first.
+    engine->StopParsing();
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(engine->ThreadLoad().FailedTasks(), TStringList{"Big"});
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Main"});
+    EXPECT_FALSE(fs::exists(CacheFile("Big")));
+    EXPECT_EQ(engine->Log(), log);
 }
 
 TEST_F(EngineTest, PlatformSymbolAndCacheFolder)

@@ -154,13 +154,21 @@ TEST_F(EngineConcurrency, DestroyWaitsForAParseInFlight)
     WriteLibrary(10);
     const std::string large = MainVersion(1, 8000);
     bool parsed = false;
-    std::thread parse([&] { parsed = ParseCurrent(large); });
-    // Once the parse has logged its first line it is inside the engine; destruction waits for it.
+    bool stopped = false;
+    std::thread parse([&] {
+        try {
+            parsed = ParseCurrent(large);
+        } catch (const pas::EParseCancelled &) {
+            stopped = true;
+        }
+    });
+    // Once the parse has logged its first line it is inside the engine; destruction stops it, or
+    // finds it past its last look at the stop, and waits until it has left the engine.
     while (LogLines(R"(TSyntaxNode\.Parse Time\(mc\) : [0-9]+)").empty())
         std::this_thread::yield();
     engine.reset();
     parse.join();
-    EXPECT_TRUE(parsed);
+    EXPECT_NE(parsed, stopped);
 }
 
 TEST_F(EngineConcurrency, DestroyWhileTheWorkerWaitsForAGuiThreadThatNeverAnswers)

@@ -5,7 +5,8 @@
 // the routine at LINE (from 1) and COL (the caret column, from 0) the current routine, and
 // prints the entries the query for EXPR returns, one per line. --params asks for parameter
 // lists. NAME is one of MSWINDOWS (the default), ANDROID, MACOS, IOS and none. The cache lives
-// below --cache DIR (default: the program's folder), in a folder named after the platform.
+// below --cache DIR (default: the editor's, "quillborn" in the user's cache folder,
+// $XDG_CACHE_HOME or ~/.cache), in a folder named after the platform.
 // Exit status: 0 with entries, 1 when the query returns none, 2 for a usage error, a platform
 // the engine does not know, a file that cannot be read, a syntax error in FILE, or loading that
 // does not end.
