@@ -13,5 +13,7 @@
 // can be made, until the new bytes are whole: it stays there should the program die meanwhile;
 // should the write fail, the old bytes are put back, and the copy is named in the reason when
 // they cannot be. A symbolic link is followed: the file it names is written. False, with the
-// reason, when the file could not be written; the old file is then as it was.
+// reason, when the file could not be written; the old file is then as it was. The reason is the
+// system's, also for a write it cut short (a full disk, a file-size limit): first why the file
+// could not be replaced, then why writing it in place failed as well when that differs.
 bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &reason);
