@@ -8,13 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Writes every byte from the offset on. A write the system cuts short (a full disk, a file-size
-// limit) sets no error of its own: the write of the rest after it tells why. ENOSPC when the
-// system took no byte and gave no reason.
-bool WriteAll(int handle, QByteArrayView bytes, qint64 offset, QString &reason)
+bool WriteAllAt(int handle, QByteArrayView bytes, qint64 offset, QString &reason)
 {
+    // A write the system cuts short sets no error of its own: the write of the rest tells why.
     while (!bytes.isEmpty()) {
         const ssize_t written = ::pwrite(handle, bytes.data(), static_cast<std::size_t>(bytes.size()), offset);
         if (written < 0 && errno == EINTR)
@@ -29,6 +25,8 @@ bool WriteAll(int handle, QByteArrayView bytes, qint64 offset, QString &reason)
     return true;
 }
 
+namespace {
+
 // Some file systems tell of a full disk only when the bytes go to it.
 bool SyncToDisk(int handle, QString &reason)
 {
@@ -41,7 +39,7 @@ bool SyncToDisk(int handle, QString &reason)
 // The file's bytes become these, without truncating it first.
 bool Overwrite(QFile &file, QByteArrayView bytes, QString &reason)
 {
-    if (!WriteAll(file.handle(), bytes, 0, reason))
+    if (!WriteAllAt(file.handle(), bytes, 0, reason))
         return false;
     if (!file.resize(bytes.size())) {
         reason = file.errorString();
@@ -71,7 +69,7 @@ bool WriteInPlace(const QString &fileName, const QByteArray &bytes, QString &rea
     // The copy may be made without a name until it is asked for: named only once it is whole.
     QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX~"));
     QString copyFailure;
-    const bool copied = copy.open() && WriteAll(copy.handle(), old, 0, copyFailure)
+    const bool copied = copy.open() && WriteAllAt(copy.handle(), old, 0, copyFailure)
                         && SyncToDisk(copy.handle(), copyFailure) && !copy.fileName().isEmpty();
     if (Overwrite(file, bytes, reason))
         return true;
@@ -111,7 +109,7 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &r
     if (file.open(QIODevice::WriteOnly)) {
         if (exists)
             TakeOwner(file.handle(), old);
-        if (WriteAll(file.handle(), bytes, 0, failure) && SyncToDisk(file.handle(), failure)) {
+        if (WriteAllAt(file.handle(), bytes, 0, failure) && SyncToDisk(file.handle(), failure)) {
             if (file.commit())
                 return true;
             failure = file.errorString();
