@@ -165,7 +165,8 @@ TEST_F(DocumentFidelityTest, AFileIsRefusedOrItsUntouchedLinesAreSavedAsTheyWere
         {"low before high, LE", Wide(u"one\n\xDE00\xD83D", LE), "The file is not valid UTF-16 LE text", {}},
         {"two high surrogates, BE", Wide(u"\xD83D\xD83D\xDE00", BE), "The file is not valid UTF-16 BE text", {}},
         {"odd length, LE", Wide(u"one\n", LE) + "x", "The file is not valid UTF-16 LE text", {}},
-        {"encoded surrogate behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xED\xA0\x80", "The file is not valid UTF-8 text", {}},
+        {"encoded surrogate behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xED\xA0\x80", "The file is not valid UTF-8 text",
+         {}},
         {"overlong form behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xC0\x80", "The file is not valid UTF-8 text", {}},
         {"no UTF-8 byte behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xFF", "The file is not valid UTF-8 text", {}},
 
@@ -193,7 +194,8 @@ TEST_F(DocumentFidelityTest, AFileIsRefusedOrItsUntouchedLinesAreSavedAsTheyWere
         TfrmMain &w = Restart({file});
         TMemoFrame *f = w.MemoFrame2;
         if (c.Error) {
-            EXPECT_EQ(Prompter.Messages.join('\n').toStdString(), std::string("Error: Open file: ") + c.Error) << c.Name;
+            EXPECT_EQ(Prompter.Messages.join('\n').toStdString(), std::string("Error: Open file: ") + c.Error)
+                << c.Name;
             EXPECT_NE(f->FPredFileName.toStdString(), file.toStdString()) << c.Name;
             EXPECT_EQ(ReadFile(file).toHex().toStdString(), c.Bytes.toHex().toStdString()) << c.Name;
             continue;

@@ -5,14 +5,14 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -265,8 +265,8 @@ TEST_F(SaveKeepsTheFileTest, ASaveOnAFullDiskSaysSo)
         GTEST_SKIP() << "no small disk can be mounted here";
     const QStringList result = QString::fromUtf8(ReadFile(told)).split('\n');
     ASSERT_EQ(result.size(), 2);
-    EXPECT_EQ(result[0].toStdString(),
-              QStringLiteral("Cannot write \"%1\": %2").arg(file, QString::fromLocal8Bit(std::strerror(ENOSPC))).toStdString());
+    const QString diskFull = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    EXPECT_EQ(result[0].toStdString(), QStringLiteral("Cannot write \"%1\": %2").arg(file, diskFull).toStdString());
     EXPECT_EQ(result[1].toStdString(), "doc.txt filler");
 }
 

@@ -398,7 +398,7 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
     const QString upToTheRead(ReadSize / 2 - 2, QLatin1Char('a'));
     Folder.Make("pair.txt", Utf16(upToTheRead + QStringLiteral(u"\U0001F600\nhit"), false));
     Folder.Make("lonehigh.txt", Utf16(upToTheRead + QChar(0xD83D) + QStringLiteral("b\nhit"), false));
-    Folder.Make("lonelow.txt", Utf16(upToTheRead + QStringLiteral("b") + QChar(0xDE00) + QStringLiteral("\nhit"), true));
+    Folder.Make("lonelow.txt", Utf16(upToTheRead + QLatin1Char('b') + QChar(0xDE00) + QStringLiteral("\nhit"), true));
     auto task = Run("hit");
     EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), QStringLiteral("bom.pas [1]\n  #0 hit\n"
                                                                 "cr.pas [1]\n  #3 hit\n"

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t line = size % textEnds.size();
     const QString edited = ThroughTheEditor(QString(shown).insert(textEnds[line], QLatin1Char('X')));
     const qsizetype at = byteEnds[line];
-    qbfuzz::Require(EncodeDocument(edited, decoded.Encoding) == bytes.left(at) + TypedX(decoded.Encoding) + bytes.mid(at),
-                    "the lines not edited are saved byte for byte");
+    const QByteArray expected = bytes.left(at) + TypedX(decoded.Encoding) + bytes.mid(at);
+    qbfuzz::Require(EncodeDocument(edited, decoded.Encoding) == expected, "the lines not edited are saved byte for byte");
     return 0;
 }
