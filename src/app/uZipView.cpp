@@ -1,7 +1,7 @@
 #include "uZipView.h"
 
-#include "uTreeeUtils.h"
 #include "WholeFileWriter.h"
+#include "uTreeeUtils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
