@@ -62,9 +62,11 @@ constexpr TDocumentEncoding DocumentEncodings[] = {
 };
 
 // Decodes bytes that carry no mark (any mark is taken off before), so a U+FEFF at their start
-// is text. True only when every byte is part of the text. A UTF-16 sequence cut short at the
-// end is dropped by the decoder without an error, so that text must encode back to the same
-// bytes.
+// is text. True only when every byte is part of the text and the editor can hold that text as
+// it is. A UTF-16 sequence cut short at the end is dropped by the decoder without an error, so
+// that text must encode back to the same bytes. The decoder also passes on a surrogate without
+// its partner, which the editor's UTF-8 has no form for: it would come back as "?" in a line
+// nobody touched.
 bool DecodeWhole(QStringConverter::Encoding encoding, QByteArrayView bytes, QString &text)
 {
     if (encoding == QStringConverter::Utf8) {
@@ -75,7 +77,7 @@ bool DecodeWhole(QStringConverter::Encoding encoding, QByteArrayView bytes, QStr
     }
     QStringDecoder decoder(encoding, NoMarkFlags);
     text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (decoder.hasError() || !text.isValidUtf16())
         return false;
     QStringEncoder encoder(encoding, NoMarkFlags);
     return QByteArrayView(QByteArray(encoder.encode(text))) == bytes;

@@ -61,7 +61,7 @@ struct TDecodedText {
 };
 
 // False with a message when the bytes are not valid text in the encoding their byte-order
-// mark announces.
+// mark announces; UTF-16 with a surrogate that lacks its partner is not.
 bool DecodeDocument(const QByteArray &bytes, TDecodedText &decoded, QString &error);
 
 // DecodeDocument of a file's bytes; false with a message when it cannot be read or decoded.

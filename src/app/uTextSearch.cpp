@@ -350,8 +350,15 @@ bool TTextSearch::SearchUtf16(QFile &file, QByteArray bytes, QStringConverter::E
         size += read.size();
         const qsizetype carried = pending.size();
         pending += decoder.decode(read);
-        // An odd byte at the end is a character cut short, and the editor refuses the file.
+        // An odd byte at the end is a character cut short, and the editor refuses the file; so
+        // it does a surrogate without its partner. A first half that ends the read is checked
+        // with the read after it.
         if (decoder.hasError() || (atEnd && size % 2 != 0))
+            return false;
+        const qsizetype from = carried > 0 && pending[carried - 1].isHighSurrogate() ? carried - 1 : carried;
+        const qsizetype to = !atEnd && !pending.isEmpty() && pending.back().isHighSurrogate() ? pending.size() - 1
+                                                                                              : pending.size();
+        if (from < to && !QStringView(pending).sliced(from, to - from).isValidUtf16())
             return false;
         const qsizetype complete = CompleteLength(pending.utf16(), pending.size(), atEnd, carried);
         SearchDecoded(QStringView(pending).first(complete), !atEnd, line, hits);

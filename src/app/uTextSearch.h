@@ -40,7 +40,8 @@ public:
     // the lines that hold the text. Memory stays bounded by a read piece and the longest line,
     // whatever the file's size. False, with no hits, when the file is not a regular file, cannot
     // be read, is refused by the editor (its text is not valid in the encoding its mark names,
-    // or is cut short inside a character), or the cancel flag was raised.
+    // is cut short inside a character, or holds half a UTF-16 character without the other),
+    // or the cancel flag was raised.
     bool SearchFile(const QString &path, const std::atomic<bool> &cancel, TSearchHits &hits) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "uZipView.h"
 
+#include "WholeFileWriter.h"
 #include "uTreeeUtils.h"
 
 #include <QCryptographicHash>
@@ -248,6 +249,7 @@ bool ExtractFile(const QString &archivePath, int index, const QString &folder, Q
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     // One byte past the size the header gives is enough to tell that the data lies about it.
     quint64 left = info->UncompressedSize + 1;
+    qint64 written = 0;
     for (;;) {
         const zip_int64_t read =
             zip_fread(entry.get(), buffer.data(), std::min<quint64>(left, static_cast<quint64>(buffer.size())));
@@ -258,8 +260,10 @@ bool ExtractFile(const QString &archivePath, int index, const QString &folder, Q
         left -= static_cast<quint64>(read);
         if (left == 0)
             ThrowUnreadable(archivePath, QStringLiteral("the entry \"%1\" is damaged").arg(entryName));
-        if (out.write(buffer.constData(), read) != read)
-            throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()).toStdString());
+        QString reason;
+        if (!WriteAllAt(out.handle(), QByteArrayView(buffer.constData(), read), written, reason))
+            throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(path, reason).toStdString());
+        written += read;
     }
     if (!out.commit())
         throw EZipError(QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString()).toStdString());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +123,95 @@ TEST_F(DocumentFidelityTest, UnicodeTextCutInsideACharacterIsRefused)
     ASSERT_TRUE(DecodeDocument("caf\xE9", decoded, error));
     EXPECT_EQ(decoded.Encoding, "ISO-8859-1");
     EXPECT_EQ(decoded.Text, QString::fromLatin1("caf\xE9"));
+}
+
+// The bytes of UTF-16 code units behind their byte-order mark, packed by hand so that a
+// surrogate without its partner can be written.
+template <std::size_t N>
+QByteArray Wide(const char16_t (&literal)[N], bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    // Every unit of the literal but its closing zero, so a NUL inside it is text.
+    for (const char16_t unit : std::u16string_view(literal, N - 1)) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// A file is either refused when it opens, with a word why, or every byte of it the user did not
+// touch is written back as it was read: saved untouched it comes back whole, and with "X" typed
+// at the end of its first line every other line keeps its bytes. The editor holds its text as
+// UTF-8, which has no form for a surrogate without its partner: such a UTF-16 file is refused,
+// as it would otherwise come back with "?" in its place.
+TEST_F(DocumentFidelityTest, AFileIsRefusedOrItsUntouchedLinesAreSavedAsTheyWereRead)
+{
+    constexpr bool LE = false, BE = true;
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Error;   // the reason it is refused; nullptr when it opens
+        QByteArray Edited;   // when it opens: the bytes saved after "X" ends its first line
+    };
+    const Case cases[] = {
+        {"lone high surrogate, LE", Wide(u"one\r\ntwo\r\n\xD800x\r\nfour", LE),
+         "The file is not valid UTF-16 LE text", {}},
+        {"lone low surrogate, LE", Wide(u"one\n\xDC00\n", LE), "The file is not valid UTF-16 LE text", {}},
+        {"lone high surrogate, BE", Wide(u"one\n\xD800x", BE), "The file is not valid UTF-16 BE text", {}},
+        {"lone low surrogate, BE", Wide(u"one\n\xDFFF", BE), "The file is not valid UTF-16 BE text", {}},
+        {"high surrogate last, LE", Wide(u"one\n\xDBFF", LE), "The file is not valid UTF-16 LE text", {}},
+        {"high surrogate before a line end, BE", Wide(u"\xD83D\r\n\xDE00", BE),
+         "The file is not valid UTF-16 BE text", {}},
+        {"low before high, LE", Wide(u"one\n\xDE00\xD83D", LE), "The file is not valid UTF-16 LE text", {}},
+        {"two high surrogates, BE", Wide(u"\xD83D\xD83D\xDE00", BE), "The file is not valid UTF-16 BE text", {}},
+        {"odd length, LE", Wide(u"one\n", LE) + "x", "The file is not valid UTF-16 LE text", {}},
+        {"encoded surrogate behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xED\xA0\x80", "The file is not valid UTF-8 text",
+         {}},
+        {"overlong form behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xC0\x80", "The file is not valid UTF-8 text", {}},
+        {"no UTF-8 byte behind a UTF-8 mark", "\xEF\xBB\xBFone\n\xFF", "The file is not valid UTF-8 text", {}},
+
+        {"surrogate pair, LE", Wide(u"one\r\n\xD83D\xDE00\r\nend", LE), nullptr,
+         Wide(u"oneX\r\n\xD83D\xDE00\r\nend", LE)},
+        {"surrogate pair, BE", Wide(u"\xDBFF\xDFFF\n\xD800\xDC00", BE), nullptr,
+         Wide(u"\xDBFF\xDFFFX\n\xD800\xDC00", BE)},
+        {"noncharacters, LE", Wide(u"\xFFFF\xFDD0\n\xFFFE", LE), nullptr, Wide(u"\xFFFF\xFDD0X\n\xFFFE", LE)},
+        {"NUL and controls, BE", Wide(u"a\0b\x01\r\x7F\0", BE), nullptr, Wide(u"a\0b\x01X\r\x7F\0", BE)},
+        {"mark only, LE", Wide(u"", LE), nullptr, Wide(u"X", LE)},
+        {"UTF-8 behind its mark", "\xEF\xBB\xBF\xEF\xBF\xBF\r\n\xF4\x8F\xBF\xBF", nullptr,
+         "\xEF\xBB\xBF\xEF\xBF\xBFX\r\n\xF4\x8F\xBF\xBF"},
+        {"UTF-8 without a mark, NUL and controls", QByteArray("a\0\x01\r\n\x7F\0", 7), nullptr,
+         QByteArray("a\0\x01X\r\n\x7F\0", 8)},
+        {"encoded surrogate without a mark: 8-bit text", "one\n\xED\xA0\x80\n", nullptr, "oneX\n\xED\xA0\x80\n"},
+        {"overlong form without a mark: 8-bit text", "one\r\xC0\x80\r", nullptr, "oneX\r\xC0\x80\r"},
+        {"8-bit text, controls and all", QByteArray("\x80\x9F\0\xFF\r\n\xE9\x7F", 8), nullptr,
+         QByteArray("\x80\x9F\0\xFFX\r\n\xE9\x7F", 9)},
+        {"mixed line ends", "one\rtwo\r\nthree\nfour", nullptr, "oneX\rtwo\r\nthree\nfour"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        const QString file = MakeFile(QStringLiteral("case%1.txt").arg(++number), c.Bytes);
+        Prompter.Messages.clear();
+        TfrmMain &w = Restart({file});
+        TMemoFrame *f = w.MemoFrame2;
+        if (c.Error) {
+            EXPECT_EQ(Prompter.Messages.join('\n').toStdString(), std::string("Error: Open file: ") + c.Error)
+                << c.Name;
+            EXPECT_NE(f->FPredFileName.toStdString(), file.toStdString()) << c.Name;
+            EXPECT_EQ(ReadFile(file).toHex().toStdString(), c.Bytes.toHex().toStdString()) << c.Name;
+            continue;
+        }
+        ASSERT_TRUE(Prompter.Messages.isEmpty()) << c.Name << ": " << Prompter.Messages.join('\n').toStdString();
+        ASSERT_EQ(f->FPredFileName, file) << c.Name;
+        TouchWithoutChange(f);
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(file).toHex().toStdString(), c.Bytes.toHex().toStdString()) << c.Name << ", saved untouched";
+        f->TMSFMXMemo1->SetCaret(static_cast<int>(f->TMSFMXMemo1->Line(0).size()), 0);
+        Type(f, "X");
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(file).toHex().toStdString(), c.Edited.toHex().toStdString())
+            << c.Name << ", saved with its first line edited";
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << c.Name << ": " << Prompter.Messages.join('\n').toStdString();
+    }
 }
 
 // Text is UTF-8 exactly when Qt's decoder takes every byte of it and encodes the text back to

@@ -1,10 +1,18 @@
 #include "MainWindowFixture.h"
 
 #include "WholeFileWriter.h"
+#include "uFileTypeHelper.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -149,6 +157,117 @@ TEST_F(SaveKeepsTheFileTest, AWriteStoppedPartwayLeavesTheOldTextOfEveryFile)
                 QFile::remove(folder + "/" + name);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
     }
+}
+
+// A write the system cuts short partway (here by the file-size limit, its signal ignored) is
+// told with the system's reason, not as an unknown error, on every path of the writer. When
+// writing in place after the temporary file failed fails too, for another reason (here no file
+// may be opened any more), the first reason still leads.
+TEST_F(SaveKeepsTheFileTest, AWriteCutShortIsToldWithTheSystemsReason)
+{
+    struct Case {
+        const char *Name;
+        QString FileName;
+        bool HardLinked;
+        bool NoFileLeftToOpen;
+        QString Reason;
+    };
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const Case cases[] = {
+        {"one name", "doc.txt", false, false, tooLarge},
+        {"two hard links", "doc.txt", true, false, tooLarge},
+        {"no temporary name beside it", QString(250, QLatin1Char('n')) + ".txt", false, false, tooLarge},
+        {"no file left to open in place", "doc.txt", false, true,
+         tooLarge + "; writing in place: " + QString::fromLocal8Bit(std::strerror(EMFILE))},
+    };
+    const QByteArray old = "the old text\n";
+    const QByteArray longer(64 * 1024, 'n');
+    for (const Case &c : cases) {
+        const QString folder = Home.path() + "/" + c.Name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + "/" + c.FileName;
+        const QString told = Home.path() + "/reason.txt";
+        WriteFile(file, old);
+        if (c.HardLinked) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/other.txt").constData()), 0);
+        }
+        const bool fewFiles = c.NoFileLeftToOpen;
+        // Exits 0 when the write failed; the reason is left in a file for this process to read.
+        const auto writeUnderLimits = [&file, &longer, &told, fewFiles] {
+            const struct rlimit sizeLimit {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &sizeLimit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit files {};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            if (fewFiles) {
+                // Room for the temporary file and no more: the lowest free handle is the last.
+                const int lowestFree = ::open("/dev/null", O_RDONLY);
+                ::close(lowestFree);
+                const struct rlimit one {static_cast<rlim_t>(lowestFree) + 1, files.rlim_max};
+                ::setrlimit(RLIMIT_NOFILE, &one);
+            }
+            QString reason;
+            const bool written = WriteWholeFile(file, longer, reason);
+            const struct rlimit noSizeLimit {RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &noSizeLimit);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            WriteFile(told, reason.toUtf8());
+            std::_Exit(written ? 1 : 0);
+        };
+        EXPECT_EXIT(writeUnderLimits(), ::testing::ExitedWithCode(0), "") << c.Name;
+        EXPECT_EQ(ReadFile(told).toStdString(), c.Reason.toStdString()) << c.Name;
+        EXPECT_EQ(ReadFile(file), old) << c.Name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.HardLinked ? 2 : 1) << c.Name;
+    }
+}
+
+// A save that meets a full disk keeps the file whole, leaves nothing beside it and says that the
+// disk is full. A small disk of its own is mounted where this process may do so, in a mount
+// namespace of a child process, so that nothing outlives the test.
+TEST_F(SaveKeepsTheFileTest, ASaveOnAFullDiskSaysSo)
+{
+    const QString disk = Home.path() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString file = disk + "/doc.txt";
+    const QString told = Home.path() + "/told.txt";
+    const QByteArray old(100 * 1024, 'o');
+    constexpr int NoMount = 77;
+    const auto saveOnAFullDisk = [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+            std::_Exit(NoMount);
+        WriteFile(file, old);
+        // Filled to the last block.
+        QFile filler(disk + "/filler");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            std::_Exit(2);
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QString message;
+        try {
+            WriteWholeFile(file, "x" + old);
+        } catch (const std::runtime_error &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const bool kept = ReadFile(file) == old;
+        const QStringList beside = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        ::umount(QFile::encodeName(disk).constData());
+        WriteFile(told, (message + "\n" + beside.join(' ')).toUtf8());
+        std::_Exit(kept ? 0 : 1);
+    };
+    const auto keptOrNoMount = [](int status) {
+        return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == NoMount);
+    };
+    EXPECT_EXIT(saveOnAFullDisk(), keptOrNoMount, "");
+    if (!QFileInfo::exists(told))
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QStringList result = QString::fromUtf8(ReadFile(told)).split('\n');
+    ASSERT_EQ(result.size(), 2);
+    const QString diskFull = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    EXPECT_EQ(result[0].toStdString(), QStringLiteral("Cannot write \"%1\": %2").arg(file, diskFull).toStdString());
+    EXPECT_EQ(result[1].toStdString(), "doc.txt filler");
 }
 
 } // namespace

@@ -666,6 +666,50 @@ TEST_F(SavingTest, ExportKeepsAGivenExtensionAndTellsOfFailures)
     EXPECT_EQ(QDir(Home.path()).entryList(QDir::Files), QStringList({"out.htm"}));
 }
 
+// HTML takes no control character but white space and no noncharacter, not even written as a
+// character reference: the page shows a stand-in where each stood, a control picture where
+// Unicode has one. Tabs and line ends stay. The title, taken from the file name, too.
+TEST_F(SavingTest, ExportShowsCharactersHtmlCannotHoldByAStandIn)
+{
+    struct Case {
+        char32_t Character;
+        char32_t Shown;
+    };
+    const Case cases[] = {
+        {0x0000, 0x2400}, {0x0001, 0x2401}, {0x0008, 0x2408}, {0x000B, 0x240B}, {0x000C, 0x240C},
+        {0x001B, 0x241B}, {0x001F, 0x241F}, {0x007F, 0x2421}, {0x0080, 0xFFFD}, {0x009F, 0xFFFD},
+        {0xFDD0, 0xFFFD}, {0xFDEF, 0xFFFD}, {0xFFFE, 0xFFFD}, {0xFFFF, 0xFFFD}, {0x1FFFE, 0xFFFD},
+        {0x10FFFF, 0xFFFD},
+        // Kept as they are.
+        {0x0009, 0x0009}, {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x2424, 0x2424}, {0xFDF0, 0xFDF0},
+        {0xFFFD, 0xFFFD}, {0x1F600, 0x1F600}, {0x10FFFD, 0x10FFFD},
+    };
+    const auto text = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+    QString document;
+    for (const Case &c : cases)
+        document += "[" + text(c.Character) + "]\n";
+    const QString source = MakeFile(QString::fromUtf8("p\x01q.txt"), document.toUtf8());
+    TfrmMain &w = Start({source});
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, source);
+    Prompter.FileAnswers = {{true, Home.path() + "/out.html", 1}};
+    w.actExportToHTMLExecute();
+    ASSERT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+    const QString html = QString::fromUtf8(ReadFile(Home.path() + "/out.html"));
+    const qsizetype pre = html.indexOf("<pre>") + 5;
+    const QStringList lines =
+        html.mid(pre, html.indexOf("</pre>") - pre).remove(QRegularExpression("<[^>]*>")).split('\n');
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[static_cast<qsizetype>(i)].toStdString(), ("[" + text(cases[i].Shown) + "]").toStdString())
+            << "U+" << QString::number(cases[i].Character, 16).toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(u"<title>p\u2401q.txt</title>")));
+    for (const char32_t c : html.toUcs4()) {
+        const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+        const bool noncharacter = (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+        EXPECT_FALSE(control || noncharacter || QChar::isSurrogate(c)) << "U+" << QString::number(c, 16).toStdString();
+    }
+}
+
 // An export that fails leaves the document as it was: nothing to save, nothing asked at close.
 TEST_F(SavingTest, AFailedExportLeavesTheDocumentUnchanged)
 {

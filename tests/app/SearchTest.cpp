@@ -393,6 +393,12 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
     Folder.Make("lines.pas", (QByteArray(99, 'x') + "\n").repeated(LongLines) + "hit\n");
     Folder.Make("latin.pas", "caf\xE9 hit\n");
     Folder.Make("bom.pas", "\xEF\xBB\xBFhit\n");
+    // UTF-16 whose first read ends between the two halves of a character, or on a half that has
+    // no partner, which the editor refuses.
+    const QString upToTheRead(ReadSize / 2 - 2, QLatin1Char('a'));
+    Folder.Make("pair.txt", Utf16(upToTheRead + QStringLiteral(u"\U0001F600\nhit"), false));
+    Folder.Make("lonehigh.txt", Utf16(upToTheRead + QChar(0xD83D) + QStringLiteral("b\nhit"), false));
+    Folder.Make("lonelow.txt", Utf16(upToTheRead + QLatin1Char('b') + QChar(0xDE00) + QStringLiteral("\nhit"), true));
     auto task = Run("hit");
     EXPECT_EQ(DumpChildren(&task->ResultRoot()).toStdString(), QStringLiteral("bom.pas [1]\n  #0 hit\n"
                                                                 "cr.pas [1]\n  #3 hit\n"
@@ -400,6 +406,7 @@ TEST_F(SearchTaskTest, LinesAreCountedAcrossLineEndsEncodingsAndReadChunks)
                                                                 "latin.pas [1]\n  #0 caf\u00E9 hit\n"
                                                                 "lines.pas [1]\n  #%1 hit\n"
                                                                 "long.pas [1]\n  #1 hit\n"
+                                                                "pair.txt [1]\n  #1 hit\n"
                                                                 "wide.txt [1]\n  #1 hit \u00FC\n")
                                                      .arg(LongLines)
                                                      .toStdString());
@@ -431,6 +438,7 @@ TEST_F(SearchTaskTest, EachFileIsReadAsTheEditorReadsIt)
         {"cut.pas", utf8 + "\xE2\x82", as8Bit}, // ends inside a character
         {"bomcut.pas", "\xEF\xBB\xBF" + utf8 + "\xE2\x82", {}},
         {"odd16.pas", Utf16(text, false) + "x", {}},
+        {"lone16.pas", Utf16(text + QChar(0xDC00), true), {}}, // a half of a character without its partner
     };
     for (const File &f : files)
         Folder.Make(QString::fromLatin1(f.Name), f.Bytes);

@@ -13,7 +13,10 @@
 #include <QPropertyAnimation>
 #include <QThread>
 #include <QThreadPool>
+#include <csignal>
+#include <cstring>
 #include <optional>
+#include <sys/resource.h>
 #include <zip.h>
 
 namespace {
@@ -338,6 +341,40 @@ TEST(ZipViewTest, DamagedDataLeavesNoPartOfTheEntry)
     }
     EXPECT_TRUE(extracted.isEmpty());
     QDirIterator files(dest, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext());
+}
+
+// An entry the system stops writing partway (here by the file-size limit, its signal ignored,
+// as a full disk would) is told with the system's reason and leaves no part of it behind.
+TEST(ZipViewTest, AnEntryCutShortIsToldWithTheSystemsReason)
+{
+    QTemporaryDir work;
+    const QString archive = work.filePath("a.zip");
+    MakeZip(archive, {{"big.txt", QByteArray(64 * 1024, 'b')}});
+    const QString dest = work.filePath("dest");
+    const QString told = work.filePath("told.txt");
+    // Exits 0 when the extraction failed; the message is left in a file for this process.
+    const auto extractUnderALimit = [&] {
+        const struct rlimit limit {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        QString message, extracted;
+        try {
+            ExtractFile(archive, 0, dest, extracted);
+        } catch (const EZipError &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        const struct rlimit none {RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        WriteBytes(told, message.toUtf8());
+        std::_Exit(message.isEmpty() ? 1 : 0);
+    };
+    EXPECT_EXIT(extractUnderALimit(), ::testing::ExitedWithCode(0), "");
+    const QString message = QString::fromUtf8(ReadBytes(told));
+    EXPECT_TRUE(message.startsWith("Cannot write \"")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("big.txt\": ") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << message.toStdString();
+    QDirIterator files(dest, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(files.hasNext());
 }
 

@@ -18,6 +18,25 @@ QString CssColor(long bgr)
         .arg(b, 2, 16, QLatin1Char('0'));
 }
 
+constexpr char16_t Replacement = 0xFFFD;
+
+// HTML takes no control character but white space, and no noncharacter, not even written as a
+// character reference; each is shown by a stand-in, so the page stays valid and shows where it
+// stood: the control picture of a C0 control or DEL, the replacement character for the others.
+// Zero for a character that stands as it is.
+char16_t StandIn(char32_t c)
+{
+    if (c == '\t' || c == '\n' || c == '\r')
+        return 0;
+    if (c < 0x20)
+        return static_cast<char16_t>(0x2400 + c);
+    if (c == 0x7F)
+        return 0x2421;
+    if ((c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+        return Replacement;
+    return 0;
+}
+
 // Escaped for a preformatted block; every line end becomes a line feed.
 QString EscapeText(const QString &text)
 {
@@ -35,7 +54,22 @@ QString EscapeText(const QString &text)
             if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
             break;
-        default: out += c;
+        default:
+            // The text comes from UTF-8, so a surrogate always has its partner; the pair is
+            // one character, which may be a noncharacter too.
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                const QChar low = text[++i];
+                if (const char16_t standIn = StandIn(QChar::surrogateToUcs4(c, low))) {
+                    out += QChar(standIn);
+                } else {
+                    out += c;
+                    out += low;
+                }
+            } else if (const char16_t standIn = StandIn(c.unicode())) {
+                out += QChar(standIn);
+            } else {
+                out += c;
+            }
         }
     }
     return out;
@@ -85,7 +119,7 @@ QString ExportToHtml(const TCodeEditor &editor, const QString &title)
     QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
                                   "<style>\nbody { color: %2; background: %3; }\n"
                                   "pre { font-family: 'Courier New', monospace; }\n")
-                       .arg(title.toHtmlEscaped(),
+                       .arg(EscapeText(title),
                             CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, base)),
                             CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, base)));
     for (int style : used)

@@ -4,14 +4,48 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool WriteAllAt(int handle, QByteArrayView bytes, qint64 offset, QString &reason)
+{
+    // A write the system cuts short sets no error of its own: the write of the rest tells why.
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::pwrite(handle, bytes.data(), static_cast<std::size_t>(bytes.size()), offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            reason = qt_error_string(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        bytes = bytes.sliced(written);
+        offset += written;
+    }
+    return true;
+}
+
 namespace {
 
-bool SyncToDisk(QFile &file)
+// Some file systems tell of a full disk only when the bytes go to it.
+bool SyncToDisk(int handle, QString &reason)
 {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    if (::fsync(handle) == 0)
+        return true;
+    reason = qt_error_string(errno);
+    return false;
+}
+
+// The file's bytes become these, without truncating it first.
+bool Overwrite(QFile &file, QByteArrayView bytes, QString &reason)
+{
+    if (!WriteAllAt(file.handle(), bytes, 0, reason))
+        return false;
+    if (!file.resize(bytes.size())) {
+        reason = file.errorString();
+        return false;
+    }
+    return SyncToDisk(file.handle(), reason);
 }
 
 // Overwrites the file's bytes without truncating it first, so that every block of the old
@@ -34,15 +68,13 @@ bool WriteInPlace(const QString &fileName, const QByteArray &bytes, QString &rea
     }
     // The copy may be made without a name until it is asked for: named only once it is whole.
     QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX~"));
-    const bool copied = copy.open() && copy.write(old) == old.size() && SyncToDisk(copy) && !copy.fileName().isEmpty();
-    if (file.seek(0) && file.write(bytes) == bytes.size() && file.flush() && file.resize(bytes.size())
-        && SyncToDisk(file))
+    QString copyFailure;
+    const bool copied = copy.open() && WriteAllAt(copy.handle(), old, 0, copyFailure)
+                        && SyncToDisk(copy.handle(), copyFailure) && !copy.fileName().isEmpty();
+    if (Overwrite(file, bytes, reason))
         return true;
-    reason = file.errorString();
-    file.unsetError();
-    if (!(file.seek(0) && file.write(old) == old.size() && file.flush() && file.resize(old.size())
-          && SyncToDisk(file))) {
-        reason += QStringLiteral("; the old text could not be put back: ") + file.errorString();
+    if (QString putBack; !Overwrite(file, old, putBack)) {
+        reason += QStringLiteral("; the old text could not be put back: ") + putBack;
         if (copied) {
             copy.setAutoRemove(false);
             reason += QStringLiteral("; it is kept in \"%1\"").arg(copy.fileName());
@@ -73,19 +105,29 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes, QString &r
     if (exists && old.st_nlink > 1)
         return WriteInPlace(fileName, bytes, reason);
     QSaveFile file(fileName);
+    QString failure;
     if (file.open(QIODevice::WriteOnly)) {
         if (exists)
             TakeOwner(file.handle(), old);
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
+        if (WriteAllAt(file.handle(), bytes, 0, failure) && SyncToDisk(file.handle(), failure)) {
+            if (file.commit())
+                return true;
+            failure = file.errorString();
+        }
+    } else {
+        failure = file.errorString();
     }
-    QString failure = file.errorString();
     file.cancelWriting();
     // The temporary file could not be made or put in place (a folder closed to new files, a
     // name too long to take a suffix); the old file is still whole, so it may be overwritten
     // in place, which puts it back when that fails too.
-    if (QFileInfo(fileName).isFile() && WriteInPlace(fileName, bytes, failure))
+    QString inPlace;
+    if (QFileInfo(fileName).isFile() && WriteInPlace(fileName, bytes, inPlace))
         return true;
+    // Why the file could not be replaced comes first; why writing in place failed as well
+    // follows when that is another reason (it may name the copy that holds the old text).
     reason = failure;
+    if (!inPlace.isEmpty() && inPlace != failure)
+        reason += QStringLiteral("; writing in place: ") + inPlace;
     return false;
 }
