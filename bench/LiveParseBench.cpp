@@ -46,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -411,28 +412,36 @@ Report ParseReport(const std::string &text)
     return report;
 }
 
-void BM_TypingMemory(benchmark::State &state)
+// Runs a scenario of this program in a child process, one per iteration, on a unit of the
+// given size: the child's report, or nothing when it failed (the benchmark then says so).
+std::optional<Report> RunScenario(benchmark::State &state, std::string_view flag, long megabytes, long capMB)
 {
-    const long megabytes = EnvNumber("QB_LIVE_PARSE_MB", 15);
-    const long capMB = EnvNumber("QB_LIVE_PARSE_CAP_MB", 10000);
     QTemporaryDir folder;
     if (!folder.isValid()) {
         state.SkipWithError("no temporary folder");
-        return;
+        return std::nullopt;
     }
-    const std::filesystem::path reportFile = (folder.path() + "/typing.txt").toStdString();
+    const std::filesystem::path reportFile = (folder.path() + "/report.txt").toStdString();
     qbbench::ChildRun run;
     for (auto _ : state) {
-        run = qbbench::RunSelf({std::string(kTypingChildFlag), std::to_string(megabytes * 1'000'000),
-                                std::to_string(capMB * 1024)},
+        run = qbbench::RunSelf({std::string(flag), std::to_string(megabytes * 1'000'000), std::to_string(capMB * 1024)},
                                reportFile);
         state.SetIterationTime(run.seconds);
     }
     if (!run.ok) {
-        state.SkipWithError("the typing scenario in the child process failed");
-        return;
+        state.SkipWithError("the scenario in the child process failed");
+        return std::nullopt;
     }
-    Report report = ParseReport(run.output);
+    return ParseReport(run.output);
+}
+
+void BM_TypingMemory(benchmark::State &state)
+{
+    const long capMB = EnvNumber("QB_LIVE_PARSE_CAP_MB", 10000);
+    std::optional<Report> ran = RunScenario(state, kTypingChildFlag, EnvNumber("QB_LIVE_PARSE_MB", 15), capMB);
+    if (!ran)
+        return;
+    Report &report = *ran;
     const auto mb = [&](const char *key) { return report[key] * 1024.0 / 1e6; };
     state.counters["MB"] = report["MB"];
     state.counters["open peak MB"] = mb("open peak KiB");
@@ -506,26 +515,11 @@ int UnitNameInChild(qsizetype size, long capKiB)
 
 void BM_TypedUnitNameMemory(benchmark::State &state)
 {
-    const long megabytes = EnvNumber("QB_UNIT_NAME_MB", 20);
     const long capMB = EnvNumber("QB_LIVE_PARSE_CAP_MB", 10000);
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        state.SkipWithError("no temporary folder");
+    std::optional<Report> ran = RunScenario(state, kUnitNameChildFlag, EnvNumber("QB_UNIT_NAME_MB", 20), capMB);
+    if (!ran)
         return;
-    }
-    const std::filesystem::path reportFile = (folder.path() + "/unit-name.txt").toStdString();
-    qbbench::ChildRun run;
-    for (auto _ : state) {
-        run = qbbench::RunSelf({std::string(kUnitNameChildFlag), std::to_string(megabytes * 1'000'000),
-                                std::to_string(capMB * 1024)},
-                               reportFile);
-        state.SetIterationTime(run.seconds);
-    }
-    if (!run.ok) {
-        state.SkipWithError("the unit-name scenario in the child process failed");
-        return;
-    }
-    Report report = ParseReport(run.output);
+    Report &report = *ran;
     const auto mb = [&](const char *key) { return report[key] * 1024.0 / 1e6; };
     state.counters["MB"] = report["MB"];
     state.counters["open MB"] = mb("open KiB");
