@@ -183,6 +183,12 @@ TEST_F(SaveKeepsTheFileTest, AWriteCutShortIsToldWithTheSystemsReason)
     const QByteArray old = "the old text\n";
     const QByteArray longer(64 * 1024, 'n');
     for (const Case &c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' own checks open file handles (a pipe to probe memory): with none left
+        // they report the writer's objects as broken.
+        if (c.NoFileLeftToOpen)
+            continue;
+#endif
         const QString folder = Home.path() + "/" + c.Name;
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + "/" + c.FileName;
