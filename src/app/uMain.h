@@ -661,6 +661,8 @@ private:
 
     QString FActiveProjectDir;
     bool FAutoSave = false;
+    // The close questions stand: nothing is saved but what their answers say.
+    bool FAskingToClose = false;
     int FNewFileCount = 0;
     QString FSearchPath;
     QString FRTLPath;

@@ -270,4 +270,32 @@ TEST_F(CancelledCloseTest, OnlyAWindowThatClosesLetsEditsGo)
     }
 }
 
+// Auto save ticks on while a later question stands (its event loop runs the timers): the edits
+// of the current pane, answered No, are not written, whether the close then goes through or not.
+TEST_F(CancelledCloseTest, AutoSaveWritesNothingWhileTheQuestionsStand)
+{
+    for (const TModalResult last : {TModalResult::Cancel, TModalResult::No}) {
+        const std::string trace = last == TModalResult::Cancel ? "No, Cancel" : "No, No";
+        QDir(Folder()).removeRecursively();
+        const TScene scene = TwoPanesTwoFiles();
+        TfrmMain &w = *Window;
+        ClickPane(w, w.MemoFrame1);
+        w.actAutoSave->trigger();
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::No, last};
+        Prompter.OnQuestion = [&w](const QString &) { w.AutosaveTimerTimer(); };
+        const bool closed = Close();
+        Prompter.OnQuestion = nullptr;
+        EXPECT_EQ(closed, last == TModalResult::No) << trace;
+        EXPECT_EQ(Prompter.Questions, scene.Questions) << trace;
+        ExpectNothingWritten(scene, trace);
+        if (closed)
+            continue;
+        // Once the close is refused, auto save is back at work on the current pane.
+        w.AutosaveTimerTimer();
+        EXPECT_EQ(ReadFile(scene.Documents[0].File).toStdString(), scene.Documents[0].Edited.toStdString()) << trace;
+        ExpectKept(w, {scene.Documents[1]}, trace);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "Prompter.h"
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 class TTestPrompter final : public TPrompter {
@@ -14,12 +15,16 @@ public:
     // The buttons of each question, in the order asked.
     std::vector<TMsgDlgButtons> QuestionButtons;
     QStringList Messages;
+    // Runs as each question stands, before it is answered: what the window does meanwhile.
+    std::function<void(const QString &)> OnQuestion;
     std::vector<TFileDialogRequest> FileRequests;
 
     TModalResult MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons) override
     {
         Questions << text;
         QuestionButtons.push_back(buttons);
+        if (OnQuestion)
+            OnQuestion(text);
         if (Answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return TModalResult::Cancel;
