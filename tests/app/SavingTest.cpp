@@ -666,6 +666,22 @@ TEST_F(SavingTest, ExportKeepsAGivenExtensionAndTellsOfFailures)
     EXPECT_EQ(QDir(Home.path()).entryList(QDir::Files), QStringList({"out.htm"}));
 }
 
+// A browser drops the line end that comes right after <pre>: a text that begins with an empty
+// line still shows it.
+TEST_F(SavingTest, ExportKeepsAnEmptyFirstLine)
+{
+    const QString source = MakeFile("e.txt", "\nsecond\n");
+    TfrmMain &w = Start({source});
+    Prompter.FileAnswers = {{true, Home.path() + "/out.html", 1}};
+    w.actExportToHTMLExecute();
+    const QString html = QString::fromUtf8(ReadFile(Home.path() + "/out.html"));
+    const qsizetype pre = html.indexOf("<pre>") + 5;
+    QString shown = html.mid(pre, html.indexOf("</pre>") - pre).remove(QRegularExpression("<[^>]*>"));
+    if (shown.startsWith('\n'))
+        shown.remove(0, 1);
+    EXPECT_EQ(shown.toStdString(), "\nsecond\n");
+}
+
 // HTML takes no control character but white space and no noncharacter, not even written as a
 // character reference: the page shows a stand-in where each stood, a control picture where
 // Unicode has one. Tabs and line ends stay. The title, taken from the file name, too.
@@ -695,7 +711,7 @@ TEST_F(SavingTest, ExportShowsCharactersHtmlCannotHoldByAStandIn)
     w.actExportToHTMLExecute();
     ASSERT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
     const QString html = QString::fromUtf8(ReadFile(Home.path() + "/out.html"));
-    const qsizetype pre = html.indexOf("<pre>") + 5;
+    const qsizetype pre = html.indexOf("<pre>\n") + 6;
     const QStringList lines =
         html.mid(pre, html.indexOf("</pre>") - pre).remove(QRegularExpression("<[^>]*>")).split('\n');
     ASSERT_EQ(lines.size(), std::size(cases) + 1);

@@ -124,7 +124,9 @@ QString ExportToHtml(const TCodeEditor &editor, const QString &title)
                             CssColor(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, base)));
     for (int style : used)
         html += StyleRule(editor, style);
-    html += QLatin1String("</style>\n</head>\n<body>\n<pre>");
+    // A browser drops a line end right after <pre>: the page gives it one of its own, so that a
+    // text beginning with an empty line keeps it.
+    html += QLatin1String("</style>\n</head>\n<body>\n<pre>\n");
     html += body;
     html += QLatin1String("</pre>\n</body>\n</html>\n");
     return html;
