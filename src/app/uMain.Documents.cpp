@@ -297,7 +297,7 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         if (FAddToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
         FAddToWorkFiles = false;
-        frame->FPredFileName = fileName;
+        frame->TakeDocument(fileName);
         AddToHistoryList(fileName);
     } catch (const std::exception &e) {
         RemoveFromHistoryList(fileName);
@@ -425,7 +425,7 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     editor->SetCaret(0, 0);
     const QString name = NewDefFileName();
     AddToHistoryList(name);
-    target->FPredFileName = name;
+    target->TakeDocument(name);
     target->lbFileName->setText(QFileInfo(name).fileName());
     FWorkFiles->AddToWorkList(name, TFileType::ftUnknown, target->Tag());
 }

@@ -83,12 +83,13 @@ QString NoUnitStatus(const QByteArray &text)
     return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
 }
 
-// The document a live parse's text comes from, as the engine tells texts apart: the pane and its
-// file. Two panes, even on one file, and the documents one pane shows in turn are different
-// sources, so that none takes another's unit for an older name of its own.
+// The document a live parse's text comes from, as the engine tells texts apart: the pane and the
+// file it took the document from. Two panes, even on one file, and the documents one pane shows
+// in turn are different sources, so that none takes another's unit for an older name of its
+// own; a document saved under another name is the same source still.
 std::string LiveParseSource(const TMemoFrame &frame)
 {
-    return std::to_string(frame.Tag()) + ":" + frame.FPredFileName.toStdString();
+    return std::to_string(frame.Tag()) + ":" + frame.FTakenFileName.toStdString();
 }
 
 // A parse of a large text frees at its end many times the text's size, and the C library keeps

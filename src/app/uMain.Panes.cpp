@@ -158,7 +158,7 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     // The change on disk, if any, went with the document into its working file.
     frame->FMemoChanged = false;
     frame->FFileChanged = false;
-    frame->FPredFileName.clear();
+    frame->TakeDocument(QString());
 
     if (frame == MemoFrame1)
         Splitter2->hide();

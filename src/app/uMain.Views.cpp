@@ -182,7 +182,7 @@ void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const 
     editor->LoadUtf8Text(text);
     editor->setReadOnly(true);
     frame.FMemoChanged = false;
-    frame.FPredFileName = fileName;
+    frame.TakeDocument(fileName);
     frame.FEncoding = QStringLiteral("Hex");
     frame.FCRLF.clear();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
@@ -219,7 +219,7 @@ bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
         frame->treeZipView->hide();
         frame->ImageViewer1->show();
         frame->FMemoChanged = false;
-        frame->FPredFileName = fileName;
+        frame->TakeDocument(fileName);
         frame->FEncoding = ExtensionOf(fileName);
         frame->FCRLF.clear();
         AddToHistoryList(fileName);
@@ -265,7 +265,7 @@ void TfrmMain::ShowZipFile(const QString &fileName, TMemoFrame *frame)
     frame->treeZipView->show();
     ShowFileName(fileName);
     frame->FMemoChanged = false;
-    frame->FPredFileName = fileName;
+    frame->TakeDocument(fileName);
     frame->FEncoding = QStringLiteral("ZIP");
     frame->FCRLF.clear();
     AddToHistoryList(fileName);

@@ -4,6 +4,7 @@
 #include "ImageViewer.h"
 #include "SyntaxStyler.h"
 #include "uFileTypeHelper.h"
+#include "uUtils.h"
 
 #include <QCryptographicHash>
 #include <QDragEnterEvent>
@@ -173,6 +174,14 @@ void TMemoFrame::SetLineEnd(const QString &lineEnd)
     TMSFMXMemo1->setEolMode(lineEnd == QLatin1String("CRLF") ? QsciScintilla::EolWindows
                             : lineEnd == QLatin1String("CR")  ? QsciScintilla::EolMac
                                                               : QsciScintilla::EolUnix);
+}
+
+void TMemoFrame::TakeDocument(const QString &fileName)
+{
+    // The document shown again, under the name it was last saved as, is not another one.
+    if (!SameFile(FPredFileName, fileName))
+        FTakenFileName = fileName;
+    FPredFileName = fileName;
 }
 
 void TMemoFrame::SaveMemoLines(const QString &fileName)

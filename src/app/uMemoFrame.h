@@ -53,6 +53,9 @@ public:
     bool FMemoChanged = false;
     bool FFileChanged = false;
     QString FPredFileName;
+    // The file name under which the pane took the document it shows; saving under another
+    // name leaves it, so the document stays one and the same to the live parse.
+    QString FTakenFileName;
     QString FEncoding;
     // The line end the status bar shows and a typed line break inserts; set through SetLineEnd.
     QString FCRLF;
@@ -66,6 +69,8 @@ public:
     // The document's line end ("CRLF", "CR", otherwise LF) for the line breaks typed or pasted
     // from now on; the line ends already in the text stay as they are.
     void SetLineEnd(const QString &lineEnd);
+    // The pane shows the document of the file from now on (none for an empty name).
+    void TakeDocument(const QString &fileName);
     // Writes the editor's text to the file (the pane's document when the name is empty) in the
     // document's encoding, its line ends as they stand, whole or not at all; the after-save
     // event runs first.

@@ -20,6 +20,12 @@ std::string AbsoluteFolder(const char *AValue)
     return folder;
 }
 
+// The path of the entry below the absolute folder, without a doubled "/" below the root.
+std::string Below(const std::string &AFolder, std::string_view AEntry)
+{
+    return (AFolder == "/" ? "" : AFolder) + "/" + std::string(AEntry);
+}
+
 std::string AccountHome()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -41,7 +47,7 @@ std::string XdgCacheHome(const char *AXdgCacheHome, const char *AHome)
     folder = AbsoluteFolder(AHome);
     if (folder.empty())
         return {};
-    return (folder == "/" ? "" : folder) + "/.cache";
+    return Below(folder, ".cache");
 }
 
 std::string UserCacheHome()
@@ -59,7 +65,7 @@ std::string DefaultCacheBaseFolder()
     const std::string home = UserCacheHome();
     if (home.empty())
         return {};
-    return (home == "/" ? "" : home) + "/" + std::string(kUserCacheFolderName) + "/";
+    return Below(home, kUserCacheFolderName) + "/";
 }
 
 } // namespace ci

@@ -279,6 +279,9 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     TPreparedUnit prepared = Prepare(std::move(loaded), AGeneration);
     prepared.source = ASource;
 
+    // The last moment a stopped parse leaves without a trace, before the document's name is
+    // claimed; from here on the cache file is written and the unit committed at little cost.
+    pas::CheckCancelled(&FParsingStopped);
     std::string cacheFolder;
     std::shared_ptr<const TSerializer> serializer;
     {
@@ -289,9 +292,6 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         cacheFolder = CacheFolderLocked();
         serializer = FSerializer;
     }
-    // The last moment a stopped parse leaves without a trace; once its cache file is written,
-    // committing the unit costs next to nothing.
-    pas::CheckCancelled(&FParsingStopped);
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit.
     try {
@@ -356,6 +356,15 @@ void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration
         file->source = ASource;
 }
 
+std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::FindCacheFile(const std::string &APath)
+{
+    // The record is filed under the file's name without the serializer's extension.
+    const std::string fileName = fs::path(APath).replace_extension().string();
+    std::lock_guard lock(FCacheFilesLock);
+    const auto found = FCacheFiles.find(fileName);
+    return found == FCacheFiles.end() ? nullptr : found->second;
+}
+
 std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
 {
     std::lock_guard lock(FCacheFilesLock);
@@ -397,14 +406,17 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
     int index = FindSlotLocked(name);
     if (index >= 0) {
         TListedUnit &listed = FUnitList[static_cast<std::size_t>(index)];
-        // The name came from elsewhere too: it is no longer one document's alone.
-        if (listed.source != AUnit.source)
-            listed.source.clear();
+        // The name came from elsewhere too: it is no longer one document's alone. An older unit
+        // that loses to the listed one says so only when another document's text brought it.
+        const bool shared = listed.source != AUnit.source;
         // A newer parse of this unit is listed already.
-        if (listed.unit == AUnit.unit || listed.generation > AUnit.generation)
+        if (listed.unit == AUnit.unit || listed.generation > AUnit.generation) {
+            if (shared && !AUnit.source.empty())
+                listed.source.clear();
             return index;
+        }
         ReleaseLocked(listed, inScope, AReleased);
-        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, listed.source};
+        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source};
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
@@ -449,6 +461,7 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
     // Declared before the lock so that the units are freed after it.
     std::vector<TUnitRef> released;
     TStringList dropped;
+    TStringList kept;
     TStringList used;
     std::vector<std::string> files;
     {
@@ -458,9 +471,13 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
             return;
         for (std::size_t slot = FUnitList.size(); slot-- > 0;) {
             TListedUnit &listed = FUnitList[slot];
-            if (listed.source != ASource || listed.unit == FCurrentUnit ||
-                SameUnitName(listed.unit->Name(), source->second.unit))
+            if (listed.source != ASource || SameUnitName(listed.unit->Name(), source->second.unit))
                 continue;
+            // The current unit stays, with its cache file.
+            if (listed.unit == FCurrentUnit) {
+                kept.push_back(listed.unit->Name());
+                continue;
+            }
             const std::string name = listed.unit->Name();
             ReleaseLocked(listed, FCurrentUnit && UsesLocked(*FCurrentUnit, name), released);
             FUnitList.erase(FUnitList.begin() + static_cast<std::ptrdiff_t>(slot));
@@ -479,7 +496,7 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
         files.assign(source->second.files.begin(), source->second.files.end());
     }
     // The files go first: a load of a dropped name must not find the text's file of it.
-    RemoveOlderCacheFiles(ASource, files);
+    RemoveOlderCacheFiles(ASource, files, kept);
     if (!dropped.empty()) {
         // The worker counted a name as loaded while only this document's unit stood for it.
         FThread->Forget(dropped);
@@ -487,8 +504,16 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
     }
 }
 
-void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles)
+void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles,
+                                              const TStringList &AKept)
 {
+    TTextSource *source = nullptr;
+    {
+        // The document's entry is never erased, and a map's entries stay where they are: it
+        // can be kept by address and looked at under the guard.
+        std::lock_guard lock(FLock);
+        source = &FTextSources.at(ASource);
+    }
     for (const std::string &fileName : AFiles) {
         const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
         // Taken first, so that a write of this file under way ends before it is looked at.
@@ -496,22 +521,19 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         bool remove = false;
         {
             std::lock_guard lock(FLock);
-            const auto source = FTextSources.find(ASource);
-            if (source == FTextSources.end())
-                return;
             if (file->source != ASource)
-                source->second.files.erase(fileName);
+                source->files.erase(fileName);
             // A file of the name the document carries stays; so does one of the same name for
-            // another platform.
-            remove = file->source == ASource && file->unit != source->second.unit;
+            // another platform, and the file of a unit that stays.
+            remove = file->source == ASource && file->unit != source->unit &&
+                     std::find(AKept.begin(), AKept.end(), file->unit) == AKept.end();
         }
         std::error_code ec;
         if (!remove || (!fs::remove(file->path, ec) && ec))
             continue;
         file->source.clear();
         std::lock_guard lock(FLock);
-        if (const auto source = FTextSources.find(ASource); source != FTextSources.end())
-            source->second.files.erase(fileName);
+        source->files.erase(fileName);
     }
 }
 
@@ -712,7 +734,18 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         std::lock_guard lock(FLock);
         serializer = FSerializer;
     }
-    std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
+    std::unique_ptr<TUnit> unit;
+    std::string source;
+    if (const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName)) {
+        // Read under the file's lock, so that the record tells who wrote what is read: a file
+        // that only a document's text wrote holds that document's unit.
+        std::lock_guard lock(file->lock);
+        unit = serializer->UnMarshalFromFile(AFileName);
+        if (file->path == AFileName)
+            source = file->source;
+    } else {
+        unit = serializer->UnMarshalFromFile(AFileName);
+    }
     if (!unit)
         return -1;
     // A file that holds another unit would put that unit in place of the one asked for, and
@@ -721,6 +754,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
                           std::string(AUnitName) + "\"");
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
+    prepared.source = std::move(source);
     return AddPrepared(prepared);
 }
 

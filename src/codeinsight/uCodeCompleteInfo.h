@@ -229,10 +229,17 @@ private:
     void WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
                     const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {});
     // The units and the cache files that the document's texts alone brought in under another
-    // name than its newest text carries leave the engine; the worker may load those names again.
+    // name than its newest text carries leave the engine, the current unit and its file aside;
+    // the worker may load those names again.
     void DropOlderNames(const std::string &ASource);
-    void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles);
+    // AKept names the units of the document that stay under another name (the current unit):
+    // their files stay too.
+    void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles,
+                               const TStringList &AKept);
     std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
+    // The record of the cache file at the path (extension included), or null when the engine
+    // has written no file of that name.
+    std::shared_ptr<TCacheFile> FindCacheFile(const std::string &APath);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.

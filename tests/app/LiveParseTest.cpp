@@ -770,6 +770,32 @@ TEST_F(LiveParseTest, TypingIntoAUnitsNameLeavesOnlyTheLastName)
     EXPECT_EQ(CacheFileNames(w), QStringList{"uxyz"});
 }
 
+// Saving a document under another file name keeps it the same document for the engine: a name
+// typed on after the save still takes the place of the names typed before it.
+TEST_F(LiveParseTest, TypingIntoAUnitsNameAfterSaveAsLeavesOnlyTheLastName)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    TCodeEditor *editor = Editor(w);
+    editor->setFocus();
+    // Before the ";" of "unit u;".
+    editor->SetCaret(6, 0);
+    QApplication::processEvents();
+    Type(w.MemoFrame2, "x");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "ux");
+    Prompter.FileAnswers = {{true, Home.path() + "/src/other", 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, Home.path() + "/src/other.pas");
+    editor->SetCaret(7, 0);
+    QApplication::processEvents();
+    Type(w.MemoFrame2, "y");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "uxy");
+    EXPECT_EQ(UnitNames(w), QStringList{"uxy"});
+    EXPECT_EQ(CacheFileNames(w), QStringList{"uxy"});
+}
+
 // Two panes with two documents, made current in turn: each one's unit stays, and a name typed
 // in one of them takes the place of that document's unit alone.
 TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)

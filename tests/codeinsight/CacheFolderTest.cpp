@@ -1,35 +1,13 @@
-// Where the unit cache goes when nobody says: the user's cache folder by the XDG rule. And the
-// guard that keeps every test of this program out of the user's own cache folder.
+// Where the unit cache goes when nobody says: the user's cache folder by the XDG rule.
 
-#include "TempFolder.h"
 #include "uCacheFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
-
-// An engine whose base folder a test does not set keeps its cache below a temporary folder of
-// the test run, never in the cache folder of the user who runs the tests.
-class TemporaryCacheHome final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        FFolder = std::make_unique<citest::TempFolder>();
-        ::setenv("XDG_CACHE_HOME", FFolder->Path().c_str(), 1);
-    }
-    void TearDown() override { FFolder.reset(); }
-
-private:
-    std::unique_ptr<citest::TempFolder> FFolder;
-};
-
-// GoogleTest takes the environment over and frees it at exit.
-[[maybe_unused]] ::testing::Environment *const CacheHome =
-    ::testing::AddGlobalTestEnvironment(new TemporaryCacheHome);
 
 TEST(CacheFolder, TheXdgRule)
 {

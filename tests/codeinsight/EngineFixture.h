@@ -1,7 +1,8 @@
 #pragma once
 // A completion engine over small unit sets in a temporary folder: "rtl" holds the library's
 // sources, "src" the folder of the edited unit, and "bin" stands for the executable's folder,
-// below which the engine keeps its cache.
+// below which the engine keeps its cache. An engine whose base folder is left unset keeps it below
+// the temporary user cache folder that the test program's main sets up for every test.
 
 #include "TempFolder.h"
 #include "uCodeCompleteInfo.h"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 using namespace ci;
 using namespace citest;
@@ -116,6 +117,14 @@ TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
          {"Old", "New"}, {}, "NewField^:  Integer^field"},
         {"texts of no named document", Before::Nothing, {{"", "Old"}, {"", "New"}}, {"Old", "New"}, {"Old", "New"},
          {}, nullptr},
+        // The current unit stays listed, and so does its cache file.
+        {"the old name is still the current unit",
+         Before::Nothing,
+         {{"a", "Old"}, {"a", "New", false}},
+         {"Old", "New"},
+         {"Old", "New"},
+         {},
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +211,40 @@ TEST_F(UnitNameChange, AUsedUnitThatLeavesIsLoadedFromDiskAgain)
     EXPECT_EQ(members, TStringList{"FromDisk"});
     // The disk parse wrote the cache file again.
     EXPECT_TRUE(Cached("Shared"));
+}
+
+// The document's unit read back from the cache file its text wrote is still the document's: it
+// leaves with that file once the text carries another name.
+TEST_F(UnitNameChange, TheTextsUnitReadFromItsCacheFileStaysTheDocuments)
+{
+    ASSERT_TRUE(Run({"a", "Foo"}));
+    ASSERT_GE(engine->LoadUnit(CacheFile("Foo")), 0);
+    ASSERT_TRUE(Run({"a", "Foob"}));
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Foob"});
+    EXPECT_FALSE(Cached("Foo"));
+}
+
+// A parse of Foo.pas begins before a document's text of "unit Foo" and ends after it: the older
+// unit loses, and what the text brought in is still the text's alone. However the two parses
+// interleave, Foo stays listed only with a cache file of it.
+TEST_F(UnitNameChange, AnOlderParseOfTheFileThatEndsLaterLeavesTheTextsUnitTheDocuments)
+{
+    std::string text = "unit Foo;\ninterface\nvar FromDisk: Integer;\nimplementation\nprocedure X;\nbegin\n";
+    for (int i = 0; i < 150000; ++i)
+        text += "  a := a + 1;\n";
+    const std::string file = WriteRtl("Foo", text + "end;\nend.\n");
+    ci::TLargeStackThread parse;
+    parse.Start([&] { engine->ParseFromFile(file, false); });
+    // The file is parsed and its unit being read: the text's parse now is the newer one, and most
+    // likely ends first.
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
+    while (LogLines("TSyntaxNode\\.Parse Time.*").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(Run({"a", "Foo", false}));
+    parse.Join();
+    ASSERT_TRUE(Run({"a", "Foob", false}));
+    int index = -1;
+    EXPECT_EQ(engine->FindUnit("Foo", index), Cached("Foo"));
 }
 
 } // namespace
