@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -158,7 +159,8 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     // The change on disk, if any, went with the document into its working file.
     frame->FMemoChanged = false;
     frame->FFileChanged = false;
-    frame->FPredFileName.clear();
+    // The file stays watched while it is a working file or another pane shows it.
+    StopWatchUnlessShown(std::exchange(frame->FPredFileName, QString()), frame);
 
     if (frame == MemoFrame1)
         Splitter2->hide();
