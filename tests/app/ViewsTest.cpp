@@ -1123,6 +1123,36 @@ TEST_F(ViewsTest, YesToReloadMakesTheViewOfTheFilesKindAgain)
     }
 }
 
+// A view that cannot be made again from the changed file stays as it was, and the change is
+// still to be asked about.
+TEST_F(ViewsTest, AReloadThatCannotMakeTheViewAgainLeavesItToBeAskedAgain)
+{
+    const QString image = MakePng("picture.png", 4, 3);
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    w.LoadFrameFromFile(image, f, 0, false);
+    ASSERT_EQ(f->FPredFileName, image);
+    WriteBytes(image, "this is no picture");
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->FFileChanged; }, 10000));
+
+    Prompter.Answers = {TModalResult::Yes};
+    QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(Prompter.Questions.size(), 1);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Show image: "));
+    EXPECT_EQ(f->FPredFileName, image);
+    EXPECT_EQ(f->ImageViewer1->Bitmap().size(), QSize(4, 3));
+    EXPECT_TRUE(f->ImageViewer1->isVisible());
+    EXPECT_TRUE(f->TMSFMXMemo1->isHidden());
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "");
+    EXPECT_TRUE(f->FFileChanged);
+
+    Prompter.Answers = {TModalResult::No};
+    QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(Prompter.Questions.size(), 2);
+    EXPECT_FALSE(f->FFileChanged);
+}
+
 TEST_F(ViewsTest, TheExtractionFolderGoesWithTheWindow)
 {
     TfrmMain &w = Start();
