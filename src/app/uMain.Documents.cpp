@@ -8,6 +8,7 @@
 #include "uFileTypeHelper.h"
 #include "uFilesTree.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uUtils.h"
 #include "uWorkFiles.h"
@@ -153,13 +154,18 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         // Edits put aside have an entry in the working files by now: their file stays watched.
         StopWatchUnlessShown(previous, nullptr);
     }
+    // A file that could not be shown is not watched for this pane; one whose hexadecimal view
+    // is still being made is, until the view is ready or has failed.
+    const bool hexViewUnderWay = FHexViewer && FHexViewer->Busy() && SameFile(FHexViewer->FileName(), fileName);
+    if (!SameFile(frame->FPredFileName, fileName) && !hexViewUnderWay)
+        StopWatchUnlessShown(fileName, nullptr);
     // A document shown with a change on disk not yet asked about is asked about now, as a pane
     // is when it is made current.
     if (frame->FFileChanged && !frame->isHidden() && SameFile(frame->FPredFileName, fileName))
         CheckFileChanged(frame);
 }
 
-void TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
+bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk)
 {
     const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
     const bool onDisk = QFileInfo(fileName).isFile();
@@ -167,14 +173,16 @@ void TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
     if (!loadable) {
         if (frame->FPredFileName.isEmpty())
             NewFile(frame);
-        return;
+        return false;
     }
     // A text document that exists only as parked text (a new document) comes back as text,
     // whatever its name says.
     const bool parkedText = !onDisk && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown);
+    bool shown = true;
     switch (parkedText ? TFileType::ftScript : TFileTypeHelper::FileType(fileName)) {
     case TFileType::ftImage:
-        ShowImage(fileName, frame);
+        // An image the pane shows already counts as shown, unless it was to be read again.
+        shown = ShowImage(fileName, frame, fromDisk) || (!fromDisk && SameFile(frame->FPredFileName, fileName));
         lbEncoding->setText(ExtensionOf(fileName));
         lbCRLF->clear();
         break;
@@ -183,39 +191,40 @@ void TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
             ShowZipFile(fileName, frame);
         } catch (const std::exception &e) {
             FPrompter.ShowMessage(QString::fromUtf8(e.what()));
-            return;
+            return false;
         }
         lbEncoding->setText(QStringLiteral("ZIP"));
         lbCRLF->clear();
         break;
     case TFileType::ftBinary:
     case TFileType::ftUnknown:
-        ShowBinaryFile(fileName, frame);
+        shown = ShowBinaryFile(fileName, frame, fromDisk);
         lbEncoding->setText(QStringLiteral("Hex"));
         lbCRLF->clear();
         break;
     case TFileType::ftScript:
-        MemoLoadFile(fileName, frame, line);
+        shown = MemoLoadFile(fileName, frame, line, fromDisk);
         break;
     }
     if (readOnly)
         frame->TMSFMXMemo1->setReadOnly(true);
+    return shown;
 }
 
-void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line)
+bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk)
 {
     TCodeEditor *editor = frame->TMSFMXMemo1;
     try {
         SetMemoFocus(frame);
         frame->ShowEditor();
 
-        if (SameFile(frame->FPredFileName, fileName)) {
+        if (!fromDisk && SameFile(frame->FPredFileName, fileName)) {
             if (FAddToWorkFiles)
                 FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
             FAddToWorkFiles = false;
             if (line != 0)
                 SelectLine(line);
-            return;
+            return true;
         }
 
         // The new text is read before the present document is put away, so that a file that
@@ -225,8 +234,8 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         // (a file kept at hand while it was shown) is read from its file.
         TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
         const bool untaken = item && item->HoldsUntakenEdits();
-        const TMemoFrame *twin = untaken ? nullptr : PaneShowingText(fileName, frame);
-        const bool parked = !twin && item && item->HasText();
+        const TMemoFrame *twin = untaken || fromDisk ? nullptr : PaneShowingText(fileName, frame);
+        const bool parked = !fromDisk && !twin && item && item->HasText();
         TDecodedText decoded;
         QByteArray digest;
         if (!twin && !parked) {
@@ -299,9 +308,14 @@ void TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         FAddToWorkFiles = false;
         frame->TakeDocument(fileName);
         AddToHistoryList(fileName);
+        // Text parked for the file is older than what was just read.
+        if (fromDisk && item)
+            item->TakeWrittenText(*frame);
+        return true;
     } catch (const std::exception &e) {
         RemoveFromHistoryList(fileName);
         FPrompter.ShowMessage(QStringLiteral("Error: Open file: ") + QString::fromUtf8(e.what()));
+        return false;
     }
 }
 

@@ -158,7 +158,10 @@ void TfrmMain::actClosePaneExecute(int senderTag)
     // The change on disk, if any, went with the document into its working file.
     frame->FMemoChanged = false;
     frame->FFileChanged = false;
+    // The file stays watched while it is a working file or another pane shows it.
+    const QString closed = frame->FPredFileName;
     frame->TakeDocument(QString());
+    StopWatchUnlessShown(closed, frame);
 
     if (frame == MemoFrame1)
         Splitter2->hide();

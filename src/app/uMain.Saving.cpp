@@ -327,6 +327,23 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
     if (!sender)
         return;
     const QString path = sender->FPredFileName;
+    if (!HoldsWritableText(*sender)) {
+        // A view that is no text to edit (the hexadecimal view, an image, an archive, a copy
+        // opened for reading) is made again from the file by the file's kind, as opening it
+        // makes it: read as text, the file's bytes would take the view's place.
+        sender->FFileChanged = false;
+        FWorkFiles->SetFileChanges(path, false);
+        if (!QFileInfo::exists(path))
+            return;
+        TCodeEditor *editor = sender->TMSFMXMemo1;
+        if (!DispatchToPane(path, sender, editor->CaretY(), editor->isReadOnly(), true)) {
+            sender->FFileChanged = true;
+            FWorkFiles->SetFileChanges(path, true);
+            return;
+        }
+        TryOpenFormUnit(path);
+        return;
+    }
     try {
         sender->FFileChanged = false;
         FWorkFiles->SetFileChanges(path, false);
@@ -336,6 +353,17 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
         // Read from the file itself: another pane or the working files may hold an older text.
         // Unsaved edits are not thrown away: Undo brings them back.
         ReloadFromDisk(*sender, IsChanged(*sender));
+        // The other panes on the file heard of the same change and are not asked again: one
+        // without edits shows the text just read, one with edits keeps them (a save asks
+        // before it writes them over the newer file).
+        for (TMemoFrame *frame : Frames()) {
+            if (frame == sender || frame->isHidden() || !SameFile(frame->FPredFileName, path) || !HoldsWritableText(*frame))
+                continue;
+            if (IsChanged(*frame))
+                frame->FFileChanged = false;
+            else
+                ShowWrittenText(*frame, {sender->TMSFMXMemo1->Text(), sender->FEncoding, sender->FCRLF}, sender->FDiskDigest);
+        }
         TryOpenFormUnit(path);
     } catch (const std::exception &) {
         sender->FFileChanged = true;
@@ -456,8 +484,16 @@ void TfrmMain::CheckFileChanged(TMemoFrame *frame)
         actReloadFrameExecute(frame);
         return;
     }
-    frame->FFileChanged = false;
-    FWorkFiles->SetFileChanges(path, false);
+    ForgetChangeOnDisk(path);
+}
+
+void TfrmMain::ForgetChangeOnDisk(const QString &fileName)
+{
+    // Another pane on the file (one split from this one takes its mark) would ask again.
+    for (TMemoFrame *frame : Frames())
+        if (!frame->isHidden() && SameFile(frame->FPredFileName, fileName))
+            frame->FFileChanged = false;
+    FWorkFiles->SetFileChanges(fileName, false);
 }
 
 void TfrmMain::StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving)

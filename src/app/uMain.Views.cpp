@@ -98,25 +98,28 @@ void TfrmMain::HexVWorkEnd(QObject *)
 
 // The hexadecimal view.
 
-void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
+bool TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame, bool fromDisk)
 {
     // The working-files mark covers this opening only, whichever way it ends.
     const bool addToWorkFiles = std::exchange(FAddToWorkFiles, false);
     if (!frame || FHexViewer->Busy())
-        return;
-    if (SameFile(frame->FPredFileName, fileName)) {
+        return false;
+    if (!fromDisk && SameFile(frame->FPredFileName, fileName)) {
         if (addToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
-        return;
+        return true;
     }
     SetMemoFocus(frame);
-    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); item && item->HasText()) {
-        // Shown from the parked text; the file is not read again.
+    if (const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); !fromDisk && item && item->HasText()) {
+        // Shown from the parked text; the file is not read again. A change on disk noticed
+        // meanwhile comes along, to be asked about as the document is shown, as for text.
+        const bool changedOnDisk = item->FFileChanged;
         PresentHexText(*frame, fileName, item->FStream.toUtf8());
-        return;
+        frame->FFileChanged = changedOnDisk;
+        return true;
     }
     if (fileName != FSizeAgreedFile && !AgreesToOpen(THexViewer::GetMapFileSize(fileName)))
-        return;
+        return false;
     FHexViewer->SetFileName(fileName);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -129,6 +132,7 @@ void TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame)
                                                    bool done, const QString &message) {
         HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, done, message);
     });
+    return true;
 }
 
 bool TfrmMain::AgreesToOpen(quint64 size)
@@ -147,10 +151,18 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     HideProgressWhenIdle();
     txtHexViewProgress->clear();
     // Another document reached the pane while the text was made, or the pane was closed:
-    // the pane stays as it is now.
-    if (frame->FPredFileName != shownBefore || frame->isHidden())
+    // the pane stays as it is now, and the file is watched only if it is shown elsewhere.
+    if (frame->FPredFileName != shownBefore || frame->isHidden()) {
+        StopWatchUnlessShown(fileName, nullptr);
         return;
+    }
     if (!done) {
+        StopWatchUnlessShown(fileName, nullptr);
+        // A view made again for a reload that failed: the change is still to be asked about.
+        if (SameFile(shownBefore, fileName)) {
+            frame->FFileChanged = true;
+            FWorkFiles->SetFileChanges(fileName, true);
+        }
         FHexViewer->ClearLines();
         if (frame == FSelectedFrame) {
             lbEncoding->setText(frame->FEncoding);
@@ -164,6 +176,11 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     SetMemoFocus(frame);
     frame->FFileChanged = changedOnDisk;
     PresentHexText(*frame, fileName, FHexViewer->Text());
+    // Text parked for the file (the view made again for a reload) is older than this one.
+    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); item && item->HasText()) {
+        item->SetText(frame->TMSFMXMemo1->Text());
+        item->MarkTaken();
+    }
     AddToHistoryList(fileName);
     if (addToWorkFiles)
         FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
@@ -193,7 +210,7 @@ void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const 
 
 // The image view.
 
-bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
+bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame, bool fromDisk)
 {
     const bool addToWorkFiles = std::exchange(FAddToWorkFiles, false);
     if (!frame)
@@ -201,7 +218,7 @@ bool TfrmMain::ShowImage(const QString &fileName, TMemoFrame *frame)
     if (!frame)
         return false;
     SetMemoFocus(frame);
-    if (SameFile(frame->FPredFileName, fileName)) {
+    if (!fromDisk && SameFile(frame->FPredFileName, fileName)) {
         if (addToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftImage, frame->Tag());
         return false;

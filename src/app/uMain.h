@@ -223,7 +223,10 @@ public:
     // Documents.
     void OpenFile(const QString &fileName);
     void LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
-    void MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line);
+    // Loads a text document into a pane; False, told and the pane as it was, when it cannot be
+    // read. fromDisk reads the file even when the pane shows it already or its text is held
+    // elsewhere (a reload).
+    bool MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk = false);
     TSyntaxStyler *GetSyntaxStyler(const QString &extension) const;
     TSyntaxStyler *GetSyntaxStylerByName(const QString &name) const;
     void TryOpenFormUnit(const QString &fileName);
@@ -408,12 +411,16 @@ public:
     // The hexadecimal, image and archive views of a pane.
     // Shows a file as hexadecimal text; the text is composed on the task pool while the status
     // bar shows the progress, and replaces the pane's document when it is ready.
-    void ShowBinaryFile(const QString &fileName, TMemoFrame *frame);
+    // False when no view is begun: a conversion is under way already, or the user declined a
+    // large file. fromDisk converts the file even when the pane shows it already or its text
+    // is parked (a reload).
+    bool ShowBinaryFile(const QString &fileName, TMemoFrame *frame, bool fromDisk = false);
     // True when the size is at most 20 MB or the user agrees to open a file that large.
     bool AgreesToOpen(quint64 size);
     // Shows an image in the pane (the current one when none is given), which becomes current;
-    // True when the image was shown.
-    bool ShowImage(const QString &fileName, TMemoFrame *frame = nullptr);
+    // True when the image was shown. fromDisk reads the image even when the pane shows it
+    // already (a reload).
+    bool ShowImage(const QString &fileName, TMemoFrame *frame = nullptr, bool fromDisk = false);
     // Shows an archive as the tree of its entries. Throws std::runtime_error, leaving the pane
     // as it was, when the file does not exist, is not a ZIP archive (or one cut short), cannot
     // be read or holds no entry.
@@ -571,7 +578,10 @@ private:
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     QStringList GoToFilesList() const;
     // Shows a document in a pane by its kind: text, image, archive or the hexadecimal view.
-    void DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
+    // False when it could not be shown (told), the pane as it was; a hexadecimal view is ready
+    // later, and a failure then is told then. fromDisk makes the view from the file even when
+    // the pane shows it already or its text is kept elsewhere (a reload).
+    bool DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk = false);
     void OnCreateEvent(const QStringList &arguments);
     // The file named on the command line; a missing file or a folder is told, not opened.
     void OpenArgument(const QString &argument);
@@ -635,6 +645,8 @@ private:
     // A visible pane other than the given one that shows the document as text.
     const TMemoFrame *PaneShowingText(const QString &fileName, const TMemoFrame *except) const;
     void StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving);
+    // The user answered the reload question about a file: no pane on it asks again.
+    void ForgetChangeOnDisk(const QString &fileName);
     void WatchSavedAs(const QString &oldName, const QString &newName);
     TDockLayout &PaneDock() const;
     TDockLayout &MainDock() const;

@@ -189,4 +189,126 @@ TEST_F(ChangedOnDiskTest, APaneLetGoWithNoIsNotAskedToReloadTheTextItShows)
     }
 }
 
+// A binary file kept in the working files is asked about as it is shown again when its file
+// changed meanwhile, as a text document is: Yes shows the file's present bytes, No the view it
+// had; neither asks again, and a pane split from it shows what it shows.
+TEST_F(ChangedOnDiskTest, ABinaryFileShownAgainIsAskedAboutItsFileChangedMeanwhile)
+{
+    struct TCase {
+        const char *Name;
+        bool WhileParked; // else noticed while the pane showed it, and not yet asked about
+        TModalResult Answer;
+        const char *Shown; // the hexadecimal text afterwards
+    };
+    using R = TModalResult;
+    const TCase cases[] = {
+        {"changed while parked, Yes", true, R::Yes, "AABB"},
+        {"changed while parked, No", true, R::No, "0102"},
+        {"changed before parking, Yes", false, R::Yes, "AABB"},
+        {"changed before parking, No", false, R::No, "0102"},
+    };
+    const auto waitForHexView = [](TfrmMain &w) { return QTest::qWaitFor([&w] { return !w.Loading(); }, 60000); };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        QDir(Home.path() + "/d").removeRecursively();
+        const QString data = MakeFile("d/data.bin", QByteArray("\x01\x02", 2));
+        const QString q = MakeFile("d/q.txt", "q\n");
+        TfrmMain &w = Restart({q});
+        TMemoFrame *f = w.MemoFrame2;
+        // Kept at hand, as a double click in the folder list keeps it.
+        w.MarkForWorkFiles();
+        w.LoadFrameFromFile(data, f, 0, false);
+        ASSERT_TRUE(waitForHexView(w)) << trace;
+        ASSERT_EQ(f->FPredFileName, data) << trace;
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(data);
+        ASSERT_NE(item, nullptr) << trace;
+        Prompter.Questions.clear();
+
+        const auto changeOnDisk = [&] {
+            WriteFile(data, "\xAA\xBB");
+            EXPECT_TRUE(QTest::qWaitFor([item] { return item->FFileChanged; }, 10000)) << trace;
+        };
+        if (!c.WhileParked)
+            changeOnDisk();
+        ClickInFolderList(w, "q.txt");
+        ASSERT_EQ(f->FPredFileName, q) << trace;
+        if (c.WhileParked)
+            changeOnDisk();
+        EXPECT_TRUE(Prompter.Questions.isEmpty()) << trace;
+
+        Prompter.Answers = {c.Answer};
+        ClickWorkingFile(w, data);
+        ASSERT_TRUE(waitForHexView(w)) << trace;
+        EXPECT_EQ(f->FPredFileName, data) << trace;
+        ASSERT_EQ(Prompter.Questions, QStringList{ReloadQuestion(data)}) << trace;
+        EXPECT_FALSE(Prompter.QuestionButtons[0].IsDefault(TMsgDlgBtn::No)) << trace;
+        EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), c.Shown) << trace;
+        EXPECT_TRUE(f->TMSFMXMemo1->isReadOnly()) << trace;
+        EXPECT_FALSE(f->FFileChanged) << trace;
+        EXPECT_FALSE(item->FFileChanged) << trace;
+        EXPECT_EQ(ReadFile(data), "\xAA\xBB") << trace;
+
+        ClickPane(w, f);
+        w.actSplitEditorExecute(2);
+        ASSERT_TRUE(waitForHexView(w)) << trace;
+        EXPECT_EQ(w.MemoFrame1->FPredFileName, data) << trace;
+        EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text().toStdString(), c.Shown) << trace;
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace;
+    }
+}
+
+// A pane split from one whose file changed on disk, not yet asked about, asks as it is shown;
+// the answer holds for both panes. After Yes, a pane without edits shows the file's text too,
+// and one with edits keeps them: a save of them asks before it writes over the newer file.
+TEST_F(ChangedOnDiskTest, TheAnswerAboutAChangedFileHoldsForEveryPaneThatShowsIt)
+{
+    struct TCase {
+        const char *Name;
+        bool Edits;
+        TModalResult Answer;
+        const char *Asked; // the text of the pane asked, afterwards
+        const char *Other; // and of the pane split from
+    };
+    using R = TModalResult;
+    const TCase cases[] = {
+        {"edits, No", true, R::No, "Ep\n", "Ep\n"},
+        {"edits, Yes", true, R::Yes, "disk\n", "Ep\n"},
+        {"no edits, No", false, R::No, "p\n", "p\n"},
+        {"no edits, Yes", false, R::Yes, "disk\n", "disk\n"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        QDir(Home.path() + "/d").removeRecursively();
+        const QString p = MakeFile("d/p.txt", "p\n");
+        TfrmMain &w = Restart({p});
+        TMemoFrame *original = w.MemoFrame2;
+        if (c.Edits)
+            Type(original, "E");
+        ChangeOnDisk(p, [original] { return original->FFileChanged; });
+        Prompter.Questions.clear();
+        Prompter.Answers = {c.Answer};
+        w.actSplitEditorExecute(2);
+        TMemoFrame *split = w.MemoFrame1;
+        ASSERT_EQ(split->FPredFileName, p) << trace;
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace;
+
+        ClickPane(w, original);
+        ClickPane(w, split);
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace << ": " << Prompter.Questions.join(" | ").toStdString();
+        EXPECT_EQ(split->TMSFMXMemo1->Text().toStdString(), c.Asked) << trace;
+        EXPECT_EQ(original->TMSFMXMemo1->Text().toStdString(), c.Other) << trace;
+        EXPECT_FALSE(split->FFileChanged) << trace;
+        EXPECT_FALSE(original->FFileChanged) << trace;
+        EXPECT_EQ(original->Changed(), c.Edits) << trace;
+        EXPECT_EQ(ReadFile(p), "disk\n") << trace;
+        if (c.Edits && c.Answer == R::Yes) {
+            Prompter.Answers = {R::No};
+            ClickPane(w, original);
+            w.actSaveFileExecute();
+            EXPECT_EQ(Prompter.Questions.last(), "Module \"" + p + "\" time/date changed. Overwrite?") << trace;
+            EXPECT_EQ(ReadFile(p), "disk\n") << trace;
+        }
+    }
+}
+
 } // namespace

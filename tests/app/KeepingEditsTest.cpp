@@ -491,8 +491,9 @@ TEST_F(KeepingEditsTest, AReloadReadsTheFileAndNotAnotherPaneOnIt)
     Prompter.Answers = {TModalResult::Yes};
     w.SetMemoFocus(w.MemoFrame2);
     EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text(), "outside\n");
-    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), QString(ThreeLines));
-    EXPECT_TRUE(w.MemoFrame1->FFileChanged);
+    // The other pane, without edits, shows the text read, and has nothing left to ask about.
+    EXPECT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "outside\n");
+    EXPECT_FALSE(w.MemoFrame1->FFileChanged);
 }
 
 TEST_F(KeepingEditsTest, YesAtTheWindowsCloseSavesTheChangedWorkingFiles)

@@ -2,6 +2,7 @@
 
 #include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uWorkFiles.h"
 
@@ -462,6 +463,69 @@ TEST_F(SavingTest, PanesRegisterTheirFilesWithTheWatcher)
     EXPECT_TRUE(w.Monitoring()->IsWatched(b));
     w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
     EXPECT_FALSE(w.Monitoring()->IsWatched(a));
+}
+
+// A file that no pane ends up showing, and that is no working file, is not watched: one that
+// could not be shown, a hexadecimal view that never came, and the file of a closed pane.
+TEST_F(SavingTest, FilesThatNoPaneShowsAreNotWatched)
+{
+    const QString a = MakeFile("a.txt", "a\n");
+    const QString b = MakeFile("b.txt", "b\n");
+    TfrmMain &w = Start({a});
+    TMemoFrame *f = w.MemoFrame2;
+    const QString tooLarge = Home.path() + "/huge.bin";
+    {
+        QFile file(tooLarge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(THexViewer::MaxFileSize + 1));
+    }
+    const QString notShown[] = {
+        MakeFile("broken.png", "this is no picture"),
+        MakeFile("bad.txt", "\xEF\xBB\xBF" "caf\xE9\n"), // a UTF-8 mark over bytes that are not UTF-8
+        MakeFile("bad.zip", "this is no archive"),
+        Home.path() + "/missing.txt",
+        tooLarge,
+    };
+    for (const QString &file : notShown) {
+        Prompter.Answers = {TModalResult::Yes}; // the size question of the large file
+        w.LoadFrameFromFile(file, f, 0, false);
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Loading(); }, 60000));
+        Prompter.Answers.clear();
+        EXPECT_EQ(f->FPredFileName, a) << file.toStdString();
+        EXPECT_FALSE(w.Monitoring()->IsWatched(file)) << file.toStdString();
+        EXPECT_TRUE(w.Monitoring()->IsWatched(a)) << file.toStdString();
+    }
+    EXPECT_EQ(Prompter.Messages.size(), 4) << Prompter.Messages.join(" | ").toStdString();
+
+    // Another document reaches the pane while the hexadecimal text is made.
+    const QString binary = MakeFile("data.bin", "\x01\x02");
+    w.LoadFrameFromFile(binary, f, 0, false);
+    w.LoadFrameFromFile(b, f, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Loading(); }, 60000));
+    EXPECT_EQ(f->FPredFileName, b);
+    EXPECT_FALSE(w.Monitoring()->IsWatched(binary));
+    EXPECT_TRUE(w.Monitoring()->IsWatched(b));
+
+    // Closed panes: a working file stays watched, a file no other pane shows does not.
+    const QString kept = MakeFile("kept.txt", "kept\n");
+    const QString closed = MakeFile("closed.txt", "closed\n");
+    w.actSplitEditorExecute(2);
+    w.MarkForWorkFiles();
+    w.LoadFrameFromFile(kept, w.MemoFrame1, 0, false);
+    w.actClosePaneExecute(1);
+    EXPECT_TRUE(w.Monitoring()->IsWatched(kept));
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(closed, w.MemoFrame1, 0, false);
+    ASSERT_TRUE(w.Monitoring()->IsWatched(closed));
+    w.actClosePaneExecute(1);
+    EXPECT_FALSE(w.Monitoring()->IsWatched(closed));
+    EXPECT_TRUE(w.Monitoring()->IsWatched(b));
+    // A pane closed while another shows the same file leaves it watched.
+    w.actSplitEditorExecute(2);
+    ASSERT_EQ(w.MemoFrame1->FPredFileName, b);
+    w.actClosePaneExecute(1);
+    EXPECT_TRUE(w.Monitoring()->IsWatched(b));
+    EXPECT_EQ(Prompter.Questions.size(), 1) << Prompter.Questions.join(" | ").toStdString();
 }
 
 TEST_F(SavingTest, TheProgramsOwnSaveIsNotReportedAsAChange)

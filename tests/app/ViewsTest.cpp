@@ -1013,6 +1013,146 @@ TEST_F(ViewsTest, AnArchiveInsideAnArchiveOpensAsAnArchive)
     EXPECT_EQ(w.MemoFrame2->lbFileName->text(), "outer.zip");
 }
 
+// A view whose file changed on disk.
+
+// Yes to the reload question makes the view again from the file, by the file's kind, as
+// opening it does: the file's bytes never reach the editor as text, and nothing is written.
+TEST_F(ViewsTest, YesToReloadMakesTheViewOfTheFilesKindAgain)
+{
+    enum class TKind { Hex, Image, Archive, ReadOnlyText };
+    struct TCase {
+        const char *Name;
+        TKind Kind;
+        bool OpenedAgain; // asked as the file is opened again, not as its pane is clicked
+    };
+    const TCase cases[] = {
+        {"hex, clicked", TKind::Hex, false},
+        {"hex, opened again", TKind::Hex, true},
+        {"image, clicked", TKind::Image, false},
+        {"image, opened again", TKind::Image, true},
+        {"archive, clicked", TKind::Archive, false},
+        {"archive, opened again", TKind::Archive, true},
+        {"text opened for reading, clicked", TKind::ReadOnlyText, false},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        QDir(Home.path() + "/v").removeRecursively();
+        QDir().mkpath(Home.path() + "/v");
+        QString file;
+        switch (c.Kind) {
+        case TKind::Hex: file = MakeFile("v/data.bin", Counting(17)); break;
+        case TKind::Image: file = MakePng("v/picture.png", 4, 3); break;
+        case TKind::Archive:
+            file = Home.path() + "/v/sample.zip";
+            MakeZip(file, {{"old.txt", "o"}});
+            break;
+        case TKind::ReadOnlyText: file = MakeFile("v/notes.txt", "old\n"); break;
+        }
+        TfrmMain &w = Restart();
+        TMemoFrame *f = w.MemoFrame2;
+        TCodeEditor *editor = f->TMSFMXMemo1;
+        w.LoadFrameFromFile(file, f, 0, c.Kind == TKind::ReadOnlyText);
+        WaitForHexView(w);
+        ASSERT_EQ(f->FPredFileName, file) << trace;
+
+        switch (c.Kind) {
+        case TKind::Hex: WriteBytes(file, "\xAA\xBB"); break;
+        case TKind::Image: MakePng("v/picture.png", 8, 5); break;
+        case TKind::Archive: MakeZip(file, {{"new.txt", "n"}, {"other.txt", "x"}}); break;
+        case TKind::ReadOnlyText: WriteBytes(file, "new\n"); break;
+        }
+        const QByteArray onDisk = ReadBytes(file);
+        ASSERT_TRUE(QTest::qWaitFor([f] { return f->FFileChanged; }, 10000)) << trace;
+        // A click where the pane shows its file.
+        const auto clickView = [&w, f] {
+            if (f->ImageViewer1->isVisible())
+                QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
+            else if (f->treeZipView->isVisible())
+                QTest::mouseRelease(f->treeZipView->viewport(), Qt::LeftButton);
+            else
+                ClickPane(w, f);
+            QApplication::processEvents();
+        };
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::Yes};
+        if (c.OpenedAgain) {
+            w.OpenFile(file);
+            WaitForListings(w);
+        } else {
+            clickView();
+        }
+        WaitForHexView(w);
+        EXPECT_EQ(Prompter.Questions, QStringList{"Module \"" + file + "\" time/date changed. Reload?"}) << trace;
+        EXPECT_EQ(f->FPredFileName, file) << trace;
+        EXPECT_FALSE(f->FFileChanged) << trace;
+        switch (c.Kind) {
+        case TKind::Hex:
+            EXPECT_EQ(editor->Text().toStdString(), "AABB") << trace;
+            EXPECT_TRUE(editor->isReadOnly()) << trace;
+            EXPECT_EQ(editor->SyntaxStyles(), nullptr) << trace;
+            EXPECT_EQ(f->FEncoding.toStdString(), "Hex") << trace;
+            EXPECT_EQ(w.lbEncoding->text().toStdString(), "Hex") << trace;
+            break;
+        case TKind::Image:
+            EXPECT_EQ(f->ImageViewer1->Bitmap().size(), QSize(8, 5)) << trace;
+            EXPECT_TRUE(f->ImageViewer1->isVisible()) << trace;
+            EXPECT_TRUE(editor->isHidden()) << trace;
+            EXPECT_EQ(editor->Text().toStdString(), "") << trace;
+            EXPECT_EQ(f->FEncoding.toStdString(), ".png") << trace;
+            EXPECT_EQ(w.lbEncoding->text().toStdString(), ".png") << trace;
+            break;
+        case TKind::Archive:
+            EXPECT_EQ(ChildTexts(f->treeZipView->invisibleRootItem()), QStringList({"new.txt", "other.txt"})) << trace;
+            EXPECT_TRUE(f->treeZipView->isVisible()) << trace;
+            EXPECT_TRUE(editor->isHidden()) << trace;
+            EXPECT_EQ(editor->Text().toStdString(), "") << trace;
+            EXPECT_EQ(f->FEncoding.toStdString(), "ZIP") << trace;
+            EXPECT_EQ(w.lbEncoding->text().toStdString(), "ZIP") << trace;
+            break;
+        case TKind::ReadOnlyText:
+            EXPECT_EQ(editor->Text().toStdString(), "new\n") << trace;
+            EXPECT_TRUE(editor->isReadOnly()) << trace;
+            break;
+        }
+        EXPECT_EQ(ReadBytes(file), onDisk) << trace;
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('|').toStdString();
+
+        // Asked once.
+        clickView();
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace;
+    }
+}
+
+// A view that cannot be made again from the changed file stays as it was, and the change is
+// still to be asked about.
+TEST_F(ViewsTest, AReloadThatCannotMakeTheViewAgainLeavesItToBeAskedAgain)
+{
+    const QString image = MakePng("picture.png", 4, 3);
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    w.LoadFrameFromFile(image, f, 0, false);
+    ASSERT_EQ(f->FPredFileName, image);
+    WriteBytes(image, "this is no picture");
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->FFileChanged; }, 10000));
+
+    Prompter.Answers = {TModalResult::Yes};
+    QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(Prompter.Questions.size(), 1);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Show image: "));
+    EXPECT_EQ(f->FPredFileName, image);
+    EXPECT_EQ(f->ImageViewer1->Bitmap().size(), QSize(4, 3));
+    EXPECT_TRUE(f->ImageViewer1->isVisible());
+    EXPECT_TRUE(f->TMSFMXMemo1->isHidden());
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "");
+    EXPECT_TRUE(f->FFileChanged);
+
+    Prompter.Answers = {TModalResult::No};
+    QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(Prompter.Questions.size(), 2);
+    EXPECT_FALSE(f->FFileChanged);
+}
+
 TEST_F(ViewsTest, TheExtractionFolderGoesWithTheWindow)
 {
     TfrmMain &w = Start();
