@@ -734,18 +734,16 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         std::lock_guard lock(FLock);
         serializer = FSerializer;
     }
-    std::unique_ptr<TUnit> unit;
-    std::string source;
-    if (const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName)) {
-        // Read under the file's lock, so that the record tells who wrote what is read: a file
-        // that only a document's text wrote holds that document's unit.
-        std::lock_guard lock(file->lock);
-        unit = serializer->UnMarshalFromFile(AFileName);
-        if (file->path == AFileName)
-            source = file->source;
-    } else {
-        unit = serializer->UnMarshalFromFile(AFileName);
-    }
+    // Read under the file's lock, when this run wrote the file, so that its record tells who
+    // wrote what is read: a file that only a document's text wrote holds that document's unit.
+    const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName);
+    std::unique_lock<std::mutex> fileLock;
+    if (file)
+        fileLock = std::unique_lock(file->lock);
+    std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
+    std::string source = file && file->path == AFileName ? file->source : std::string();
+    if (fileLock)
+        fileLock.unlock();
     if (!unit)
         return -1;
     // A file that holds another unit would put that unit in place of the one asked for, and
