@@ -168,6 +168,16 @@ protected:
         QApplication::processEvents();
         Type(w.MemoFrame2, text);
     }
+
+    // Types before the ";" that ends the unit's name on the first line, "unit <name>;".
+    static void TypeIntoUnitName(TMemoFrame *frame, const QString &text)
+    {
+        TCodeEditor *editor = frame->TMSFMXMemo1;
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(0).indexOf(';')), 0);
+        QApplication::processEvents();
+        Type(frame, text);
+    }
 };
 
 TEST(LiveParsePieces, ClosedBracketGroupsAndBlanksLeaveTheLine)
@@ -756,13 +766,8 @@ TEST_F(LiveParseTest, TypingIntoAUnitsNameLeavesOnlyTheLastName)
     TfrmMain &w = StartPascal();
     Tick(w);
     ASSERT_EQ(CacheFileNames(w), QStringList{"u"});
-    TCodeEditor *editor = Editor(w);
-    editor->setFocus();
-    // Before the ";" of "unit u;".
-    editor->SetCaret(6, 0);
-    QApplication::processEvents();
     for (const char *letter : {"x", "y", "z"}) {
-        Type(w.MemoFrame2, letter);
+        TypeIntoUnitName(w.MemoFrame2, letter);
         Tick(w);
     }
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "uxyz");
@@ -776,20 +781,13 @@ TEST_F(LiveParseTest, TypingIntoAUnitsNameAfterSaveAsLeavesOnlyTheLastName)
 {
     TfrmMain &w = StartPascal();
     Tick(w);
-    TCodeEditor *editor = Editor(w);
-    editor->setFocus();
-    // Before the ";" of "unit u;".
-    editor->SetCaret(6, 0);
-    QApplication::processEvents();
-    Type(w.MemoFrame2, "x");
+    TypeIntoUnitName(w.MemoFrame2, "x");
     Tick(w);
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "ux");
     Prompter.FileAnswers = {{true, Home.path() + "/src/other", 1}};
     w.actSaveAsExecute();
     ASSERT_EQ(w.MemoFrame2->FPredFileName, Home.path() + "/src/other.pas");
-    editor->SetCaret(7, 0);
-    QApplication::processEvents();
-    Type(w.MemoFrame2, "y");
+    TypeIntoUnitName(w.MemoFrame2, "y");
     Tick(w);
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "uxy");
     EXPECT_EQ(UnitNames(w), QStringList{"uxy"});
@@ -817,10 +815,7 @@ TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)
     EXPECT_EQ(CacheFileNames(w), QStringList({"u", "v"}));
 
     w.SetMemoFocus(w.MemoFrame1);
-    w.MemoFrame1->TMSFMXMemo1->setFocus();
-    w.MemoFrame1->TMSFMXMemo1->SetCaret(6, 0);
-    QApplication::processEvents();
-    Type(w.MemoFrame1, "2");
+    TypeIntoUnitName(w.MemoFrame1, "2");
     Tick(w);
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v2");
     EXPECT_EQ(UnitNames(w), QStringList({"u", "v2"}));
