@@ -78,7 +78,9 @@ std::string DefaultBaseFolder()
 
 std::string MakePath(const std::string &ABase, std::string_view ASub, const std::string &APlatform)
 {
-    std::string path = ABase + "/";
+    std::string path = ABase;
+    if (path.empty() || path.back() != '/')
+        path += '/';
     if (!ASub.empty()) {
         path += ASub;
         path += "/" + APlatform + "/";
@@ -778,9 +780,7 @@ void TCodeCompleteInfo::LoadUnits(const std::string &APath, const std::string &A
     TCall call(*this);
     if (!call.Entered())
         return;
-    std::error_code ec;
-    fs::create_directories(APath, ec);
-    if (ec || !fs::is_directory(APath, ec) || AUsesType != TUsesType::utJson)
+    if (!MakeCacheFolder(APath) || AUsesType != TUsesType::utJson)
         return;
     for (const std::string &file : FindFiles(APath, AFindName)) {
         try {
@@ -835,6 +835,9 @@ void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
         AFolder = DefaultBaseFolder();
     else if (AFolder.back() != '/')
         AFolder += '/';
+    // One "/" at the end, so that no path built on it shows two in a row.
+    while (AFolder.size() > 1 && AFolder.ends_with("//"))
+        AFolder.pop_back();
     std::lock_guard lock(FLock);
     FBaseFolder = std::move(AFolder);
 }

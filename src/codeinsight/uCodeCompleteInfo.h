@@ -121,9 +121,9 @@ public:
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
     void SaveUnits();
-    // The base folder, one more "/", and for a non-empty ASub: ASub, "/", the platform and "/".
-    // The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn" in the
-    // user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
+    // The base folder, which ends in one "/", and for a non-empty ASub: ASub, "/", the platform
+    // and "/". The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn"
+    // in the user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
     std::string GetPath(std::string_view ASub) const;
     std::string BaseFolder() const;
     void SetBaseFolder(std::string AFolder);

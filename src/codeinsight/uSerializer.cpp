@@ -1,6 +1,7 @@
 #include "uSerializer.h"
 
 #include "PasParser.Text.h"
+#include "uCacheFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -457,12 +458,8 @@ bool TSerializerUtils::SaveString(std::string_view AString, const std::string &A
     if (AFileName.empty())
         return false;
     const fs::path folder = fs::path(AFileName).parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder, ec))
-            return false;
-    }
+    if (!folder.empty() && !MakeCacheFolder(folder.string()))
+        return false;
     WriteWhole(AString, AFileName);
     return true;
 }

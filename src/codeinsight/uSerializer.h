@@ -98,7 +98,8 @@ public:
     // UTF-8 is assumed and malformed bytes become U+FFFD), line breaks turned into LF and an LF
     // after the last line. False when the file cannot be read; never raises.
     static bool LoadString(const std::string &AFileName, std::string &AString);
-    // Writes the text as it stands, making missing folders first. The text goes to a temporary
+    // Writes the text as it stands, making missing folders first as MakeCacheFolder does (the
+    // user's alone). The text goes to a temporary
     // file beside the target, which then replaces the target in one step. False for an empty
     // name or a folder that cannot be made; a failed write raises ECacheError and leaves an
     // existing file untouched.

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A unit with a class, a variable of it and one routine body per method. Line 15 is the empty
@@ -757,6 +759,36 @@ TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
         EXPECT_TRUE(QFileInfo::exists(c.Folder + "/Cache/MSWINDOWS/" + unit + ".JDO")) << c.Name;
         EXPECT_FALSE(::CacheFileNames(programCache).contains(unit)) << c.Name;
     }
+}
+
+// Under a fresh home the cache folders are made by the editor: they hold the model of the
+// user's code, and no other account may read them. The home folder itself keeps its mode.
+TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto restore = qScopeGuard([oldMask] {
+        ::umask(oldMask);
+        qunsetenv("XDG_CACHE_HOME");
+    });
+    qunsetenv("XDG_CACHE_HOME");
+    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
+    const auto mode = [](const QString &folder) {
+        struct stat found {};
+        return ::stat(folder.toLocal8Bit().constData(), &found) == 0 ? QString::number(found.st_mode & 07777, 8).toStdString()
+                                                                     : std::string();
+    };
+    const std::string homeMode = mode(Home.path());
+    const QString path = MakeFile("src/Private.pas", "unit Private;\ninterface\nimplementation\nend.\n");
+    TfrmMain &w = Start({path});
+    w.ParseTimer->stop();
+    Tick(w);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+    Window.reset();
+    const QString cache = Home.path() + "/.cache";
+    ASSERT_TRUE(QFileInfo::exists(cache + "/quillborn/Cache/MSWINDOWS/Private.JDO"));
+    EXPECT_EQ(mode(Home.path()), homeMode);
+    for (const QString &folder : {cache, cache + "/quillborn", cache + "/quillborn/Cache", cache + "/quillborn/Cache/MSWINDOWS"})
+        EXPECT_EQ(mode(folder), "700") << folder.toStdString();
 }
 
 // Typing into a unit's name parses the text under one name after another: the names it no
