@@ -7,11 +7,15 @@
 #include "uSerializerJSON.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_set>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace ci {
 namespace {
@@ -161,6 +165,44 @@ TStringList SplitLines(std::string_view AText)
     if (start < AText.size())
         lines.emplace_back(AText.substr(start));
     return lines;
+}
+
+enum class TRemoval : std::uint8_t { Removed, NotThere, Another, Failed };
+
+// Removes the file at the path only when it is still the one with the stamp: a file that another
+// process put in its place is never removed. The file is moved aside in one step and looked at
+// again there, so that one put in place between the look and the removal is not the one
+// removed; a file that turns out to be another's goes back, unless a newer one has taken its
+// place meanwhile, which would have replaced it all the same.
+TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
+{
+    const std::optional<TFileStamp> found = FileStamp(APath);
+    if (!found) {
+        std::error_code ec;
+        return fs::symlink_status(APath, ec).type() == fs::file_type::not_found ? TRemoval::NotThere : TRemoval::Failed;
+    }
+    if (*found != AStamp)
+        return TRemoval::Another;
+    // A name of its own beside the file, so that the move replaces nothing but the placeholder.
+    std::string aside = APath + ".XXXXXX";
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        return TRemoval::Failed;
+    ::close(fd);
+    if (::rename(APath.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(aside.c_str());
+        return error == ENOENT ? TRemoval::NotThere : TRemoval::Failed;
+    }
+    if (FileStamp(aside) == AStamp) {
+        ::unlink(aside.c_str());
+        return TRemoval::Removed;
+    }
+    // A link puts it back without replacing a newer file; where links cannot be made, a rename
+    // does, at the small risk of replacing one.
+    if (::link(aside.c_str(), APath.c_str()) == 0 || errno == EEXIST || ::rename(aside.c_str(), APath.c_str()) != 0)
+        ::unlink(aside.c_str());
+    return TRemoval::Another;
 }
 
 } // namespace
@@ -345,14 +387,19 @@ void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration
         source->second.files.insert(fileName);
     }
     const std::string path = fileName + "." + ASerializer->Extension();
-    std::error_code ec;
-    const bool existed = fs::exists(path, ec) || ec;
-    ASerializer->MarshalToFile(AUnit, fileName);
+    // A file that is there already is the document's only when it is the one its texts wrote:
+    // another process sharing the folder may have put its own in its place since.
+    const std::optional<TFileStamp> found = FileStamp(path);
+    const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
+                                      file->stamp == found);
+    TFileStamp written;
+    ASerializer->MarshalToFile(AUnit, fileName, &written);
     file->generation = AGeneration;
     file->unit = AUnit.Name();
     file->path = path;
+    file->stamp = written;
     // Only a file that the document's texts alone wrote is the document's to remove.
-    if (ASource.empty() || (existed && file->source != ASource))
+    if (ASource.empty() || !documents)
         file->source.clear();
     else
         file->source = ASource;
@@ -530,9 +577,10 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
             remove = file->source == ASource && file->unit != source->unit &&
                      std::find(AKept.begin(), AKept.end(), file->unit) == AKept.end();
         }
-        std::error_code ec;
-        if (!remove || (!fs::remove(file->path, ec) && ec))
+        // A file that cannot be removed now is tried again at the next clean-up.
+        if (!remove || !file->stamp || RemoveOwnFile(file->path, *file->stamp) == TRemoval::Failed)
             continue;
+        // Removed, or gone, or another's by now: it is no longer the document's either way.
         file->source.clear();
         std::lock_guard lock(FLock);
         source->files.erase(fileName);
@@ -737,13 +785,21 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         serializer = FSerializer;
     }
     // Read under the file's lock, when this run wrote the file, so that its record tells who
-    // wrote what is read: a file that only a document's text wrote holds that document's unit.
+    // wrote what is read: a file that only a document's text wrote holds that document's unit,
+    // as long as it is the very file written, not one another process put in its place since.
     const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName);
     std::unique_lock<std::mutex> fileLock;
     if (file)
         fileLock = std::unique_lock(file->lock);
+    const std::optional<TFileStamp> before = FileStamp(AFileName);
     std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
-    std::string source = file && file->path == AFileName ? file->source : std::string();
+    std::string source;
+    if (file && file->path == AFileName) {
+        if (file->stamp == before && FileStamp(AFileName) == before)
+            source = file->source;
+        else
+            file->source.clear();
+    }
     if (fileLock)
         fileLock.unlock();
     if (!unit)

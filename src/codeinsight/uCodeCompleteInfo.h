@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -214,6 +215,9 @@ private:
         std::string source;
         std::string unit;
         std::string path;
+        // The stamp of the file as this run last wrote it: while the file at the path has it,
+        // the file is the one this record tells about.
+        std::optional<TFileStamp> stamp;
     };
     class TCall;
 

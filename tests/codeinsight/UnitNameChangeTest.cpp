@@ -224,6 +224,57 @@ TEST_F(UnitNameChange, TheTextsUnitReadFromItsCacheFileStaysTheDocuments)
     EXPECT_FALSE(Cached("Foo"));
 }
 
+// Another process sharing the cache folder (a second editor, or pascomplete) may write a
+// document's cache file again after the document's text wrote it, with the same bytes or with
+// others. The file is no longer the text's then: it stays when the text carries another name,
+// and a unit read back from it is not the document's either.
+TEST_F(UnitNameChange, AFileAnotherProcessWroteSinceStays)
+{
+    enum class Other { ParsesATextOfTheUnit, ParsesTheUnitsSource };
+    struct Case {
+        const char *name;
+        Other other;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"the same bytes written again", Other::ParsesATextOfTheUnit, false},
+        {"the unit's source parsed", Other::ParsesTheUnitsSource, false},
+        {"the unit's source parsed, and the file read back here", Other::ParsesTheUnitsSource, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        ASSERT_TRUE(Run({"a", "Foo"}));
+        const std::string ours = citest::ReadBytes(CacheFile("Foo"));
+        {
+            // Another engine keeps records of its own, as another process does.
+            const std::unique_ptr<TCodeCompleteInfo> other = MakeEngine();
+            bool parsed = false;
+            if (c.other == Other::ParsesATextOfTheUnit) {
+                pas::RunWithLargeStack([&] { parsed = other->ParseFromText(UnitText("Foo"), false); });
+            } else {
+                const std::string source = WriteRtl("Foo", "unit Foo; interface var FromDisk: Integer; implementation end.");
+                pas::RunWithLargeStack([&] { parsed = other->ParseFromFile(source, false); });
+            }
+            ASSERT_TRUE(parsed);
+        }
+        const std::string theirs = citest::ReadBytes(CacheFile("Foo"));
+        ASSERT_EQ(theirs == ours, c.other == Other::ParsesATextOfTheUnit);
+        if (c.readBack) {
+            ASSERT_GE(engine->LoadUnit(CacheFile("Foo")), 0);
+        }
+        ASSERT_TRUE(Run({"a", "Foo2"}));
+        ASSERT_TRUE(Cached("Foo"));
+        EXPECT_EQ(citest::ReadBytes(CacheFile("Foo")), theirs);
+        EXPECT_TRUE(Cached("Foo2"));
+        const std::vector<std::string> listed = c.readBack ? std::vector<std::string>{"Foo", "Foo2"}
+                                                           : std::vector<std::string>{"Foo2"};
+        EXPECT_EQ(UnitNames(), listed);
+    }
+}
+
 // A parse of Foo.pas begins before a document's text of "unit Foo" and ends after it: the older
 // unit loses, and what the text brought in is still the text's alone. However the two parses
 // interleave, Foo stays listed only with a cache file of it.
