@@ -826,6 +826,30 @@ TEST_F(LiveParseTest, TypingIntoAUnitsNameAfterSaveAsLeavesOnlyTheLastName)
     EXPECT_EQ(CacheFileNames(w), QStringList{"uxy"});
 }
 
+// A pane that saved its document under another name and then takes the file it first took
+// again shows another document: the unit that the saved document now carries is not an older
+// name of the new one's, and stays with its cache file.
+TEST_F(LiveParseTest, TheFileAPaneFirstTookIsAnotherDocumentAfterASaveAs)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    Prompter.FileAnswers = {{true, Home.path() + "/src/other", 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, Home.path() + "/src/other.pas");
+    TypeIntoUnitName(w.MemoFrame2, "b");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "ub");
+    w.actSaveFileExecute();
+    ASSERT_FALSE(w.MemoFrame2->Changed());
+
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, UnitPath);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    EXPECT_EQ(UnitNames(w), QStringList({"ub", "u"}));
+    EXPECT_EQ(CacheFileNames(w), QStringList({"u", "ub"}));
+}
+
 // Two panes with two documents, made current in turn: each one's unit stays, and a name typed
 // in one of them takes the place of that document's unit alone.
 TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)
