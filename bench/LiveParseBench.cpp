@@ -222,8 +222,8 @@ void BM_CloseDuringParse5MB(benchmark::State &state)
 }
 BENCHMARK(BM_CloseDuringParse5MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The part of closing that writes the cache files of the known units again, here the one of the
-// large unit parsed at opening.
+// The part of closing that writes the cache files of the known units, here only the large unit
+// parsed at opening; its file holds it as it is already, which the close has to find out.
 void BM_SaveUnitsAtClose5MB(benchmark::State &state)
 {
     const QByteArray bytes = PascalUnit(5'000'000);

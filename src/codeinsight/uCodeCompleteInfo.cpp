@@ -339,7 +339,7 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit.
     try {
-        WriteCache(*prepared.unit, AGeneration, cacheFolder, serializer, ASource);
+        WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
     } catch (const std::exception &error) {
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }
@@ -369,49 +369,46 @@ TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std:
     return prepared;
 }
 
-void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
                                    const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource)
 {
-    const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit.Name());
+    const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit->Name());
+    const std::string path = fileName + "." + ASerializer->Extension();
     const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
     std::lock_guard lock(file->lock);
     if (AGeneration < file->generation)
+        return;
+    // The file holds this very unit already, as this run wrote or read it: writing it again would
+    // put the same text in its place, at the cost of a large unit's whole model.
+    if (file->path == path && file->stamp && !file->held.expired() && file->held.lock() == AUnit &&
+        FileStamp(path) == file->stamp)
         return;
     if (!ASource.empty()) {
         std::lock_guard guard(FLock);
         const auto source = FTextSources.find(ASource);
         // The file of a name that the document's text no longer carries would be left behind.
-        if (source == FTextSources.end() || source->second.unit != AUnit.Name())
+        if (source == FTextSources.end() || source->second.unit != AUnit->Name())
             return;
         // Noted before the write, so that a newer text's clean-up, waiting for this file, finds it.
         source->second.files.insert(fileName);
     }
-    const std::string path = fileName + "." + ASerializer->Extension();
     // A file that is there already is the document's only when it is the one its texts wrote:
     // another process sharing the folder may have put its own in its place since.
     const std::optional<TFileStamp> found = FileStamp(path);
     const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
                                       file->stamp == found);
     TFileStamp written;
-    ASerializer->MarshalToFile(AUnit, fileName, &written);
+    ASerializer->MarshalToFile(*AUnit, fileName, &written);
     file->generation = AGeneration;
-    file->unit = AUnit.Name();
+    file->unit = AUnit->Name();
     file->path = path;
     file->stamp = written;
+    file->held = AUnit;
     // Only a file that the document's texts alone wrote is the document's to remove.
     if (ASource.empty() || !documents)
         file->source.clear();
     else
         file->source = ASource;
-}
-
-std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::FindCacheFile(const std::string &APath)
-{
-    // The record is filed under the file's name without the serializer's extension.
-    const std::string fileName = fs::path(APath).replace_extension().string();
-    std::lock_guard lock(FCacheFilesLock);
-    const auto found = FCacheFiles.find(fileName);
-    return found == FCacheFiles.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
@@ -784,24 +781,32 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         std::lock_guard lock(FLock);
         serializer = FSerializer;
     }
-    // Read under the file's lock, when this run wrote the file, so that its record tells who
-    // wrote what is read: a file that only a document's text wrote holds that document's unit,
-    // as long as it is the very file written, not one another process put in its place since.
-    const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName);
-    std::unique_lock<std::mutex> fileLock;
-    if (file)
-        fileLock = std::unique_lock(file->lock);
+    // Read under the file's lock, so that its record tells who wrote what is read: a file that
+    // only a document's text wrote holds that document's unit, as long as it is the very file
+    // written, not one another process put in its place since. The record is filed under the
+    // file's name without the serializer's extension.
+    const std::shared_ptr<TCacheFile> file = CacheFile(fs::path(AFileName).replace_extension().string());
+    std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
-    std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
+    std::unique_ptr<TUnit> read = serializer->UnMarshalFromFile(AFileName);
+    // Nothing replaced the file while it was read: what was read is the file with that stamp.
+    const bool steady = before && FileStamp(AFileName) == before;
     std::string source;
-    if (file && file->path == AFileName) {
-        if (file->stamp == before && FileStamp(AFileName) == before)
+    if (file->path == AFileName) {
+        if (steady && file->stamp == before)
             source = file->source;
         else
             file->source.clear();
     }
-    if (fileLock)
-        fileLock.unlock();
+    TUnitRef unit = std::move(read);
+    // The file holds the unit read from now on, unless this run's newer write of it stands.
+    if (unit && steady && (file->path.empty() || (file->path == AFileName && (file->stamp != before || generation > file->generation)))) {
+        file->path = AFileName;
+        file->unit = unit->Name();
+        file->stamp = before;
+        file->held = unit;
+    }
+    fileLock.unlock();
     if (!unit)
         return -1;
     // A file that holds another unit would put that unit in place of the one asked for, and
@@ -865,7 +870,7 @@ void TCodeCompleteInfo::SaveUnits()
     }
     for (const TListedUnit &listed : units) {
         try {
-            WriteCache(*listed.unit, listed.generation, folder, serializer);
+            WriteCache(listed.unit, listed.generation, folder, serializer);
         } catch (const std::exception &error) {
             AppendLog(std::string("SaveUnits Error : ") + error.what());
         }

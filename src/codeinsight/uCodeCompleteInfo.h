@@ -121,6 +121,8 @@ public:
     int LoadUnit(const std::string &AFileName);
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
+    // Writes the cache file of every listed unit, but for a file that holds its unit as it is
+    // already: this run wrote or read it, and nothing has replaced it since.
     void SaveUnits();
     // The base folder, which ends in one "/", and for a non-empty ASub: ASub, "/", the platform
     // and "/". The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn"
@@ -215,9 +217,11 @@ private:
         std::string source;
         std::string unit;
         std::string path;
-        // The stamp of the file as this run last wrote it: while the file at the path has it,
-        // the file is the one this record tells about.
+        // The stamp of the file as this run last wrote or read it, and the unit it held then:
+        // while the file at the path has that stamp, it is the one this record tells about, and
+        // it holds that unit.
         std::optional<TFileStamp> stamp;
+        std::weak_ptr<const TUnit> held;
     };
     class TCall;
 
@@ -228,9 +232,10 @@ private:
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).
     int MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso);
-    // Writes the unit's cache file unless a newer parse has written it, or the document's
+    // Writes the unit's cache file unless a newer parse has written it, the file holds this very
+    // unit already (this run wrote or read it, and it was not replaced since), or the document's
     // newest text (ASource, when given) carries another name; raises as the serializer does.
-    void WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+    void WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
                     const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {});
     // The units and the cache files that the document's texts alone brought in under another
     // name than its newest text carries leave the engine, the current unit and its file aside;
@@ -241,9 +246,6 @@ private:
     void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles,
                                const TStringList &AKept);
     std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
-    // The record of the cache file at the path (extension included), or null when the engine
-    // has written no file of that name.
-    std::shared_ptr<TCacheFile> FindCacheFile(const std::string &APath);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.

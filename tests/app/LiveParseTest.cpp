@@ -723,6 +723,22 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
 }
 
+// The live parse wrote the unit's cache file; with nothing edited, the close leaves it as it is
+// instead of writing the same unit into it again.
+TEST_F(LiveParseTest, CloseLeavesTheCacheFileOfAnUnchangedUnitUntouched)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+    const std::string file = w.CodeInfo().GetPath("Cache") + "u.JDO";
+    const std::optional<ci::TFileStamp> parsed = ci::FileStamp(file);
+    ASSERT_TRUE(parsed.has_value());
+    const QByteArray bytes = ReadFile(QString::fromStdString(file));
+    Window.reset();
+    EXPECT_EQ(ci::FileStamp(file), parsed);
+    EXPECT_EQ(ReadFile(QString::fromStdString(file)), bytes);
+}
+
 TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
 {
     const QString programCache = QCoreApplication::applicationDirPath() + "/Cache";
