@@ -1086,6 +1086,18 @@ bool TCodeCompleteInfo::FindVariable(std::string_view AName, TVar &AValue) const
     return FVariablesTrie->Find(AName, AValue);
 }
 
+TCodeCompleteInfo::TRecordCounts TCodeCompleteInfo::RecordCounts() const
+{
+    TRecordCounts counts;
+    {
+        std::lock_guard lock(FLock);
+        counts.documents = FTextSources.size();
+    }
+    std::lock_guard lock(FCacheFilesLock);
+    counts.cacheFiles = FCacheFiles.size();
+    return counts;
+}
+
 void TCodeCompleteInfo::AppendLogLocked(std::string ALine)
 {
     FLog.push_back(std::move(ALine));

@@ -172,6 +172,13 @@ public:
     // under a name: what an undotted query and the walk see.
     TStringList VariableNames() const;
     bool FindVariable(std::string_view AName, TVar &AValue) const;
+    // How many documents and cache files the engine keeps records of, for diagnostics.
+    struct TRecordCounts {
+        std::size_t documents = 0;
+        std::size_t cacheFiles = 0;
+        bool operator==(const TRecordCounts &) const = default;
+    };
+    TRecordCounts RecordCounts() const;
 
 private:
     using TScope = TSvStringTrieList<TVar>;
@@ -304,7 +311,7 @@ private:
     // Document name to what its texts did.
     std::map<std::string, TTextSource, std::less<>> FTextSources;
 
-    std::mutex FCacheFilesLock;
+    mutable std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
 
     // The search folders and the cache folder, each listed once per load.
