@@ -236,6 +236,75 @@ private:
     bool FEntered = false;
 };
 
+// A parse of a document's text under way: the document's record stays while it runs, so that
+// what the parse looks up there, and keeps by address, is not freed under it.
+class TCodeCompleteInfo::TSourceParse {
+public:
+    TSourceParse(TCodeCompleteInfo &AEngine, std::string ASource) : FEngine(AEngine), FSource(std::move(ASource))
+    {
+        if (FSource.empty())
+            return;
+        std::lock_guard lock(FEngine.FLock);
+        ++FEngine.FTextSources[FSource].parses;
+    }
+    ~TSourceParse()
+    {
+        if (FSource.empty())
+            return;
+        std::lock_guard lock(FEngine.FLock);
+        --FEngine.FTextSources.at(FSource).parses;
+        FEngine.ReleaseSourceLocked(FSource);
+    }
+    TSourceParse(const TSourceParse &) = delete;
+    TSourceParse &operator=(const TSourceParse &) = delete;
+
+    const std::string &Source() const { return FSource; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    std::string FSource;
+};
+
+// The record of a cache file, made when there is none, for as long as it is used. The last user
+// to let go of a record that tells of no file frees it.
+class TCodeCompleteInfo::TCacheFileRef {
+public:
+    TCacheFileRef(TCodeCompleteInfo &AEngine, std::string AFileName) : FEngine(AEngine), FFileName(std::move(AFileName))
+    {
+        std::lock_guard lock(FEngine.FCacheFilesLock);
+        std::shared_ptr<TCacheFile> &file = FEngine.FCacheFiles[FFileName];
+        if (!file)
+            file = std::make_shared<TCacheFile>();
+        FFile = file;
+    }
+    ~TCacheFileRef()
+    {
+        FFile.reset();
+        std::lock_guard lock(FEngine.FCacheFilesLock);
+        const auto found = FEngine.FCacheFiles.find(FFileName);
+        // Another user holds it still; new users come only through the lock held here.
+        if (found == FEngine.FCacheFiles.end() || found->second.use_count() != 1)
+            return;
+        // Taken so that what the last user wrote into the record is seen here; nobody else can
+        // hold it by now.
+        std::unique_lock fileLock(found->second->lock, std::try_to_lock);
+        if (!fileLock || !found->second->path.empty())
+            return;
+        fileLock.unlock();
+        FEngine.FCacheFiles.erase(found);
+    }
+    TCacheFileRef(const TCacheFileRef &) = delete;
+    TCacheFileRef &operator=(const TCacheFileRef &) = delete;
+
+    TCacheFile *operator->() const { return FFile.get(); }
+    TCacheFile &operator*() const { return *FFile; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    std::string FFileName;
+    std::shared_ptr<TCacheFile> FFile;
+};
+
 TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
     : FPlatform("MSWINDOWS"), FSvStringTrie(std::make_unique<TTypeIndex>()),
       FVariablesTrie(std::make_unique<TScope>()), FBaseFolder(DefaultBaseFolder())
@@ -271,13 +340,14 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     TCall call(*this);
     if (!call.Entered())
         return false;
+    const TSourceParse source(*this, std::string(ASource));
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, std::string(ASource));
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, source.Source());
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -374,7 +444,7 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
 {
     const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit->Name());
     const std::string path = fileName + "." + ASerializer->Extension();
-    const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+    const TCacheFileRef file(*this, fileName);
     std::lock_guard lock(file->lock);
     if (AGeneration < file->generation)
         return;
@@ -398,26 +468,35 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
                                       file->stamp == found);
     TFileStamp written;
-    ASerializer->MarshalToFile(*AUnit, fileName, &written);
+    try {
+        ASerializer->MarshalToFile(*AUnit, fileName, &written);
+    } catch (...) {
+        // The file stands as it did: the document's record keeps it only if it was its before.
+        if (!ASource.empty() && file->source != ASource) {
+            std::lock_guard guard(FLock);
+            FTextSources.at(ASource).files.erase(fileName);
+        }
+        throw;
+    }
     file->generation = AGeneration;
     file->unit = AUnit->Name();
     file->path = path;
     file->stamp = written;
     file->held = AUnit;
     // Only a file that the document's texts alone wrote is the document's to remove.
-    if (ASource.empty() || !documents)
-        file->source.clear();
-    else
-        file->source = ASource;
+    DisownCacheFile(*file, fileName, ASource.empty() || !documents ? std::string() : ASource);
 }
 
-std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
+void TCodeCompleteInfo::DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource)
 {
-    std::lock_guard lock(FCacheFilesLock);
-    std::shared_ptr<TCacheFile> &file = FCacheFiles[AFileName];
-    if (!file)
-        file = std::make_shared<TCacheFile>();
-    return file;
+    const std::string previous = std::exchange(AFile.source, ASource);
+    if (previous.empty() || previous == ASource)
+        return;
+    std::lock_guard lock(FLock);
+    if (const auto source = FTextSources.find(previous); source != FTextSources.end()) {
+        source->second.files.erase(AFileName);
+        ReleaseSourceLocked(previous);
+    }
 }
 
 // --- the unit list --------------------------------------------------------------------------
@@ -458,11 +537,14 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         // A newer parse of this unit is listed already.
         if (listed.unit == AUnit.unit || listed.generation > AUnit.generation) {
             if (shared && !AUnit.source.empty())
-                listed.source.clear();
+                ReleaseSourceLocked(std::exchange(listed.source, std::string()));
             return index;
         }
         ReleaseLocked(listed, inScope, AReleased);
+        std::string previous = std::move(listed.source);
         listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source};
+        if (previous != listed.source)
+            ReleaseSourceLocked(previous);
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
@@ -492,6 +574,16 @@ bool TCodeCompleteInfo::ClaimLocked(const std::string &ASource, const std::strin
         source.generation = AGeneration;
     }
     return SameUnitName(source.unit, AUnit);
+}
+
+void TCodeCompleteInfo::ReleaseSourceLocked(const std::string &ASource)
+{
+    const auto source = FTextSources.find(ASource);
+    if (source == FTextSources.end() || source->second.parses != 0 || !source->second.files.empty())
+        return;
+    if (std::any_of(FUnitList.begin(), FUnitList.end(), [&](const TListedUnit &listed) { return listed.source == ASource; }))
+        return;
+    FTextSources.erase(source);
 }
 
 bool TCodeCompleteInfo::StaleLocked(const TPreparedUnit &AUnit) const
@@ -555,13 +647,14 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
 {
     TTextSource *source = nullptr;
     {
-        // The document's entry is never erased, and a map's entries stay where they are: it
-        // can be kept by address and looked at under the guard.
+        // The document's entry stays while a parse of its text is under way, as the caller's
+        // is, and a map's entries stay where they are: it can be kept by address and looked at
+        // under the guard.
         std::lock_guard lock(FLock);
         source = &FTextSources.at(ASource);
     }
     for (const std::string &fileName : AFiles) {
-        const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+        const TCacheFileRef file(*this, fileName);
         // Taken first, so that a write of this file under way ends before it is looked at.
         std::lock_guard fileLock(file->lock);
         bool remove = false;
@@ -577,8 +670,13 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         // A file that cannot be removed now is tried again at the next clean-up.
         if (!remove || !file->stamp || RemoveOwnFile(file->path, *file->stamp) == TRemoval::Failed)
             continue;
-        // Removed, or gone, or another's by now: it is no longer the document's either way.
+        // Removed, or gone, or another's by now: it is no longer the document's either way, and
+        // the record tells of no file this run knows.
         file->source.clear();
+        file->path.clear();
+        file->unit.clear();
+        file->stamp.reset();
+        file->held.reset();
         std::lock_guard lock(FLock);
         source->files.erase(fileName);
     }
@@ -785,7 +883,8 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     // only a document's text wrote holds that document's unit, as long as it is the very file
     // written, not one another process put in its place since. The record is filed under the
     // file's name without the serializer's extension.
-    const std::shared_ptr<TCacheFile> file = CacheFile(fs::path(AFileName).replace_extension().string());
+    const std::string fileName = fs::path(AFileName).replace_extension().string();
+    const TCacheFileRef file(*this, fileName);
     std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
     std::unique_ptr<TUnit> read = serializer->UnMarshalFromFile(AFileName);
@@ -796,7 +895,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         if (steady && file->stamp == before)
             source = file->source;
         else
-            file->source.clear();
+            DisownCacheFile(*file, fileName, {});
     }
     TUnitRef unit = std::move(read);
     // The file holds the unit read from now on, unless this run's newer write of it stands.

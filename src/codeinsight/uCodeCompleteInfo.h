@@ -203,10 +203,13 @@ private:
     };
     // What a document's texts did: the unit name its newest parse carries, and the cache files
     // its texts may have created (each file's TCacheFile says whether it still stands as such).
+    // The record goes once nothing refers to it: no parse of the document's texts is under way,
+    // no listed unit is the document's alone, and no cache file stands as its texts created it.
     struct TTextSource {
         std::string unit;
         std::uint64_t generation = 0;
         std::set<std::string> files;
+        std::size_t parses = 0;
     };
     // What the identifier scope is built from (full rebuild).
     struct TScopeInputs {
@@ -231,6 +234,8 @@ private:
         std::weak_ptr<const TUnit> held;
     };
     class TCall;
+    class TSourceParse;
+    class TCacheFileRef;
 
     std::uint64_t NextGeneration() { return ++FGeneration; }
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
@@ -252,7 +257,9 @@ private:
     // their files stay too.
     void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles,
                                const TStringList &AKept);
-    std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
+    // The cache file no longer stands as the document's texts created it (ASource, which may be
+    // empty, is its new source): the document's record lets go of it. Under the file's lock.
+    void DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.
@@ -267,6 +274,8 @@ private:
     bool ClaimLocked(const std::string &ASource, const std::string &AUnit, std::uint64_t AGeneration);
     // A newer text of the unit's document carries another name.
     bool StaleLocked(const TPreparedUnit &AUnit) const;
+    // The document's record goes when nothing refers to it any more.
+    void ReleaseSourceLocked(const std::string &ASource);
     int FindSlotLocked(std::string_view AName) const;
     TStringList CreateMissUsesListLocked(const TStringList &AUses) const;
     TScopeInputs ScopeInputsLocked(const TUnitRef &AUnit) const;
@@ -311,6 +320,8 @@ private:
     // Document name to what its texts did.
     std::map<std::string, TTextSource, std::less<>> FTextSources;
 
+    // A record is filed under the file's name without the serializer's extension; it goes once
+    // it tells of no file and nobody uses it.
     mutable std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
 

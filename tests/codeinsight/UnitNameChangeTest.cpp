@@ -10,6 +10,15 @@
 #include <memory>
 #include <thread>
 
+namespace ci {
+
+void PrintTo(const TCodeCompleteInfo::TRecordCounts &counts, std::ostream *out)
+{
+    *out << "{documents " << counts.documents << ", cache files " << counts.cacheFiles << "}";
+}
+
+} // namespace ci
+
 using namespace ci;
 using namespace citest;
 
@@ -164,6 +173,56 @@ TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
                 EXPECT_TRUE(unit.expired());
             }
     }
+}
+
+// What the engine remembers of documents and of the cache files it wrote goes once nothing
+// refers to it: a name typed leaves no record once its unit and its file have gone, and a
+// document whose texts brought in nothing that is still its own leaves none either.
+TEST_F(UnitNameChange, RecordsGoOnceNothingRefersToThem)
+{
+    using Counts = TCodeCompleteInfo::TRecordCounts;
+    struct Case {
+        const char *name;
+        Before before;
+        std::vector<Step> steps;
+        Counts counts;
+    };
+    const Case cases[] = {
+        {"typed letter by letter",
+         Before::Nothing,
+         {{"a", "Big"}, {"a", "BigU"}, {"a", "BigUn"}, {"a", "BigUni"}, {"a", "BigUnit"}},
+         {1, 1}},
+        {"renamed back", Before::Nothing, {{"a", "Old"}, {"a", "New"}, {"a", "Old"}}, {1, 1}},
+        {"texts that build no unit", Before::Nothing, {{"a", kSyntaxError}, {"a", kNoUnit}}, {0, 0}},
+        {"two documents in turn", Before::Nothing, {{"a", "Old"}, {"b", "Other"}, {"a", "Old"}}, {2, 2}},
+        // The old name is no longer the first document's alone; the second one keeps nothing.
+        {"another document carries the old name too", Before::Nothing, {{"a", "Old"}, {"b", "Old"}, {"a", "New"}}, {1, 2}},
+        {"documents bring in a name listed from disk", Before::OldFromDisk, {{"a", "Old"}, {"b", "Old"}}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        if (c.before == Before::OldFromDisk) {
+            bool parsed = false;
+            const std::string file = WriteRtl("Old", UnitText("Old"));
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
+            ASSERT_TRUE(parsed);
+        }
+        for (const Step &step : c.steps) {
+            if (step.unit == kSyntaxError) {
+                EXPECT_THROW(Run(step), pas::EParserException);
+            } else {
+                EXPECT_EQ(Run(step), step.unit != kNoUnit);
+            }
+        }
+        EXPECT_EQ(engine->RecordCounts(), c.counts);
+    }
+    // A file that cannot be read leaves no record behind.
+    engine = MakeEngine();
+    EXPECT_EQ(engine->LoadUnit(folder / "bin/Cache/MSWINDOWS/Missing.JDO"), -1);
+    EXPECT_EQ(engine->RecordCounts(), (Counts{0, 0}));
 }
 
 // A document that is not the current one changes its unit's name while the current unit uses
