@@ -94,10 +94,13 @@ bool MakeCacheFolder(const std::string &AFolder)
         if (at == "/")
             break;
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0)
+            continue;
         // Another process may make the same folder meanwhile; it is there all the same.
-        if (::mkdir(it->c_str(), 0700) != 0 && !(errno == EEXIST && ::stat(it->c_str(), &found) == 0 && S_ISDIR(found.st_mode)))
+        if (errno != EEXIST || ::stat(it->c_str(), &found) != 0 || !S_ISDIR(found.st_mode))
             return false;
+    }
     return true;
 }
 

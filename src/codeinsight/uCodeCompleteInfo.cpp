@@ -179,7 +179,8 @@ TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
     const std::optional<TFileStamp> found = FileStamp(APath);
     if (!found) {
         std::error_code ec;
-        return fs::symlink_status(APath, ec).type() == fs::file_type::not_found ? TRemoval::NotThere : TRemoval::Failed;
+        const bool gone = fs::symlink_status(APath, ec).type() == fs::file_type::not_found;
+        return gone ? TRemoval::NotThere : TRemoval::Failed;
     }
     if (*found != AStamp)
         return TRemoval::Another;
@@ -199,9 +200,12 @@ TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
         return TRemoval::Removed;
     }
     // A link puts it back without replacing a newer file; where links cannot be made, a rename
-    // does, at the small risk of replacing one.
-    if (::link(aside.c_str(), APath.c_str()) == 0 || errno == EEXIST || ::rename(aside.c_str(), APath.c_str()) != 0)
+    // does, at the small risk of replacing one. A file that cannot go back at all stays aside
+    // rather than be lost.
+    if (::link(aside.c_str(), APath.c_str()) == 0 || errno == EEXIST)
         ::unlink(aside.c_str());
+    else
+        ::rename(aside.c_str(), APath.c_str());
     return TRemoval::Another;
 }
 
@@ -467,6 +471,8 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     const std::optional<TFileStamp> found = FileStamp(path);
     const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
                                       file->stamp == found);
+    // Only a file that the document's texts alone wrote is the document's to remove.
+    const std::string owner = ASource.empty() || !documents ? std::string() : ASource;
     TFileStamp written;
     try {
         ASerializer->MarshalToFile(*AUnit, fileName, &written);
@@ -483,8 +489,12 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     file->path = path;
     file->stamp = written;
     file->held = AUnit;
-    // Only a file that the document's texts alone wrote is the document's to remove.
-    DisownCacheFile(*file, fileName, ASource.empty() || !documents ? std::string() : ASource);
+    DisownCacheFile(*file, fileName, owner);
+    if (!ASource.empty() && owner.empty()) {
+        // Noted above for a file that did not become the document's after all.
+        std::lock_guard guard(FLock);
+        FTextSources.at(ASource).files.erase(fileName);
+    }
 }
 
 void TCodeCompleteInfo::DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource)
@@ -581,7 +591,8 @@ void TCodeCompleteInfo::ReleaseSourceLocked(const std::string &ASource)
     const auto source = FTextSources.find(ASource);
     if (source == FTextSources.end() || source->second.parses != 0 || !source->second.files.empty())
         return;
-    if (std::any_of(FUnitList.begin(), FUnitList.end(), [&](const TListedUnit &listed) { return listed.source == ASource; }))
+    if (std::any_of(FUnitList.begin(), FUnitList.end(),
+                    [&](const TListedUnit &listed) { return listed.source == ASource; }))
         return;
     FTextSources.erase(source);
 }
@@ -896,10 +907,17 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
             source = file->source;
         else
             DisownCacheFile(*file, fileName, {});
+        // Gone: the record tells of no file any more.
+        if (!before) {
+            file->path.clear();
+            file->stamp.reset();
+            file->held.reset();
+        }
     }
     TUnitRef unit = std::move(read);
     // The file holds the unit read from now on, unless this run's newer write of it stands.
-    if (unit && steady && (file->path.empty() || (file->path == AFileName && (file->stamp != before || generation > file->generation)))) {
+    const bool newer = file->stamp != before || generation > file->generation;
+    if (unit && steady && (file->path.empty() || (file->path == AFileName && newer))) {
         file->path = AFileName;
         file->unit = unit->Name();
         file->stamp = before;

@@ -87,8 +87,9 @@ public:
     // ASource names the document the text comes from, or nothing. When a text of a source carries
     // another unit name than that source's earlier text, the unit that only that source's text
     // brought in under the old name leaves the unit list and the indexes, and the cache file that
-    // the text created for it is removed; a unit or a cache file that came from anywhere else
-    // stays.
+    // the text created for it is removed, as long as it is still the very file written; a unit or
+    // a cache file that came from anywhere else stays, and so does a file that another process
+    // sharing the folder wrote in its place since.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                        std::string_view ASource = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});

@@ -790,8 +790,9 @@ TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
     ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
     const auto mode = [](const QString &folder) {
         struct stat found {};
-        return ::stat(folder.toLocal8Bit().constData(), &found) == 0 ? QString::number(found.st_mode & 07777, 8).toStdString()
-                                                                     : std::string();
+        if (::stat(folder.toLocal8Bit().constData(), &found) != 0)
+            return std::string();
+        return QString::number(found.st_mode & 07777, 8).toStdString();
     };
     const std::string homeMode = mode(Home.path());
     const QString path = MakeFile("src/Private.pas", "unit Private;\ninterface\nimplementation\nend.\n");
@@ -803,7 +804,8 @@ TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
     const QString cache = Home.path() + "/.cache";
     ASSERT_TRUE(QFileInfo::exists(cache + "/quillborn/Cache/MSWINDOWS/Private.JDO"));
     EXPECT_EQ(mode(Home.path()), homeMode);
-    for (const QString &folder : {cache, cache + "/quillborn", cache + "/quillborn/Cache", cache + "/quillborn/Cache/MSWINDOWS"})
+    for (const QString &folder :
+         {cache, cache + "/quillborn", cache + "/quillborn/Cache", cache + "/quillborn/Cache/MSWINDOWS"})
         EXPECT_EQ(mode(folder), "700") << folder.toStdString();
 }
 

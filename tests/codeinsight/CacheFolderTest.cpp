@@ -154,7 +154,8 @@ TEST(CacheFolder, FoldersMadeForTheCacheAreTheUsersAlone)
         }
         ASSERT_TRUE(fs::is_directory(home / ".cache/quillborn/Cache/MSWINDOWS"));
         EXPECT_EQ(Mode(home), usualMode);
-        for (const char *folder : {".cache", ".cache/quillborn", ".cache/quillborn/Cache", ".cache/quillborn/Cache/MSWINDOWS"}) {
+        for (const char *folder :
+             {".cache", ".cache/quillborn", ".cache/quillborn/Cache", ".cache/quillborn/Cache/MSWINDOWS"}) {
             const bool before = std::find(c.Before.begin(), c.Before.end(), folder) != c.Before.end();
             EXPECT_EQ(Mode(home / folder), before ? usualMode : "0700") << folder;
         }

@@ -196,7 +196,10 @@ TEST_F(UnitNameChange, RecordsGoOnceNothingRefersToThem)
         {"texts that build no unit", Before::Nothing, {{"a", kSyntaxError}, {"a", kNoUnit}}, {0, 0}},
         {"two documents in turn", Before::Nothing, {{"a", "Old"}, {"b", "Other"}, {"a", "Old"}}, {2, 2}},
         // The old name is no longer the first document's alone; the second one keeps nothing.
-        {"another document carries the old name too", Before::Nothing, {{"a", "Old"}, {"b", "Old"}, {"a", "New"}}, {1, 2}},
+        {"another document carries the old name too",
+         Before::Nothing,
+         {{"a", "Old"}, {"b", "Old"}, {"a", "New"}},
+         {1, 2}},
         {"documents bring in a name listed from disk", Before::OldFromDisk, {{"a", "Old"}, {"b", "Old"}}, {0, 1}},
     };
     for (const Case &c : cases) {
