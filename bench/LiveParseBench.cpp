@@ -19,6 +19,10 @@
 // alone until it is idle. It reports the resident size after opening and once idle after the
 // letters, their ratio (the goal is at most 1.5), and the cache files left in the cache folder:
 // each name the text carried for a while must not keep a model and a cache file of its own.
+//
+// And what closing the window costs with a 20 MB unit opened, parsed and not edited
+// (BM_CloseAfterOpen20MB): only the destruction of the window is timed, and "cache file
+// rewritten" tells whether it wrote the unit's cache file again although the file held the unit.
 
 #include "CodeEditor.h"
 #include "ProcessMemory.h"
@@ -39,6 +43,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -217,8 +222,8 @@ void BM_CloseDuringParse5MB(benchmark::State &state)
 }
 BENCHMARK(BM_CloseDuringParse5MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The part of closing that writes the cache files of the known units again, here the one of the
-// large unit parsed at opening.
+// The part of closing that writes the cache files of the known units, here only the large unit
+// parsed at opening; its file holds it as it is already, which the close has to find out.
 void BM_SaveUnitsAtClose5MB(benchmark::State &state)
 {
     const QByteArray bytes = PascalUnit(5'000'000);
@@ -228,6 +233,37 @@ void BM_SaveUnitsAtClose5MB(benchmark::State &state)
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_SaveUnitsAtClose5MB)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What closing the window costs with a large unit open and nothing edited: the unit is opened
+// and its parse ends, then the window is destroyed, which is timed alone. Its cache file already
+// holds the unit as it is; "cache file rewritten" says whether the close wrote it again anyway.
+void BM_CloseAfterOpen20MB(benchmark::State &state)
+{
+    const QByteArray bytes = PascalUnit(20'000'000);
+    double rewritten = 0;
+    for (auto _ : state) {
+        Window window(QStringLiteral("unit20.pas"), bytes);
+        if (!window.Main().lblCompile->text().startsWith(QLatin1String("Success")))
+            state.SkipWithError("the unit was not parsed at opening");
+        const std::string cacheFile = window.Main().CodeInfo().GetPath("Cache") + "big.JDO";
+        struct stat before {};
+        if (::stat(cacheFile.c_str(), &before) != 0)
+            state.SkipWithError("the unit has no cache file");
+        QElapsedTimer clock;
+        clock.start();
+        window.Close();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        // A whole-file write puts a new file in place of the old one.
+        struct stat after {};
+        if (::stat(cacheFile.c_str(), &after) != 0)
+            state.SkipWithError("the close left no cache file");
+        rewritten += after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                     after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["cache file rewritten"] = rewritten / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CloseAfterOpen20MB)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- memory while typing in a large unit ----------------------------------------------------
 

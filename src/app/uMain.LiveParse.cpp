@@ -84,12 +84,14 @@ QString NoUnitStatus(const QByteArray &text)
 }
 
 // The document a live parse's text comes from, as the engine tells texts apart: the pane and the
-// file it took the document from. Two panes, even on one file, and the documents one pane shows
-// in turn are different sources, so that none takes another's unit for an older name of its
-// own; a document saved under another name is the same source still.
+// number of the document among those it took. Two panes, even on one file, and the documents
+// one pane shows in turn are different sources, so that none takes another's unit for an older
+// name of its own; not even the file a pane first took, shown again after the document it took
+// then was saved under another name. A document saved under another name is the same source
+// still.
 std::string LiveParseSource(const TMemoFrame &frame)
 {
-    return std::to_string(frame.Tag()) + ":" + frame.FTakenFileName.toStdString();
+    return std::to_string(frame.Tag()) + ":" + std::to_string(frame.FDocumentNumber);
 }
 
 // A parse of a large text frees at its end many times the text's size, and the C library keeps

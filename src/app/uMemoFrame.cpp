@@ -180,7 +180,7 @@ void TMemoFrame::TakeDocument(const QString &fileName)
 {
     // The document shown again, under the name it was last saved as, is not another one.
     if (!SameFile(FPredFileName, fileName))
-        FTakenFileName = fileName;
+        ++FDocumentNumber;
     FPredFileName = fileName;
 }
 

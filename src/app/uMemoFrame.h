@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -53,9 +54,10 @@ public:
     bool FMemoChanged = false;
     bool FFileChanged = false;
     QString FPredFileName;
-    // The file name under which the pane took the document it shows; saving under another
-    // name leaves it, so the document stays one and the same to the live parse.
-    QString FTakenFileName;
+    // Which of the documents the pane took in turn it shows: each one it takes gets a number
+    // that no later one gets again, even of the same file. Saving under another name leaves it,
+    // so the document stays one and the same to the live parse.
+    std::uint64_t FDocumentNumber = 0;
     QString FEncoding;
     // The line end the status bar shows and a typed line break inserts; set through SetLineEnd.
     QString FCRLF;

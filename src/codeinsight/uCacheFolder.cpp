@@ -1,9 +1,12 @@
 #include "uCacheFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ci {
@@ -66,6 +69,39 @@ std::string DefaultCacheBaseFolder()
     if (home.empty())
         return {};
     return Below(home, kUserCacheFolderName) + "/";
+}
+
+bool MakeCacheFolder(const std::string &AFolder)
+{
+    std::string folder = AFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        return false;
+    // The missing folders, from the innermost outwards.
+    std::vector<std::string> missing;
+    struct stat found {};
+    for (std::string at = folder; !at.empty(); at = std::filesystem::path(at).parent_path().string()) {
+        if (::stat(at.c_str(), &found) == 0) {
+            if (!S_ISDIR(found.st_mode))
+                return false;
+            break;
+        }
+        if (errno != ENOENT)
+            return false;
+        missing.push_back(at);
+        // The root has no parent to look at.
+        if (at == "/")
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0)
+            continue;
+        // Another process may make the same folder meanwhile; it is there all the same.
+        if (errno != EEXIST || ::stat(it->c_str(), &found) != 0 || !S_ISDIR(found.st_mode))
+            return false;
+    }
+    return true;
 }
 
 } // namespace ci

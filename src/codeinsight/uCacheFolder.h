@@ -24,4 +24,10 @@ std::string UserCacheHome();
 // UserCacheHome, "/", kUserCacheFolderName and "/"; empty when the user has no cache folder.
 std::string DefaultCacheBaseFolder();
 
+// Makes the folder and every folder above it that is missing, each with mode 0700: the cache
+// holds the model of the user's own code, which no other account may read (a stricter umask
+// still has its way). A folder that is there already keeps its mode. True when the folder is
+// there at the end.
+bool MakeCacheFolder(const std::string &AFolder);
+
 } // namespace ci

@@ -7,11 +7,15 @@
 #include "uSerializerJSON.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_set>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace ci {
 namespace {
@@ -78,7 +82,9 @@ std::string DefaultBaseFolder()
 
 std::string MakePath(const std::string &ABase, std::string_view ASub, const std::string &APlatform)
 {
-    std::string path = ABase + "/";
+    std::string path = ABase;
+    if (path.empty() || path.back() != '/')
+        path += '/';
     if (!ASub.empty()) {
         path += ASub;
         path += "/" + APlatform + "/";
@@ -161,6 +167,48 @@ TStringList SplitLines(std::string_view AText)
     return lines;
 }
 
+enum class TRemoval : std::uint8_t { Removed, NotThere, Another, Failed };
+
+// Removes the file at the path only when it is still the one with the stamp: a file that another
+// process put in its place is never removed. The file is moved aside in one step and looked at
+// again there, so that one put in place between the look and the removal is not the one
+// removed; a file that turns out to be another's goes back, unless a newer one has taken its
+// place meanwhile, which would have replaced it all the same.
+TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
+{
+    const std::optional<TFileStamp> found = FileStamp(APath);
+    if (!found) {
+        std::error_code ec;
+        const bool gone = fs::symlink_status(APath, ec).type() == fs::file_type::not_found;
+        return gone ? TRemoval::NotThere : TRemoval::Failed;
+    }
+    if (*found != AStamp)
+        return TRemoval::Another;
+    // A name of its own beside the file, so that the move replaces nothing but the placeholder.
+    std::string aside = APath + ".XXXXXX";
+    const int fd = ::mkstemp(aside.data());
+    if (fd < 0)
+        return TRemoval::Failed;
+    ::close(fd);
+    if (::rename(APath.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(aside.c_str());
+        return error == ENOENT ? TRemoval::NotThere : TRemoval::Failed;
+    }
+    if (FileStamp(aside) == AStamp) {
+        ::unlink(aside.c_str());
+        return TRemoval::Removed;
+    }
+    // A link puts it back without replacing a newer file; where links cannot be made, a rename
+    // does, at the small risk of replacing one. A file that cannot go back at all stays aside
+    // rather than be lost.
+    if (::link(aside.c_str(), APath.c_str()) == 0 || errno == EEXIST)
+        ::unlink(aside.c_str());
+    else
+        ::rename(aside.c_str(), APath.c_str());
+    return TRemoval::Another;
+}
+
 } // namespace
 
 // Counts a call in flight so that destruction waits for it; refused once destruction began.
@@ -190,6 +238,75 @@ public:
 private:
     TCodeCompleteInfo &FEngine;
     bool FEntered = false;
+};
+
+// A parse of a document's text under way: the document's record stays while it runs, so that
+// what the parse looks up there, and keeps by address, is not freed under it.
+class TCodeCompleteInfo::TSourceParse {
+public:
+    TSourceParse(TCodeCompleteInfo &AEngine, std::string ASource) : FEngine(AEngine), FSource(std::move(ASource))
+    {
+        if (FSource.empty())
+            return;
+        std::lock_guard lock(FEngine.FLock);
+        ++FEngine.FTextSources[FSource].parses;
+    }
+    ~TSourceParse()
+    {
+        if (FSource.empty())
+            return;
+        std::lock_guard lock(FEngine.FLock);
+        --FEngine.FTextSources.at(FSource).parses;
+        FEngine.ReleaseSourceLocked(FSource);
+    }
+    TSourceParse(const TSourceParse &) = delete;
+    TSourceParse &operator=(const TSourceParse &) = delete;
+
+    const std::string &Source() const { return FSource; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    std::string FSource;
+};
+
+// The record of a cache file, made when there is none, for as long as it is used. The last user
+// to let go of a record that tells of no file frees it.
+class TCodeCompleteInfo::TCacheFileRef {
+public:
+    TCacheFileRef(TCodeCompleteInfo &AEngine, std::string AFileName) : FEngine(AEngine), FFileName(std::move(AFileName))
+    {
+        std::lock_guard lock(FEngine.FCacheFilesLock);
+        std::shared_ptr<TCacheFile> &file = FEngine.FCacheFiles[FFileName];
+        if (!file)
+            file = std::make_shared<TCacheFile>();
+        FFile = file;
+    }
+    ~TCacheFileRef()
+    {
+        FFile.reset();
+        std::lock_guard lock(FEngine.FCacheFilesLock);
+        const auto found = FEngine.FCacheFiles.find(FFileName);
+        // Another user holds it still; new users come only through the lock held here.
+        if (found == FEngine.FCacheFiles.end() || found->second.use_count() != 1)
+            return;
+        // Taken so that what the last user wrote into the record is seen here; nobody else can
+        // hold it by now.
+        std::unique_lock fileLock(found->second->lock, std::try_to_lock);
+        if (!fileLock || !found->second->path.empty())
+            return;
+        fileLock.unlock();
+        FEngine.FCacheFiles.erase(found);
+    }
+    TCacheFileRef(const TCacheFileRef &) = delete;
+    TCacheFileRef &operator=(const TCacheFileRef &) = delete;
+
+    TCacheFile *operator->() const { return FFile.get(); }
+    TCacheFile &operator*() const { return *FFile; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    std::string FFileName;
+    std::shared_ptr<TCacheFile> FFile;
 };
 
 TCodeCompleteInfo::TCodeCompleteInfo(std::shared_ptr<TGuiBridge> ABridge)
@@ -227,13 +344,14 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     TCall call(*this);
     if (!call.Entered())
         return false;
+    const TSourceParse source(*this, std::string(ASource));
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, std::string(ASource));
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, source.Source());
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -295,7 +413,7 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit.
     try {
-        WriteCache(*prepared.unit, AGeneration, cacheFolder, serializer, ASource);
+        WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
     } catch (const std::exception &error) {
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }
@@ -325,53 +443,70 @@ TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std:
     return prepared;
 }
 
-void TCodeCompleteInfo::WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
                                    const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource)
 {
-    const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit.Name());
-    const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+    const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit->Name());
+    const std::string path = fileName + "." + ASerializer->Extension();
+    const TCacheFileRef file(*this, fileName);
     std::lock_guard lock(file->lock);
     if (AGeneration < file->generation)
+        return;
+    // The file holds this very unit already, as this run wrote or read it: writing it again would
+    // put the same text in its place, at the cost of a large unit's whole model.
+    if (file->path == path && file->stamp && !file->held.expired() && file->held.lock() == AUnit &&
+        FileStamp(path) == file->stamp)
         return;
     if (!ASource.empty()) {
         std::lock_guard guard(FLock);
         const auto source = FTextSources.find(ASource);
         // The file of a name that the document's text no longer carries would be left behind.
-        if (source == FTextSources.end() || source->second.unit != AUnit.Name())
+        if (source == FTextSources.end() || source->second.unit != AUnit->Name())
             return;
         // Noted before the write, so that a newer text's clean-up, waiting for this file, finds it.
         source->second.files.insert(fileName);
     }
-    const std::string path = fileName + "." + ASerializer->Extension();
-    std::error_code ec;
-    const bool existed = fs::exists(path, ec) || ec;
-    ASerializer->MarshalToFile(AUnit, fileName);
-    file->generation = AGeneration;
-    file->unit = AUnit.Name();
-    file->path = path;
+    // A file that is there already is the document's only when it is the one its texts wrote:
+    // another process sharing the folder may have put its own in its place since.
+    const std::optional<TFileStamp> found = FileStamp(path);
+    const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
+                                      file->stamp == found);
     // Only a file that the document's texts alone wrote is the document's to remove.
-    if (ASource.empty() || (existed && file->source != ASource))
-        file->source.clear();
-    else
-        file->source = ASource;
+    const std::string owner = ASource.empty() || !documents ? std::string() : ASource;
+    TFileStamp written;
+    try {
+        ASerializer->MarshalToFile(*AUnit, fileName, &written);
+    } catch (...) {
+        // The file stands as it did: the document's record keeps it only if it was its before.
+        if (!ASource.empty() && file->source != ASource) {
+            std::lock_guard guard(FLock);
+            FTextSources.at(ASource).files.erase(fileName);
+        }
+        throw;
+    }
+    file->generation = AGeneration;
+    file->unit = AUnit->Name();
+    file->path = path;
+    file->stamp = written;
+    file->held = AUnit;
+    DisownCacheFile(*file, fileName, owner);
+    if (!ASource.empty() && owner.empty()) {
+        // Noted above for a file that did not become the document's after all.
+        std::lock_guard guard(FLock);
+        FTextSources.at(ASource).files.erase(fileName);
+    }
 }
 
-std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::FindCacheFile(const std::string &APath)
+void TCodeCompleteInfo::DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource)
 {
-    // The record is filed under the file's name without the serializer's extension.
-    const std::string fileName = fs::path(APath).replace_extension().string();
-    std::lock_guard lock(FCacheFilesLock);
-    const auto found = FCacheFiles.find(fileName);
-    return found == FCacheFiles.end() ? nullptr : found->second;
-}
-
-std::shared_ptr<TCodeCompleteInfo::TCacheFile> TCodeCompleteInfo::CacheFile(const std::string &AFileName)
-{
-    std::lock_guard lock(FCacheFilesLock);
-    std::shared_ptr<TCacheFile> &file = FCacheFiles[AFileName];
-    if (!file)
-        file = std::make_shared<TCacheFile>();
-    return file;
+    const std::string previous = std::exchange(AFile.source, ASource);
+    if (previous.empty() || previous == ASource)
+        return;
+    std::lock_guard lock(FLock);
+    if (const auto source = FTextSources.find(previous); source != FTextSources.end()) {
+        source->second.files.erase(AFileName);
+        ReleaseSourceLocked(previous);
+    }
 }
 
 // --- the unit list --------------------------------------------------------------------------
@@ -412,11 +547,14 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         // A newer parse of this unit is listed already.
         if (listed.unit == AUnit.unit || listed.generation > AUnit.generation) {
             if (shared && !AUnit.source.empty())
-                listed.source.clear();
+                ReleaseSourceLocked(std::exchange(listed.source, std::string()));
             return index;
         }
         ReleaseLocked(listed, inScope, AReleased);
+        std::string previous = std::move(listed.source);
         listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source};
+        if (previous != listed.source)
+            ReleaseSourceLocked(previous);
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
@@ -446,6 +584,17 @@ bool TCodeCompleteInfo::ClaimLocked(const std::string &ASource, const std::strin
         source.generation = AGeneration;
     }
     return SameUnitName(source.unit, AUnit);
+}
+
+void TCodeCompleteInfo::ReleaseSourceLocked(const std::string &ASource)
+{
+    const auto source = FTextSources.find(ASource);
+    if (source == FTextSources.end() || source->second.parses != 0 || !source->second.files.empty())
+        return;
+    if (std::any_of(FUnitList.begin(), FUnitList.end(),
+                    [&](const TListedUnit &listed) { return listed.source == ASource; }))
+        return;
+    FTextSources.erase(source);
 }
 
 bool TCodeCompleteInfo::StaleLocked(const TPreparedUnit &AUnit) const
@@ -509,13 +658,14 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
 {
     TTextSource *source = nullptr;
     {
-        // The document's entry is never erased, and a map's entries stay where they are: it
-        // can be kept by address and looked at under the guard.
+        // The document's entry stays while a parse of its text is under way, as the caller's
+        // is, and a map's entries stay where they are: it can be kept by address and looked at
+        // under the guard.
         std::lock_guard lock(FLock);
         source = &FTextSources.at(ASource);
     }
     for (const std::string &fileName : AFiles) {
-        const std::shared_ptr<TCacheFile> file = CacheFile(fileName);
+        const TCacheFileRef file(*this, fileName);
         // Taken first, so that a write of this file under way ends before it is looked at.
         std::lock_guard fileLock(file->lock);
         bool remove = false;
@@ -528,10 +678,16 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
             remove = file->source == ASource && file->unit != source->unit &&
                      std::find(AKept.begin(), AKept.end(), file->unit) == AKept.end();
         }
-        std::error_code ec;
-        if (!remove || (!fs::remove(file->path, ec) && ec))
+        // A file that cannot be removed now is tried again at the next clean-up.
+        if (!remove || !file->stamp || RemoveOwnFile(file->path, *file->stamp) == TRemoval::Failed)
             continue;
+        // Removed, or gone, or another's by now: it is no longer the document's either way, and
+        // the record tells of no file this run knows.
         file->source.clear();
+        file->path.clear();
+        file->unit.clear();
+        file->stamp.reset();
+        file->held.reset();
         std::lock_guard lock(FLock);
         source->files.erase(fileName);
     }
@@ -734,16 +890,40 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         std::lock_guard lock(FLock);
         serializer = FSerializer;
     }
-    // Read under the file's lock, when this run wrote the file, so that its record tells who
-    // wrote what is read: a file that only a document's text wrote holds that document's unit.
-    const std::shared_ptr<TCacheFile> file = FindCacheFile(AFileName);
-    std::unique_lock<std::mutex> fileLock;
-    if (file)
-        fileLock = std::unique_lock(file->lock);
-    std::unique_ptr<TUnit> unit = serializer->UnMarshalFromFile(AFileName);
-    std::string source = file && file->path == AFileName ? file->source : std::string();
-    if (fileLock)
-        fileLock.unlock();
+    // Read under the file's lock, so that its record tells who wrote what is read: a file that
+    // only a document's text wrote holds that document's unit, as long as it is the very file
+    // written, not one another process put in its place since. The record is filed under the
+    // file's name without the serializer's extension.
+    const std::string fileName = fs::path(AFileName).replace_extension().string();
+    const TCacheFileRef file(*this, fileName);
+    std::unique_lock fileLock(file->lock);
+    const std::optional<TFileStamp> before = FileStamp(AFileName);
+    std::unique_ptr<TUnit> read = serializer->UnMarshalFromFile(AFileName);
+    // Nothing replaced the file while it was read: what was read is the file with that stamp.
+    const bool steady = before && FileStamp(AFileName) == before;
+    std::string source;
+    if (file->path == AFileName) {
+        if (steady && file->stamp == before)
+            source = file->source;
+        else
+            DisownCacheFile(*file, fileName, {});
+        // Gone: the record tells of no file any more.
+        if (!before) {
+            file->path.clear();
+            file->stamp.reset();
+            file->held.reset();
+        }
+    }
+    TUnitRef unit = std::move(read);
+    // The file holds the unit read from now on, unless this run's newer write of it stands.
+    const bool newer = file->stamp != before || generation > file->generation;
+    if (unit && steady && (file->path.empty() || (file->path == AFileName && newer))) {
+        file->path = AFileName;
+        file->unit = unit->Name();
+        file->stamp = before;
+        file->held = unit;
+    }
+    fileLock.unlock();
     if (!unit)
         return -1;
     // A file that holds another unit would put that unit in place of the one asked for, and
@@ -778,9 +958,7 @@ void TCodeCompleteInfo::LoadUnits(const std::string &APath, const std::string &A
     TCall call(*this);
     if (!call.Entered())
         return;
-    std::error_code ec;
-    fs::create_directories(APath, ec);
-    if (ec || !fs::is_directory(APath, ec) || AUsesType != TUsesType::utJson)
+    if (!MakeCacheFolder(APath) || AUsesType != TUsesType::utJson)
         return;
     for (const std::string &file : FindFiles(APath, AFindName)) {
         try {
@@ -809,7 +987,7 @@ void TCodeCompleteInfo::SaveUnits()
     }
     for (const TListedUnit &listed : units) {
         try {
-            WriteCache(*listed.unit, listed.generation, folder, serializer);
+            WriteCache(listed.unit, listed.generation, folder, serializer);
         } catch (const std::exception &error) {
             AppendLog(std::string("SaveUnits Error : ") + error.what());
         }
@@ -835,6 +1013,9 @@ void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
         AFolder = DefaultBaseFolder();
     else if (AFolder.back() != '/')
         AFolder += '/';
+    // One "/" at the end, so that no path built on it shows two in a row.
+    while (AFolder.size() > 1 && AFolder.ends_with("//"))
+        AFolder.pop_back();
     std::lock_guard lock(FLock);
     FBaseFolder = std::move(AFolder);
 }
@@ -1020,6 +1201,18 @@ bool TCodeCompleteInfo::FindVariable(std::string_view AName, TVar &AValue) const
 {
     std::lock_guard lock(FLock);
     return FVariablesTrie->Find(AName, AValue);
+}
+
+TCodeCompleteInfo::TRecordCounts TCodeCompleteInfo::RecordCounts() const
+{
+    TRecordCounts counts;
+    {
+        std::lock_guard lock(FLock);
+        counts.documents = FTextSources.size();
+    }
+    std::lock_guard lock(FCacheFilesLock);
+    counts.cacheFiles = FCacheFiles.size();
+    return counts;
 }
 
 void TCodeCompleteInfo::AppendLogLocked(std::string ALine)

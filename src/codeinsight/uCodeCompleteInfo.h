@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -86,8 +87,9 @@ public:
     // ASource names the document the text comes from, or nothing. When a text of a source carries
     // another unit name than that source's earlier text, the unit that only that source's text
     // brought in under the old name leaves the unit list and the indexes, and the cache file that
-    // the text created for it is removed; a unit or a cache file that came from anywhere else
-    // stays.
+    // the text created for it is removed, as long as it is still the very file written; a unit or
+    // a cache file that came from anywhere else stays, and so does a file that another process
+    // sharing the folder wrote in its place since.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
                        std::string_view ASource = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
@@ -120,10 +122,12 @@ public:
     int LoadUnit(const std::string &AFileName);
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
+    // Writes the cache file of every listed unit, but for a file that holds its unit as it is
+    // already: this run wrote or read it, and nothing has replaced it since.
     void SaveUnits();
-    // The base folder, one more "/", and for a non-empty ASub: ASub, "/", the platform and "/".
-    // The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn" in the
-    // user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
+    // The base folder, which ends in one "/", and for a non-empty ASub: ASub, "/", the platform
+    // and "/". The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn"
+    // in the user's cache folder (DefaultCacheBaseFolder); an empty folder sets that again.
     std::string GetPath(std::string_view ASub) const;
     std::string BaseFolder() const;
     void SetBaseFolder(std::string AFolder);
@@ -169,6 +173,13 @@ public:
     // under a name: what an undotted query and the walk see.
     TStringList VariableNames() const;
     bool FindVariable(std::string_view AName, TVar &AValue) const;
+    // How many documents and cache files the engine keeps records of, for diagnostics.
+    struct TRecordCounts {
+        std::size_t documents = 0;
+        std::size_t cacheFiles = 0;
+        bool operator==(const TRecordCounts &) const = default;
+    };
+    TRecordCounts RecordCounts() const;
 
 private:
     using TScope = TSvStringTrieList<TVar>;
@@ -193,10 +204,13 @@ private:
     };
     // What a document's texts did: the unit name its newest parse carries, and the cache files
     // its texts may have created (each file's TCacheFile says whether it still stands as such).
+    // The record goes once nothing refers to it: no parse of the document's texts is under way,
+    // no listed unit is the document's alone, and no cache file stands as its texts created it.
     struct TTextSource {
         std::string unit;
         std::uint64_t generation = 0;
         std::set<std::string> files;
+        std::size_t parses = 0;
     };
     // What the identifier scope is built from (full rebuild).
     struct TScopeInputs {
@@ -214,8 +228,15 @@ private:
         std::string source;
         std::string unit;
         std::string path;
+        // The stamp of the file as this run last wrote or read it, and the unit it held then:
+        // while the file at the path has that stamp, it is the one this record tells about, and
+        // it holds that unit.
+        std::optional<TFileStamp> stamp;
+        std::weak_ptr<const TUnit> held;
     };
     class TCall;
+    class TSourceParse;
+    class TCacheFileRef;
 
     std::uint64_t NextGeneration() { return ++FGeneration; }
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
@@ -224,9 +245,10 @@ private:
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).
     int MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso);
-    // Writes the unit's cache file unless a newer parse has written it, or the document's
+    // Writes the unit's cache file unless a newer parse has written it, the file holds this very
+    // unit already (this run wrote or read it, and it was not replaced since), or the document's
     // newest text (ASource, when given) carries another name; raises as the serializer does.
-    void WriteCache(const TUnit &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
+    void WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
                     const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {});
     // The units and the cache files that the document's texts alone brought in under another
     // name than its newest text carries leave the engine, the current unit and its file aside;
@@ -236,10 +258,9 @@ private:
     // their files stay too.
     void RemoveOlderCacheFiles(const std::string &ASource, const std::vector<std::string> &AFiles,
                                const TStringList &AKept);
-    std::shared_ptr<TCacheFile> CacheFile(const std::string &AFileName);
-    // The record of the cache file at the path (extension included), or null when the engine
-    // has written no file of that name.
-    std::shared_ptr<TCacheFile> FindCacheFile(const std::string &APath);
+    // The cache file no longer stands as the document's texts created it (ASource, which may be
+    // empty, is its new source): the document's record lets go of it. Under the file's lock.
+    void DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.
@@ -254,6 +275,8 @@ private:
     bool ClaimLocked(const std::string &ASource, const std::string &AUnit, std::uint64_t AGeneration);
     // A newer text of the unit's document carries another name.
     bool StaleLocked(const TPreparedUnit &AUnit) const;
+    // The document's record goes when nothing refers to it any more.
+    void ReleaseSourceLocked(const std::string &ASource);
     int FindSlotLocked(std::string_view AName) const;
     TStringList CreateMissUsesListLocked(const TStringList &AUses) const;
     TScopeInputs ScopeInputsLocked(const TUnitRef &AUnit) const;
@@ -298,7 +321,9 @@ private:
     // Document name to what its texts did.
     std::map<std::string, TTextSource, std::less<>> FTextSources;
 
-    std::mutex FCacheFilesLock;
+    // A record is filed under the file's name without the serializer's extension; it goes once
+    // it tells of no file and nobody uses it.
+    mutable std::mutex FCacheFilesLock;
     std::map<std::string, std::shared_ptr<TCacheFile>> FCacheFiles;
 
     // The search folders and the cache folder, each listed once per load.

@@ -1,6 +1,7 @@
 #include "uSerializer.h"
 
 #include "PasParser.Text.h"
+#include "uCacheFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -214,7 +215,14 @@ private:
     bool FKept = false;
 };
 
-void WriteWhole(std::string_view text, const std::string &fileName)
+TFileStamp StampOf(const struct stat &AStat)
+{
+    return {static_cast<std::uint64_t>(AStat.st_dev), static_cast<std::uint64_t>(AStat.st_ino),
+            static_cast<std::int64_t>(AStat.st_size), static_cast<std::int64_t>(AStat.st_mtim.tv_sec),
+            static_cast<std::int64_t>(AStat.st_mtim.tv_nsec)};
+}
+
+void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *written)
 {
     std::string pattern = fileName + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -231,6 +239,12 @@ void WriteWhole(std::string_view text, const std::string &fileName)
     // the rename alone already keeps a failed or interrupted write from showing; what a system
     // crash might cost is a cache file, which is rebuilt from its source.
     WriteAll(fd, text, fileName);
+    if (written != nullptr) {
+        struct stat done {};
+        if (::fstat(fd, &done) != 0)
+            ThrowWriteError("stat", fileName, errno);
+        *written = StampOf(done);
+    }
     temp.Fd() = -1;
     if (::close(fd) != 0)
         ThrowWriteError("close", fileName, errno);
@@ -394,7 +408,15 @@ std::string TSerializer::CacheFileName(std::string_view folder, std::string_view
     return UnitFileName(folder, unitName) + "." + Extension();
 }
 
-std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName) const
+std::optional<TFileStamp> FileStamp(const std::string &AFileName)
+{
+    struct stat found {};
+    if (::lstat(AFileName.c_str(), &found) != 0)
+        return std::nullopt;
+    return StampOf(found);
+}
+
+std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten) const
 {
     // The name is checked although the caller built the path from it: a unit that could not be
     // found again by its file name is not written at all.
@@ -403,7 +425,7 @@ std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AF
                           SanitizeUtf8(Value.Name().substr(0, MaxUnitNameLength)) + "\"");
     std::string text = Marshal(Value);
     const std::string fileName = AFileName + "." + Extension();
-    if (!TSerializerUtils::SaveString(text, fileName))
+    if (!TSerializerUtils::SaveString(text, fileName, AWritten))
         throw ECacheError("Cannot write \"" + fileName + "\": its folder cannot be made");
     return text;
 }
@@ -452,18 +474,14 @@ bool TSerializerUtils::LoadString(const std::string &AFileName, std::string &ASt
     }
 }
 
-bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName)
+bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten)
 {
     if (AFileName.empty())
         return false;
     const fs::path folder = fs::path(AFileName).parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder, ec))
-            return false;
-    }
-    WriteWhole(AString, AFileName);
+    if (!folder.empty() && !MakeCacheFolder(folder.string()))
+        return false;
+    WriteWhole(AString, AFileName, AWritten);
     return true;
 }
 

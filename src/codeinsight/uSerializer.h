@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,19 @@ std::string_view FileUnitName(std::string_view AFileName);
 // A file's last-write time, or MinDateTime when it cannot be read.
 TDateTime FileWriteTime(const std::string &AFileName);
 
+// What tells the file at a path from another one put in its place since: a whole-file write
+// makes a new file, and a file written in place changes its size or its last-write time.
+struct TFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t writeSeconds = 0;
+    std::int64_t writeNanoseconds = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+// The stamp of the entry at the path itself, a link not followed; nothing when there is none.
+std::optional<TFileStamp> FileStamp(const std::string &AFileName);
+
 class TSerializer {
 public:
     TSerializer() = default;
@@ -62,10 +76,11 @@ public:
 
     // The unit's cache-file text.
     virtual std::string Marshal(const TUnit &Value) const = 0;
-    // Writes the text to AFileName + "." + the extension and returns it. A unit whose name is
-    // not a valid unit name, a folder that cannot be made or a failed write raise ECacheError;
-    // a failed write leaves the file as it was.
-    virtual std::string MarshalToFile(const TUnit &Value, const std::string &AFileName) const;
+    // Writes the text to AFileName + "." + the extension and returns it; AWritten, when given,
+    // receives the stamp of the file written. A unit whose name is not a valid unit name, a
+    // folder that cannot be made or a failed write raise ECacheError; a failed write leaves the
+    // file as it was.
+    std::string MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten = nullptr) const;
     // A new unit from the file, or null when the file cannot be read. A text that is no cache
     // file raises ECacheError.
     virtual std::unique_ptr<TUnit> UnMarshalFromFile(const std::string &AFileName) const;
@@ -98,11 +113,14 @@ public:
     // UTF-8 is assumed and malformed bytes become U+FFFD), line breaks turned into LF and an LF
     // after the last line. False when the file cannot be read; never raises.
     static bool LoadString(const std::string &AFileName, std::string &AString);
-    // Writes the text as it stands, making missing folders first. The text goes to a temporary
+    // Writes the text as it stands, making missing folders first as MakeCacheFolder does (the
+    // user's alone). The text goes to a temporary
     // file beside the target, which then replaces the target in one step. False for an empty
     // name or a folder that cannot be made; a failed write raises ECacheError and leaves an
-    // existing file untouched.
-    static bool SaveString(std::string_view AString, const std::string &AFileName);
+    // existing file untouched. AWritten, when given, receives the stamp of the file written,
+    // taken before it replaces the target: a file put there by another process right after is
+    // never taken for it.
+    static bool SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten = nullptr);
 };
 
 } // namespace ci

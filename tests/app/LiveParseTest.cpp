@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A unit with a class, a variable of it and one routine body per method. Line 15 is the empty
@@ -721,6 +723,22 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
 }
 
+// The live parse wrote the unit's cache file; with nothing edited, the close leaves it as it is
+// instead of writing the same unit into it again.
+TEST_F(LiveParseTest, CloseLeavesTheCacheFileOfAnUnchangedUnitUntouched)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+    const std::string file = w.CodeInfo().GetPath("Cache") + "u.JDO";
+    const std::optional<ci::TFileStamp> parsed = ci::FileStamp(file);
+    ASSERT_TRUE(parsed.has_value());
+    const QByteArray bytes = ReadFile(QString::fromStdString(file));
+    Window.reset();
+    EXPECT_EQ(ci::FileStamp(file), parsed);
+    EXPECT_EQ(ReadFile(QString::fromStdString(file)), bytes);
+}
+
 TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
 {
     const QString programCache = QCoreApplication::applicationDirPath() + "/Cache";
@@ -759,6 +777,38 @@ TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
     }
 }
 
+// Under a fresh home the cache folders are made by the editor: they hold the model of the
+// user's code, and no other account may read them. The home folder itself keeps its mode.
+TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto restore = qScopeGuard([oldMask] {
+        ::umask(oldMask);
+        qunsetenv("XDG_CACHE_HOME");
+    });
+    qunsetenv("XDG_CACHE_HOME");
+    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
+    const auto mode = [](const QString &folder) {
+        struct stat found {};
+        if (::stat(folder.toLocal8Bit().constData(), &found) != 0)
+            return std::string();
+        return QString::number(found.st_mode & 07777, 8).toStdString();
+    };
+    const std::string homeMode = mode(Home.path());
+    const QString path = MakeFile("src/Private.pas", "unit Private;\ninterface\nimplementation\nend.\n");
+    TfrmMain &w = Start({path});
+    w.ParseTimer->stop();
+    Tick(w);
+    ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
+    Window.reset();
+    const QString cache = Home.path() + "/.cache";
+    ASSERT_TRUE(QFileInfo::exists(cache + "/quillborn/Cache/MSWINDOWS/Private.JDO"));
+    EXPECT_EQ(mode(Home.path()), homeMode);
+    for (const QString &folder :
+         {cache, cache + "/quillborn", cache + "/quillborn/Cache", cache + "/quillborn/Cache/MSWINDOWS"})
+        EXPECT_EQ(mode(folder), "700") << folder.toStdString();
+}
+
 // Typing into a unit's name parses the text under one name after another: the names it no
 // longer carries leave the engine, and only the last one's cache file is left.
 TEST_F(LiveParseTest, TypingIntoAUnitsNameLeavesOnlyTheLastName)
@@ -792,6 +842,30 @@ TEST_F(LiveParseTest, TypingIntoAUnitsNameAfterSaveAsLeavesOnlyTheLastName)
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "uxy");
     EXPECT_EQ(UnitNames(w), QStringList{"uxy"});
     EXPECT_EQ(CacheFileNames(w), QStringList{"uxy"});
+}
+
+// A pane that saved its document under another name and then takes the file it first took
+// again shows another document: the unit that the saved document now carries is not an older
+// name of the new one's, and stays with its cache file.
+TEST_F(LiveParseTest, TheFileAPaneFirstTookIsAnotherDocumentAfterASaveAs)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    Prompter.FileAnswers = {{true, Home.path() + "/src/other", 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, Home.path() + "/src/other.pas");
+    TypeIntoUnitName(w.MemoFrame2, "b");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "ub");
+    w.actSaveFileExecute();
+    ASSERT_FALSE(w.MemoFrame2->Changed());
+
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, UnitPath);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    EXPECT_EQ(UnitNames(w), QStringList({"ub", "u"}));
+    EXPECT_EQ(CacheFileNames(w), QStringList({"u", "ub"}));
 }
 
 // Two panes with two documents, made current in turn: each one's unit stays, and a name typed

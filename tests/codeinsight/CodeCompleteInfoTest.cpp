@@ -60,7 +60,7 @@ TEST_F(EngineTest, CreationDefaults)
     const char *cacheHome = std::getenv("XDG_CACHE_HOME");
     ASSERT_NE(cacheHome, nullptr);
     EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
-    EXPECT_EQ(fresh.GetPath("Cache"), std::string(cacheHome) + "/quillborn//Cache/MSWINDOWS/");
+    EXPECT_EQ(fresh.GetPath("Cache"), std::string(cacheHome) + "/quillborn/Cache/MSWINDOWS/");
     fresh.SetBaseFolder("/opt/quill");
     fresh.SetBaseFolder("");
     EXPECT_EQ(fresh.BaseFolder(), std::string(cacheHome) + "/quillborn/");
@@ -79,7 +79,7 @@ TEST_F(EngineTest, ParseMakesTheUnitCurrentListsItAndWritesItsCache)
     EXPECT_EQ(index, -1);
 
     // The cache file holds the unit as the serializer writes it.
-    const std::string cache = folder / "bin//Cache/MSWINDOWS/Alone.JDO";
+    const std::string cache = folder / "bin/Cache/MSWINDOWS/Alone.JDO";
     EXPECT_EQ(CacheFile("Alone"), cache);
     ASSERT_TRUE(fs::exists(cache));
     EXPECT_EQ(ReadBytes(cache), TSerializerJDO().Marshal(*engine->CurrentUnit()));
@@ -232,7 +232,7 @@ TEST_F(EngineTest, PlatformSymbolAndCacheFolder)
 
     // A new current platform is the symbol and the cache folder of later parses.
     engine->SetCurrentPlatform("ANDROID");
-    EXPECT_EQ(engine->GetPath("Cache"), folder / "bin//Cache/ANDROID/");
+    EXPECT_EQ(engine->GetPath("Cache"), folder / "bin/Cache/ANDROID/");
     ASSERT_TRUE(ParseCurrent("unit Second; interface var S: Integer; implementation end."));
     EXPECT_TRUE(fs::exists(folder / "bin/Cache/ANDROID/Second.JDO"));
     EXPECT_FALSE(fs::exists(folder / "bin/Cache/MSWINDOWS/Second.JDO"));
@@ -262,13 +262,22 @@ TEST_F(EngineTest, OnlyKnownPlatformsAreAccepted)
     EXPECT_FALSE(fs::exists(folder / "x"));
 }
 
+// The paths show in messages and logs: one "/" between their parts, however the base folder
+// was given.
 TEST_F(EngineTest, GetPathBuildsOnTheBaseFolder)
 {
-    engine->SetBaseFolder("/opt/quill");
-    EXPECT_EQ(engine->GetPath(""), "/opt/quill//");
-    EXPECT_EQ(engine->GetPath("Cache"), "/opt/quill//Cache/MSWINDOWS/");
-    engine->SetCurrentPlatform("IOS");
-    EXPECT_EQ(engine->GetPath("Cache"), "/opt/quill//Cache/IOS/");
+    for (const char *base : {"/opt/quill", "/opt/quill/", "/opt/quill//"}) {
+        SCOPED_TRACE(base);
+        engine->SetBaseFolder(base);
+        engine->SetCurrentPlatform("MSWINDOWS");
+        EXPECT_EQ(engine->BaseFolder(), "/opt/quill/");
+        EXPECT_EQ(engine->GetPath(""), "/opt/quill/");
+        EXPECT_EQ(engine->GetPath("Cache"), "/opt/quill/Cache/MSWINDOWS/");
+        engine->SetCurrentPlatform("IOS");
+        EXPECT_EQ(engine->GetPath("Cache"), "/opt/quill/Cache/IOS/");
+    }
+    engine->SetBaseFolder("/");
+    EXPECT_EQ(engine->GetPath("Cache"), "/Cache/IOS/");
 }
 
 TEST_F(EngineTest, FindMethodFollowsTheCaretAsTheEditorCountsIt)

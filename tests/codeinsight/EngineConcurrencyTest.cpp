@@ -93,6 +93,36 @@ TEST_F(EngineConcurrency, AnOlderParseOfARenamedDocumentLeavesNothingWhenItEndsL
     EXPECT_TRUE(InScope("Version2"));
 }
 
+// Texts of one document under ever new names, parsed at once as overlapping live parses are:
+// however they interleave, the engine keeps one record of the document, and records of no
+// cache files but those that stand.
+TEST_F(EngineConcurrency, RecordsOfNamesTypedAtOnceGoWithTheirFiles)
+{
+    constexpr int kParsers = 4;
+    constexpr int kParsesEach = 8;
+    {
+        // Joined on every way out: a failed assertion below ends this test, not the whole run.
+        std::vector<std::jthread> parsers;
+        for (int p = 0; p < kParsers; ++p)
+            parsers.emplace_back([&, p] {
+                for (int i = 0; i < kParsesEach; ++i) {
+                    const std::string text = "unit Typed" + std::to_string(p * kParsesEach + i) +
+                                             "; interface var X: Integer; implementation end.";
+                    pas::RunWithLargeStack([&] { EXPECT_TRUE(engine->ParseFromText(text, true, {}, "document")); });
+                }
+            });
+    }
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_NE(engine->CurrentUnit(), nullptr);
+    std::size_t files = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(engine->GetPath("Cache"))) {
+        EXPECT_EQ(entry.path().extension(), ".JDO") << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 1u);
+    EXPECT_EQ(engine->RecordCounts(), (TCodeCompleteInfo::TRecordCounts{1, files}));
+}
+
 TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
 {
     constexpr int kLibrary = 30;

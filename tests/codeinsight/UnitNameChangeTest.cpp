@@ -10,6 +10,15 @@
 #include <memory>
 #include <thread>
 
+namespace ci {
+
+void PrintTo(const TCodeCompleteInfo::TRecordCounts &counts, std::ostream *out)
+{
+    *out << "{documents " << counts.documents << ", cache files " << counts.cacheFiles << "}";
+}
+
+} // namespace ci
+
 using namespace ci;
 using namespace citest;
 
@@ -166,6 +175,59 @@ TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
     }
 }
 
+// What the engine remembers of documents and of the cache files it wrote goes once nothing
+// refers to it: a name typed leaves no record once its unit and its file have gone, and a
+// document whose texts brought in nothing that is still its own leaves none either.
+TEST_F(UnitNameChange, RecordsGoOnceNothingRefersToThem)
+{
+    using Counts = TCodeCompleteInfo::TRecordCounts;
+    struct Case {
+        const char *name;
+        Before before;
+        std::vector<Step> steps;
+        Counts counts;
+    };
+    const Case cases[] = {
+        {"typed letter by letter",
+         Before::Nothing,
+         {{"a", "Big"}, {"a", "BigU"}, {"a", "BigUn"}, {"a", "BigUni"}, {"a", "BigUnit"}},
+         {1, 1}},
+        {"renamed back", Before::Nothing, {{"a", "Old"}, {"a", "New"}, {"a", "Old"}}, {1, 1}},
+        {"texts that build no unit", Before::Nothing, {{"a", kSyntaxError}, {"a", kNoUnit}}, {0, 0}},
+        {"two documents in turn", Before::Nothing, {{"a", "Old"}, {"b", "Other"}, {"a", "Old"}}, {2, 2}},
+        // The old name is no longer the first document's alone; the second one keeps nothing.
+        {"another document carries the old name too",
+         Before::Nothing,
+         {{"a", "Old"}, {"b", "Old"}, {"a", "New"}},
+         {1, 2}},
+        {"documents bring in a name listed from disk", Before::OldFromDisk, {{"a", "Old"}, {"b", "Old"}}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        if (c.before == Before::OldFromDisk) {
+            bool parsed = false;
+            const std::string file = WriteRtl("Old", UnitText("Old"));
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
+            ASSERT_TRUE(parsed);
+        }
+        for (const Step &step : c.steps) {
+            if (step.unit == kSyntaxError) {
+                EXPECT_THROW(Run(step), pas::EParserException);
+            } else {
+                EXPECT_EQ(Run(step), step.unit != kNoUnit);
+            }
+        }
+        EXPECT_EQ(engine->RecordCounts(), c.counts);
+    }
+    // A file that cannot be read leaves no record behind.
+    engine = MakeEngine();
+    EXPECT_EQ(engine->LoadUnit(folder / "bin/Cache/MSWINDOWS/Missing.JDO"), -1);
+    EXPECT_EQ(engine->RecordCounts(), (Counts{0, 0}));
+}
+
 // A document that is not the current one changes its unit's name while the current unit uses
 // the old one: its members leave the scope with it.
 TEST_F(UnitNameChange, TheOldUnitsMembersLeaveTheScope)
@@ -222,6 +284,57 @@ TEST_F(UnitNameChange, TheTextsUnitReadFromItsCacheFileStaysTheDocuments)
     ASSERT_TRUE(Run({"a", "Foob"}));
     EXPECT_EQ(UnitNames(), std::vector<std::string>{"Foob"});
     EXPECT_FALSE(Cached("Foo"));
+}
+
+// Another process sharing the cache folder (a second editor, or pascomplete) may write a
+// document's cache file again after the document's text wrote it, with the same bytes or with
+// others. The file is no longer the text's then: it stays when the text carries another name,
+// and a unit read back from it is not the document's either.
+TEST_F(UnitNameChange, AFileAnotherProcessWroteSinceStays)
+{
+    enum class Other { ParsesATextOfTheUnit, ParsesTheUnitsSource };
+    struct Case {
+        const char *name;
+        Other other;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"the same bytes written again", Other::ParsesATextOfTheUnit, false},
+        {"the unit's source parsed", Other::ParsesTheUnitsSource, false},
+        {"the unit's source parsed, and the file read back here", Other::ParsesTheUnitsSource, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        ASSERT_TRUE(Run({"a", "Foo"}));
+        const std::string ours = citest::ReadBytes(CacheFile("Foo"));
+        {
+            // Another engine keeps records of its own, as another process does.
+            const std::unique_ptr<TCodeCompleteInfo> other = MakeEngine();
+            bool parsed = false;
+            if (c.other == Other::ParsesATextOfTheUnit) {
+                pas::RunWithLargeStack([&] { parsed = other->ParseFromText(UnitText("Foo"), false); });
+            } else {
+                const std::string source = WriteRtl("Foo", "unit Foo; interface var FromDisk: Integer; implementation end.");
+                pas::RunWithLargeStack([&] { parsed = other->ParseFromFile(source, false); });
+            }
+            ASSERT_TRUE(parsed);
+        }
+        const std::string theirs = citest::ReadBytes(CacheFile("Foo"));
+        ASSERT_EQ(theirs == ours, c.other == Other::ParsesATextOfTheUnit);
+        if (c.readBack) {
+            ASSERT_GE(engine->LoadUnit(CacheFile("Foo")), 0);
+        }
+        ASSERT_TRUE(Run({"a", "Foo2"}));
+        ASSERT_TRUE(Cached("Foo"));
+        EXPECT_EQ(citest::ReadBytes(CacheFile("Foo")), theirs);
+        EXPECT_TRUE(Cached("Foo2"));
+        const std::vector<std::string> listed = c.readBack ? std::vector<std::string>{"Foo", "Foo2"}
+                                                           : std::vector<std::string>{"Foo2"};
+        EXPECT_EQ(UnitNames(), listed);
+    }
 }
 
 // A parse of Foo.pas begins before a document's text of "unit Foo" and ends after it: the older

@@ -1,0 +1,133 @@
+// SaveUnits, as the window's close calls it: every listed unit ends up in its cache file, but a
+// file that holds its unit as it is already (this run wrote or read it, and nothing replaced it
+// since) is not written again, so that a large unit nobody changed costs the close nothing.
+
+#include "EngineFixture.h"
+
+#include "PasParser.SyntaxTree.h"
+#include "uSerializerJSON.h"
+
+using namespace ci;
+using namespace citest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kFoo = "unit Foo; interface type TThing = class public Size: Integer; end; "
+                                  "var Thing: TThing; implementation end.";
+
+// How the unit Foo came into the engine, and what happened to its cache file afterwards.
+enum class Came { ParsedText, DocumentsText, ParsedSource, ReadFromItsFile, LoadedWithTheCache };
+enum class Since { Nothing, AnotherProcessWrote, Removed, AnotherUnitListed, SerializerChanged, PlatformChanged };
+
+class SaveUnits : public EngineFixture {
+protected:
+    // The unit's cache file as the engine names it now.
+    std::string FooFile() const
+    {
+        if (engine->SerializerType() == TSerializerType::stJSON)
+            return TSerializerJSON().CacheFileName(engine->GetPath("Cache"), "Foo");
+        return TSerializerJDO().CacheFileName(engine->GetPath("Cache"), "Foo");
+    }
+
+    std::string Marshalled(const TUnit &unit) const
+    {
+        if (engine->SerializerType() == TSerializerType::stJSON)
+            return TSerializerJSON().Marshal(unit);
+        return TSerializerJDO().Marshal(unit);
+    }
+
+    void Bring(Came came)
+    {
+        bool parsed = true;
+        switch (came) {
+        case Came::ParsedText: parsed = ParseCurrent(kFoo); break;
+        case Came::DocumentsText:
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromText(kFoo, true, {}, "a"); });
+            break;
+        case Came::ParsedSource: {
+            const std::string source = WriteRtl("Foo", kFoo);
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(source, false); });
+            break;
+        }
+        case Came::ReadFromItsFile:
+        case Came::LoadedWithTheCache: {
+            // A file an earlier run left.
+            {
+                const std::unique_ptr<TCodeCompleteInfo> earlier = MakeEngine();
+                ASSERT_TRUE(ParseCurrent(*earlier, kFoo));
+            }
+            if (came == Came::ReadFromItsFile)
+                parsed = engine->LoadUnit(FooFile()) >= 0;
+            else
+                engine->LoadUnits();
+            break;
+        }
+        }
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(UnitNames(), std::vector<std::string>{"Foo"});
+    }
+
+    void Change(Since since)
+    {
+        switch (since) {
+        case Since::Nothing: break;
+        case Since::AnotherProcessWrote: {
+            const std::unique_ptr<TCodeCompleteInfo> other = MakeEngine();
+            ASSERT_TRUE(ParseCurrent(*other, "unit Foo; interface var Other: Integer; implementation end."));
+            break;
+        }
+        case Since::Removed: ASSERT_TRUE(fs::remove(FooFile())); break;
+        case Since::AnotherUnitListed: {
+            // The same model, as a caller may add it: another unit all the same.
+            std::unique_ptr<TUnit> copy = TSerializerJDO().UnMarshal(Marshalled(*engine->UnitList().front()));
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(engine->Add(std::move(copy)), 0);
+            break;
+        }
+        case Since::SerializerChanged: engine->SetSerializerType(TSerializerType::stJSON); break;
+        case Since::PlatformChanged: engine->SetCurrentPlatform("ANDROID"); break;
+        }
+    }
+};
+
+TEST_F(SaveUnits, OnlyAFileThatDoesNotHoldItsUnitAsItIsIsWritten)
+{
+    struct Case {
+        const char *name;
+        Came came;
+        Since since;
+        bool written;
+    };
+    const Case cases[] = {
+        {"parsed from a text", Came::ParsedText, Since::Nothing, false},
+        {"parsed from a document's text", Came::DocumentsText, Since::Nothing, false},
+        {"parsed from its source", Came::ParsedSource, Since::Nothing, false},
+        {"read from its cache file", Came::ReadFromItsFile, Since::Nothing, false},
+        {"loaded with the whole cache", Came::LoadedWithTheCache, Since::Nothing, false},
+        {"another process wrote the file since", Came::ParsedText, Since::AnotherProcessWrote, true},
+        {"another process wrote the file read since", Came::ReadFromItsFile, Since::AnotherProcessWrote, true},
+        {"the file was removed since", Came::DocumentsText, Since::Removed, true},
+        {"another unit of the name was listed since", Came::ParsedText, Since::AnotherUnitListed, true},
+        {"the serializer changed since", Came::ParsedText, Since::SerializerChanged, true},
+        {"the platform changed since", Came::LoadedWithTheCache, Since::PlatformChanged, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        ASSERT_NO_FATAL_FAILURE(Bring(c.came));
+        ASSERT_NO_FATAL_FAILURE(Change(c.since));
+        const std::optional<TFileStamp> before = FileStamp(FooFile());
+        engine->SaveUnits();
+        const std::optional<TFileStamp> after = FileStamp(FooFile());
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after != before, c.written);
+        // What is on disk is what writing every unit would have left.
+        EXPECT_EQ(ReadBytes(FooFile()), Marshalled(*engine->UnitList().front()));
+    }
+}
+
+} // namespace
