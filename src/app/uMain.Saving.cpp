@@ -274,8 +274,9 @@ void TfrmMain::AutosaveTimerTimer()
 {
     TMemoFrame *frame = FSelectedFrame;
     // Nobody asked for this save: it writes only what was edited, and a failure waits for the
-    // next tick or the close question. While the close questions stand, the answers decide.
-    if (frame && !FAskingToClose && HoldsWritableText(*frame) && IsChanged(*frame))
+    // next tick or the close question. The timer ticks on behind a dialog's own event loop:
+    // while a question stands (one about saving these very edits, say), its answer decides.
+    if (frame && !FPrompter.Standing() && HoldsWritableText(*frame) && IsChanged(*frame))
         SaveFrame(*frame, {.Silent = true});
 }
 

@@ -3,6 +3,7 @@
 // start-up, shut-down and close questions, its settings and themes, and the pane model.
 
 #include "AlphaColor.h"
+#include "StandingPrompter.h"
 #include "uMain.Actions.h"
 #include "uMemoSettings.h"
 
@@ -651,7 +652,9 @@ private:
     TDockLayout &PaneDock() const;
     TDockLayout &MainDock() const;
 
-    TPrompter &FPrompter;
+    // Every dialog of the window goes through it; it is asked, also through const access, and
+    // knows whether a dialog stands.
+    mutable TStandingPrompter FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TProtoFilesTree> FFilesTree;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
@@ -673,8 +676,6 @@ private:
 
     QString FActiveProjectDir;
     bool FAutoSave = false;
-    // The close questions stand: nothing is saved but what their answers say.
-    bool FAskingToClose = false;
     int FNewFileCount = 0;
     QString FSearchPath;
     QString FRTLPath;
