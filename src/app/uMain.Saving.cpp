@@ -338,7 +338,8 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
         // too: each is made again, a hexadecimal one as the sender's new text is ready.
         std::vector<TMemoFrame *> views{sender};
         for (TMemoFrame *frame : Frames())
-            if (frame != sender && !frame->isHidden() && SameFile(frame->FPredFileName, path) && !HoldsWritableText(*frame))
+            if (frame != sender && !frame->isHidden() && SameFile(frame->FPredFileName, path)
+                && !HoldsWritableText(*frame))
                 views.push_back(frame);
         const auto mark = [this, &path](TMemoFrame &frame, bool changed) {
             frame.FFileChanged = changed;

@@ -14,7 +14,9 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
     // file one with edits comes first, the one the entry closes with before another: a pane
     // that shows the file unchanged holds none of the entry's edits.
     if (!item.HoldsUntakenEdits()) {
-        const auto rank = [shown](const TMemoFrame *frame) { return (frame->Changed() ? 2 : 0) + (frame == shown ? 1 : 0); };
+        const auto rank = [shown](const TMemoFrame *frame) {
+            return (frame->Changed() ? 2 : 0) + (frame == shown ? 1 : 0);
+        };
         TMemoFrame *pick = nullptr;
         for (TMemoFrame *frame : Frames())
             if (!frame->isHidden() && !frame->TMSFMXMemo1->isHidden() && SameFile(frame->FPredFileName, name)

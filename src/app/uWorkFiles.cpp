@@ -453,7 +453,9 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
     TMemoFrame *pane = FMainWindow.SelectedFrame();
     if (std::find(showing.begin(), showing.end(), pane) == showing.end())
         pane = nullptr;
-    if (item->Modified() || std::any_of(showing.begin(), showing.end(), [](const TMemoFrame *frame) { return frame->Changed(); })) {
+    const bool shownChanged =
+        std::any_of(showing.begin(), showing.end(), [](const TMemoFrame *frame) { return frame->Changed(); });
+    if (item->Modified() || shownChanged) {
         const QString question =
             QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(item->FileName());
         switch (FMainWindow.Prompter().MessageDlg(question, TMsgDlgType::Warning,
