@@ -149,9 +149,11 @@ void TfrmMain::actClosePaneExecute(int senderTag)
         return;
     ParseTimer->stop();
     TCodeEditor *editor = frame->TMSFMXMemo1;
-    FWorkFiles->MoveToMemoStream(frame);
-    if (!frame->Changed() && editor->LineCount() == 1 && frame->FPredFileName.contains(QLatin1String("Untitled")))
-        FWorkFiles->DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+    // An untouched new document goes with its entry; anything else waits in the working files.
+    if (TWorkItem *untouched = FWorkFiles->UntouchedNewDocument(*frame))
+        FWorkFiles->RemoveWorkItem(untouched);
+    else
+        FWorkFiles->MoveToMemoStream(frame);
     frame->hide();
     GoToListHide(frame);
     editor->LoadText(QString());

@@ -195,13 +195,15 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
     const QString oldName = frame.FPredFileName;
     const bool renamed = target != oldName;
     if (renamed) {
-        // Edits parked by a pane that left the document are not this pane's: they stay
-        // changed, under the old name.
-        TWorkItem *parked = FWorkFiles->WorkItemByFileName(oldName);
-        if (!parked || !parked->HoldsUntakenEdits()) {
-            if (parked)
-                parked->SetModified(false);
-            FWorkFiles->RenameWorkItem(oldName, target, frame.Tag());
+        // The document's entry goes with it to the new name, whichever pane it was made for:
+        // left under the old one, it would show the text saved away as that file's. Edits
+        // parked by a pane that left the document are not this pane's: they stay changed,
+        // under the old name. An entry of the new name holding edits keeps them, told below
+        // that the file changed under them.
+        TWorkItem *own = FWorkFiles->WorkItemByFileName(oldName);
+        if (own && !own->HoldsUntakenEdits()) {
+            own->SetModified(false);
+            FWorkFiles->RenameWorkItem(*own, target);
         }
         frame.FPredFileName = target;
         const QFileInfo saved(target);
@@ -274,8 +276,9 @@ void TfrmMain::AutosaveTimerTimer()
 {
     TMemoFrame *frame = FSelectedFrame;
     // Nobody asked for this save: it writes only what was edited, and a failure waits for the
-    // next tick or the close question. While the close questions stand, the answers decide.
-    if (frame && !FAskingToClose && HoldsWritableText(*frame) && IsChanged(*frame))
+    // next tick or the close question. The timer ticks on behind a dialog's own event loop:
+    // while a question stands (one about saving these very edits, say), its answer decides.
+    if (frame && !FPrompter.Standing() && HoldsWritableText(*frame) && IsChanged(*frame))
         SaveFrame(*frame, {.Silent = true});
 }
 
@@ -330,16 +333,38 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
     if (!HoldsWritableText(*sender)) {
         // A view that is no text to edit (the hexadecimal view, an image, an archive, a copy
         // opened for reading) is made again from the file by the file's kind, as opening it
-        // makes it: read as text, the file's bytes would take the view's place.
-        sender->FFileChanged = false;
-        FWorkFiles->SetFileChanges(path, false);
+        // makes it: read as text, the file's bytes would take the view's place. The other
+        // panes that show the file so heard of the same change, and the answer holds for them
+        // too: each is made again, a hexadecimal one as the sender's new text is ready.
+        std::vector<TMemoFrame *> views{sender};
+        for (TMemoFrame *frame : Frames())
+            if (frame != sender && !frame->isHidden() && SameFile(frame->FPredFileName, path)
+                && !HoldsWritableText(*frame))
+                views.push_back(frame);
+        const auto mark = [this, &path](TMemoFrame &frame, bool changed) {
+            frame.FFileChanged = changed;
+            FWorkFiles->SetFileChanges(path, changed);
+        };
+        for (TMemoFrame *frame : views)
+            mark(*frame, false);
         if (!QFileInfo::exists(path))
             return;
-        TCodeEditor *editor = sender->TMSFMXMemo1;
-        if (!DispatchToPane(path, sender, editor->CaretY(), editor->isReadOnly(), true)) {
-            sender->FFileChanged = true;
-            FWorkFiles->SetFileChanges(path, true);
+        const auto makeAgain = [this, &path](TMemoFrame &frame) {
+            const TCodeEditor *editor = frame.TMSFMXMemo1;
+            return DispatchToPane(path, &frame, editor->CaretY(), editor->isReadOnly(), true);
+        };
+        if (!makeAgain(*sender)) {
+            for (TMemoFrame *frame : views)
+                mark(*frame, true);
             return;
+        }
+        if (!ShowsHexView(*sender)) {
+            for (TMemoFrame *frame : views)
+                if (frame != sender && !makeAgain(*frame))
+                    mark(*frame, true);
+            // Each view made again made its pane current on the way.
+            SetMemoFocus(sender);
+            ShowFileName(sender->FPredFileName);
         }
         TryOpenFormUnit(path);
         return;

@@ -158,8 +158,11 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     }
     if (!done) {
         StopWatchUnlessShown(fileName, nullptr);
-        // A view made again for a reload that failed: the change is still to be asked about.
+        // A view made again for a reload that failed: the change is still to be asked about,
+        // in every pane that shows the file so.
         if (SameFile(shownBefore, fileName)) {
+            for (TMemoFrame *other : OtherHexViews(*frame, fileName))
+                other->FFileChanged = true;
             frame->FFileChanged = true;
             FWorkFiles->SetFileChanges(fileName, true);
         }
@@ -176,6 +179,12 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     SetMemoFocus(frame);
     frame->FFileChanged = changedOnDisk;
     PresentHexText(*frame, fileName, FHexViewer->Text());
+    // The view made again for a reload: the answer held for the other panes on the file too.
+    if (SameFile(shownBefore, fileName))
+        for (TMemoFrame *other : OtherHexViews(*frame, fileName)) {
+            other->TMSFMXMemo1->LoadUtf8Text(FHexViewer->Text());
+            other->FFileChanged = false;
+        }
     // Text parked for the file (the view made again for a reload) is older than this one.
     if (TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName); item && item->HasText()) {
         item->SetText(frame->TMSFMXMemo1->Text());
@@ -186,6 +195,21 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
         FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
     if (!SameFile(shownBefore, fileName))
         StopWatchUnlessShown(shownBefore, nullptr);
+}
+
+bool TfrmMain::ShowsHexView(const TMemoFrame &frame)
+{
+    return !frame.TMSFMXMemo1->isHidden() && frame.TMSFMXMemo1->isReadOnly()
+           && frame.FEncoding == QLatin1String("Hex");
+}
+
+std::vector<TMemoFrame *> TfrmMain::OtherHexViews(const TMemoFrame &frame, const QString &fileName) const
+{
+    std::vector<TMemoFrame *> views;
+    for (TMemoFrame *other : Frames())
+        if (other != &frame && !other->isHidden() && SameFile(other->FPredFileName, fileName) && ShowsHexView(*other))
+            views.push_back(other);
+    return views;
 }
 
 void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text)

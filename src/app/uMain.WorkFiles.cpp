@@ -1,4 +1,4 @@
-// Saving a working file when its entry is closed with changes.
+// Saving a working file, and what the window does as entries come and go.
 #include "uMain.h"
 
 #include "CodeEditor.h"
@@ -6,25 +6,27 @@
 #include "uUtils.h"
 #include "uWorkFiles.h"
 
-bool TfrmMain::SaveWorkFile(TWorkItem &item)
+bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
 {
     const QString name = item.FileName();
     // A pane that shows the document holds its latest text; what was parked may be older,
-    // unless it is edits that a pane left behind, which no pane holds.
-    std::vector<TMemoFrame *> panes;
+    // unless it is edits that a pane left behind, which no pane holds. Of the panes on the
+    // file one with edits comes first, the one the entry closes with before another: a pane
+    // that shows the file unchanged holds none of the entry's edits.
     if (!item.HoldsUntakenEdits()) {
-        panes.push_back(GetMemoFrameByTag(item.Tag()));
+        const auto rank = [shown](const TMemoFrame *frame) {
+            return (frame->Changed() ? 2 : 0) + (frame == shown ? 1 : 0);
+        };
+        TMemoFrame *pick = nullptr;
         for (TMemoFrame *frame : Frames())
-            if (frame != panes.front())
-                panes.push_back(frame);
-    }
-    for (TMemoFrame *frame : panes) {
-        if (!frame || frame->isHidden() || frame->TMSFMXMemo1->isHidden()
-            || !SameFile(frame->FPredFileName, name))
-            continue;
-        if (!frame->FMemoChanged && !frame->TMSFMXMemo1->Modified() && !item.Modified())
-            return true;
-        return SaveFrame(*frame);
+            if (!frame->isHidden() && !frame->TMSFMXMemo1->isHidden() && SameFile(frame->FPredFileName, name)
+                && (!pick || rank(frame) > rank(pick)))
+                pick = frame;
+        if (pick) {
+            if (!pick->Changed() && !item.Modified())
+                return true;
+            return SaveFrame(*pick);
+        }
     }
 
     // Pictures, archives and binary files are never edited: only text is parked to be written.
@@ -37,13 +39,32 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item)
                           .ChangedOnDisk = item.FFileChanged,
                           .Write = [&item](const QString &target) { item.SaveToFile(target); },
                           .Written =
-                              [this, &item, name](const QString &target) {
+                              [this, &item](const QString &target) {
                                   item.SetModified(false);
-                                  FWorkFiles->RenameWorkItem(name, target, item.Tag());
-                                  TellOtherPanesOfSave(target, {item.FStream, item.FEncoding, item.FCRLF},
-                                                       item.FDiskDigest, nullptr);
+                                  const TDecodedText written{item.FStream, item.FEncoding, item.FCRLF};
+                                  const QByteArray digest = item.FDiskDigest;
+                                  // Another entry of the target's name stands for the file from
+                                  // now on, and learns what was written over it.
+                                  TWorkItem *standing = FWorkFiles->RenameWorkItem(item, target);
+                                  if (standing != &item)
+                                      standing->TakeWrittenText(written.Text, written.Encoding, written.LineEnd,
+                                                                digest);
+                                  TellOtherPanesOfSave(target, written, digest, nullptr);
                               },
                           // The entry stays changed by itself.
                           .Failed = nullptr},
                          {});
+}
+
+const TMemoFrame *TfrmMain::PaneShowing(const QString &fileName, const TMemoFrame *except) const
+{
+    for (const TMemoFrame *frame : Frames())
+        if (frame != except && !frame->isHidden() && SameFile(frame->FPredFileName, fileName))
+            return frame;
+    return nullptr;
+}
+
+void TfrmMain::WorkFileRemoved(const QString &fileName)
+{
+    StopWatchUnlessShown(fileName, nullptr);
 }

@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -212,9 +211,6 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormCloseQuery(bool &canClose)
 {
     SaveSettings();
-    // The questions' own event loops keep the timers running: auto save must not write edits
-    // already answered No while a later question stands.
-    const QScopedValueRollback asking(FAskingToClose, true);
     // Every question is answered before any edits go: a Cancel, or a save that does not go
     // through, at any of them leaves each document as it was. What a Yes saved stays saved.
     std::vector<TMemoFrame *> dropping;

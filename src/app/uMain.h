@@ -3,6 +3,7 @@
 // start-up, shut-down and close questions, its settings and themes, and the pane model.
 
 #include "AlphaColor.h"
+#include "StandingPrompter.h"
 #include "uMain.Actions.h"
 #include "uMemoSettings.h"
 
@@ -272,9 +273,14 @@ public:
     // neither of them works any more.
     void HideProgressWhenIdle();
     TProtoFilesTree &FilesTree() const { return *FFilesTree; }
-    // Writes a working file whose entry is being closed: the pane that shows the document, or
-    // else the parked text. True when it was written or had nothing to write.
-    bool SaveWorkFile(TWorkItem &item);
+    // Writes a working file: the edits that no pane holds, else the pane given (the one that
+    // closes with the entry) or another that shows the document with edits. True when it was
+    // written or had nothing to write.
+    bool SaveWorkFile(TWorkItem &item, const TMemoFrame *shown = nullptr);
+    // A visible pane other than the given one that shows the document, in whatever view.
+    const TMemoFrame *PaneShowing(const QString &fileName, const TMemoFrame *except) const;
+    // An entry left the working files: its file is watched no more unless something shows it.
+    void WorkFileRemoved(const QString &fileName);
 
     // Live parse and code completion (uMain.LiveParse.cpp). The editor events of every pane
     // come here; except where noted they act only while the syntax label reads "Pascal".
@@ -576,6 +582,9 @@ private:
     void HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore, bool addToWorkFiles,
                          bool done, const QString &message);
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
+    static bool ShowsHexView(const TMemoFrame &frame);
+    // The visible panes besides the given one that show the file in the hexadecimal view.
+    std::vector<TMemoFrame *> OtherHexViews(const TMemoFrame &frame, const QString &fileName) const;
     QStringList GoToFilesList() const;
     // Shows a document in a pane by its kind: text, image, archive or the hexadecimal view.
     // False when it could not be shown (told), the pane as it was; a hexadecimal view is ready
@@ -651,7 +660,9 @@ private:
     TDockLayout &PaneDock() const;
     TDockLayout &MainDock() const;
 
-    TPrompter &FPrompter;
+    // Every dialog of the window goes through it; it is asked, also through const access, and
+    // knows whether a dialog stands.
+    mutable TStandingPrompter FPrompter;
     std::vector<std::unique_ptr<TSyntaxStyler>> FStylers;
     std::unique_ptr<TProtoFilesTree> FFilesTree;
     std::unique_ptr<TWorkFilesTree> FWorkFiles;
@@ -673,8 +684,6 @@ private:
 
     QString FActiveProjectDir;
     bool FAutoSave = false;
-    // The close questions stand: nothing is saved but what their answers say.
-    bool FAskingToClose = false;
     int FNewFileCount = 0;
     QString FSearchPath;
     QString FRTLPath;

@@ -198,19 +198,27 @@ void TWorkItem::SetText(const QString &text)
 
 void TWorkItem::TakeWrittenText(const TMemoFrame &frame)
 {
+    // The pane shows the text it took.
+    if (TakeWrittenText(frame.TMSFMXMemo1->Text(), frame.FEncoding, frame.FCRLF, frame.FDiskDigest))
+        FTaken = true;
+}
+
+bool TWorkItem::TakeWrittenText(const QString &text, const QString &encoding, const QString &lineEnd,
+                                const QByteArray &digest)
+{
     if (HoldsUntakenEdits()) {
-        if (FDiskDigest != frame.FDiskDigest)
+        if (FDiskDigest != digest)
             FFileChanged = true;
-        return;
+        return false;
     }
     SetModified(false);
     if (!FHasText)
-        return;
-    SetText(frame.TMSFMXMemo1->Text());
-    FTaken = true;
-    FEncoding = frame.FEncoding;
-    FCRLF = frame.FCRLF;
-    FDiskDigest = frame.FDiskDigest;
+        return false;
+    SetText(text);
+    FEncoding = encoding;
+    FCRLF = lineEnd;
+    FDiskDigest = digest;
+    return true;
 }
 
 TWorkFilesTree::TWorkFilesTree(QTreeWidget *treeView, TfrmMain &mainWindow)
@@ -230,6 +238,7 @@ void TWorkFilesTree::AddToWorkList(const QString &fileName, TFileType fileType, 
     if (FilenameExists(fileName, frameTag))
         return;
     FWorkList.push_back(std::make_unique<TWorkItem>(*this, fileName, fileType, frameTag));
+    FWorkList.back()->FId = ++FLastId;
     if (QTreeWidgetItem *root = FTreeView ? FTreeView->topLevelItem(0) : nullptr)
         root->setExpanded(true);
 }
@@ -266,22 +275,44 @@ int TWorkFilesTree::GetModifiedCount() const
 
 void TWorkFilesTree::DeleteFromWorkList(const QString &fileName, int frameTag)
 {
-    for (auto it = FWorkList.begin(); it != FWorkList.end(); ++it)
-        if (SameFile((*it)->FileName(), fileName) && (*it)->Tag() == frameTag) {
-            // Out of the list first, so that nothing reached while it is freed finds it.
-            const std::unique_ptr<TWorkItem> removed = std::move(*it);
-            FWorkList.erase(it);
+    for (const auto &item : FWorkList)
+        if (SameFile(item->FileName(), fileName) && item->Tag() == frameTag) {
+            RemoveWorkItem(item.get());
             return;
         }
+}
+
+void TWorkFilesTree::RemoveWorkItem(const TWorkItem *item)
+{
+    const auto it = std::find_if(FWorkList.begin(), FWorkList.end(),
+                                 [item](const std::unique_ptr<TWorkItem> &entry) { return entry.get() == item; });
+    if (it == FWorkList.end())
+        return;
+    // Out of the list first, so that nothing reached while it is freed finds it.
+    const std::unique_ptr<TWorkItem> removed = std::move(*it);
+    FWorkList.erase(it);
+    // The file may now be one that nothing holds.
+    FMainWindow.WorkFileRemoved(removed->FileName());
 }
 
 void TWorkFilesTree::RenameWorkItem(const QString &oldFileName, const QString &newFileName, int frameTag)
 {
     for (const auto &item : FWorkList)
         if (SameFile(item->FileName(), oldFileName) && item->Tag() == frameTag) {
-            item->SetFileName(newFileName);
+            RenameWorkItem(*item, newFileName);
             return;
         }
+}
+
+TWorkItem *TWorkFilesTree::RenameWorkItem(TWorkItem &item, const QString &newFileName)
+{
+    for (const auto &other : FWorkList)
+        if (other.get() != &item && SameFile(other->FileName(), newFileName)) {
+            RemoveWorkItem(&item);
+            return other.get();
+        }
+    item.SetFileName(newFileName);
+    return &item;
 }
 
 void TWorkFilesTree::SetFileChanges(const QString &fileName, bool enabled)
@@ -356,11 +387,25 @@ void TWorkFilesTree::PutAwayDocument(TMemoFrame *frame)
     if (!frame)
         return;
     if (!frame->Changed() && HasNoContent(*frame->TMSFMXMemo1)) {
-        if (frame->FPredFileName.contains(QLatin1String("Untitled")))
-            DeleteFromWorkList(frame->FPredFileName, frame->Tag());
+        RemoveWorkItem(UntouchedNewDocument(*frame));
         return;
     }
     MoveToMemoStream(frame);
+}
+
+TWorkItem *TWorkFilesTree::UntouchedNewDocument(const TMemoFrame &frame) const
+{
+    // A name tells nothing: a folder or a saved file may well be called "Untitled". A new
+    // document is one that was never read from or written to a file.
+    const QString &name = frame.FPredFileName;
+    if (name.isEmpty() || frame.Changed() || !HasNoContent(*frame.TMSFMXMemo1) || !frame.FDiskDigest.isEmpty()
+        || QFileInfo::exists(name))
+        return nullptr;
+    TWorkItem *item = WorkItemByFileName(name);
+    // Edits that another pane left in the entry stay, and so does a document another pane shows.
+    if (!item || item->Modified() || FMainWindow.PaneShowing(name, &frame))
+        return nullptr;
+    return item;
 }
 
 void TWorkFilesTree::ClearWorkList()
@@ -380,6 +425,14 @@ bool TWorkFilesTree::Contains(const TWorkItem *item) const
     return false;
 }
 
+TWorkItem *TWorkFilesTree::ItemById(std::uint64_t id) const
+{
+    for (const auto &entry : FWorkList)
+        if (entry->Id() == id)
+            return entry.get();
+    return nullptr;
+}
+
 void TWorkFilesTree::ItemCloseClick(QObject *sender)
 {
     const auto *image = qobject_cast<const TImage *>(sender);
@@ -388,30 +441,43 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
     auto *item = static_cast<TWorkItem *>(const_cast<void *>(image->TagObject()));
     if (!item || !Contains(item))
         return;
-    TMemoFrame *pane = FMainWindow.GetMemoFrameByTag(item->Tag());
-    const bool paneShowsIt = pane && !pane->isHidden() && SameFile(pane->FPredFileName, item->FileName());
-    if (item->Modified() || (paneShowsIt && pane->Changed())) {
+    const std::uint64_t id = item->Id();
+    // The question is about the entry's document: its parked edits and those of the panes
+    // that show it. Of these panes the selected one closes with the entry; a pane that shows
+    // another file is neither asked about nor closed, whatever pane the entry was made for.
+    std::vector<TMemoFrame *> showing;
+    for (int tag = 1; tag <= 3; ++tag)
+        if (TMemoFrame *frame = FMainWindow.GetMemoFrameByTag(tag);
+            !frame->isHidden() && SameFile(frame->FPredFileName, item->FileName()))
+            showing.push_back(frame);
+    TMemoFrame *pane = FMainWindow.SelectedFrame();
+    if (std::find(showing.begin(), showing.end(), pane) == showing.end())
+        pane = nullptr;
+    const bool shownChanged =
+        std::any_of(showing.begin(), showing.end(), [](const TMemoFrame *frame) { return frame->Changed(); });
+    if (item->Modified() || shownChanged) {
         const QString question =
             QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(item->FileName());
         switch (FMainWindow.Prompter().MessageDlg(question, TMsgDlgType::Warning,
                                                   TMsgDlgBtn::Yes | TMsgDlgBtn::No | TMsgDlgBtn::Cancel)) {
         case TModalResult::Yes:
             // A save that failed or was cancelled keeps the entry, and so its text.
-            if (!FMainWindow.SaveWorkFile(*item) || !Contains(item))
+            if (!FMainWindow.SaveWorkFile(*item, pane))
                 return;
             break;
         case TModalResult::No:
             // The edits are dropped, so the pane that shows them does not ask again as it closes.
-            if (paneShowsIt)
-                FMainWindow.DropEdits(*pane);
+            for (TMemoFrame *frame : showing)
+                if (frame->Changed())
+                    FMainWindow.DropEdits(*frame);
             break;
         default: return;
         }
     }
 
-    // Saving under another name renames the entry: the name is read only now.
-    const QString name = item->FileName();
-    const int tag = item->Tag();
+    // The entry goes first, so the pane, as it closes, parks nothing into it. A save under
+    // another name may have taken it into another entry of that name already.
+    RemoveWorkItem(ItemById(id));
     if (pane) {
         QAction *closePane = FMainWindow.actClosePane;
         // The command keeps the tag it is run with from menus and lists.
@@ -419,13 +485,10 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
         const QVariant oldTarget = closePane->property("Target");
         closePane->setProperty("Tag", pane->Tag());
         closePane->setProperty("Target", QVariant::fromValue<QObject *>(pane));
-        const TMemoFrame *selected = FMainWindow.SelectedFrame();
-        if (selected && SameFile(name, selected->FPredFileName))
-            closePane->trigger();
+        closePane->trigger();
         closePane->setProperty("Tag", oldTag);
         closePane->setProperty("Target", oldTarget);
     }
-    DeleteFromWorkList(name, tag);
 }
 
 void TWorkFilesTree::ItemMouseEnter(QTreeWidgetItem *sender)

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Clearing the modified flag also clears the changed-on-disk flag.
     void SetModified(bool value);
     QTreeWidgetItem *TreeViewItem() const { return FTreeViewItem; }
+    // Told apart from every other entry of the list's life, also from one made later in the
+    // memory of a removed one.
+    std::uint64_t Id() const { return FId; }
     // The close icon; null when the entry's item is not in a tree view.
     TImage *CloseImage() const { return FCloseImage; }
     // Writes the parked text whole to the file (a temporary file beside it renamed over it), in
@@ -59,6 +63,10 @@ public:
     // back later shows no older one. Edits that no pane holds are kept instead, marked as
     // lying over a changed file.
     void TakeWrittenText(const TMemoFrame &frame);
+    // The same for a text written to the file from elsewhere (another entry's parked text); no
+    // pane holds it. True when the entry took the text.
+    bool TakeWrittenText(const QString &text, const QString &encoding, const QString &lineEnd,
+                         const QByteArray &digest);
 
     QString FStream; // the parked text; empty until the document is first parked
     bool FFileChanged = false;
@@ -72,6 +80,9 @@ public:
     QByteArray FDiskDigest;
 
 private:
+    friend class TWorkFilesTree;
+
+    std::uint64_t FId = 0;
     bool FHasText = false;
     bool FTaken = false;
     QTreeWidgetItem *FTreeViewItem; // owned: removed from the tree with the entry
@@ -99,8 +110,14 @@ public:
     int GetModifiedCount() const;
     // Removes the entry with that name and pane tag; nothing when none matches both.
     void DeleteFromWorkList(const QString &fileName, int frameTag);
+    // Removes that very entry; entries are told apart by what they are, never by a name.
+    void RemoveWorkItem(const TWorkItem *item);
     // Gives the entry with the old name and that pane tag the new name.
     void RenameWorkItem(const QString &oldFileName, const QString &newFileName, int frameTag);
+    // Gives the entry a new name. When another entry has that name already, that one stands
+    // for the file and this one goes, so that no two entries share a name: the caller tells the
+    // remaining one what was written. Returns the entry that carries the name now.
+    TWorkItem *RenameWorkItem(TWorkItem &item, const QString &newFileName);
     // Marks the entry of that name as changed on disk, or not; nothing when none has it.
     void SetFileChanges(const QString &fileName, bool enabled);
     // Replaces the entry's text with the file's present text; nothing when no entry has the
@@ -116,10 +133,14 @@ public:
     // What a pane's document becomes before the pane shows another one: an untouched empty
     // new document is dropped, anything else is parked.
     void PutAwayDocument(TMemoFrame *frame);
+    // The entry that goes with the pane's document when the pane lets it go: that of a new
+    // document never saved, untouched and empty, whose entry holds no edits and which no other
+    // pane shows. Null for anything else, whatever its name says.
+    TWorkItem *UntouchedNewDocument(const TMemoFrame &frame) const;
     void ClearWorkList();
     // The close icon of an entry was clicked: asks about changes, closes the pane that shows
     // the document when it is the selected one, and removes the entry. Any other sender is
-    // ignored.
+    // ignored. No other pane is closed or asked about.
     void ItemCloseClick(QObject *sender);
     // The pointer entered or left an entry: its close icon is shown or hidden.
     void ItemMouseEnter(QTreeWidgetItem *sender);
@@ -130,9 +151,11 @@ public:
 
 private:
     bool Contains(const TWorkItem *item) const;
+    TWorkItem *ItemById(std::uint64_t id) const;
     void ShowCloseImages(QTreeWidgetItem *sender, bool visible);
 
     QTreeWidget *FTreeView;
     TfrmMain &FMainWindow;
     std::vector<std::unique_ptr<TWorkItem>> FWorkList;
+    std::uint64_t FLastId = 0;
 };

@@ -3,6 +3,7 @@
 // and helpers to type, close and restart.
 
 #include "CodeEditor.h"
+#include "Image.h"
 #include "TestPrompter.h"
 #include "uFilesTree.h"
 #include "uMain.h"
@@ -150,6 +151,29 @@ protected:
     static void ClickInFolderList(TfrmMain &w, const QString &name)
     {
         ClickTreeItem(w.TreeView1, ChildByText(w.TreeView1->topLevelItem(1), name));
+    }
+
+    // A double click on a file of the folder list: the file opens and is kept at hand.
+    static void DoubleClickInFolderList(TfrmMain &w, const QString &name)
+    {
+        QTreeWidgetItem *item = ChildByText(w.TreeView1->topLevelItem(1), name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        w.TreeView1->scrollToItem(item);
+        const QPoint at = w.TreeView1->visualItemRect(item).center();
+        QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w.TreeView1->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    // The pointer goes over a working file's entry and clicks its close icon.
+    static void ClickEntryClose(TfrmMain &w, TWorkItem &item)
+    {
+        w.WorkFiles().ItemMouseEnter(item.TreeViewItem());
+        TImage *close = item.CloseImage();
+        ASSERT_NE(close, nullptr);
+        ASSERT_FALSE(close->isHidden());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QApplication::processEvents();
     }
 
     // A click on a working file's entry.

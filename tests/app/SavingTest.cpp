@@ -191,6 +191,64 @@ TEST_F(SavingTest, AutoSaveWritesTheEditedCurrentFileOnEachTick)
     EXPECT_FALSE(w.AutosaveTimer->isActive());
 }
 
+// A question's own event loop keeps the auto-save timer ticking: whatever question stands, a
+// tick writes nothing, and the No that follows leaves the file as it was.
+TEST_F(SavingTest, AutoSaveWritesNothingWhileAnyQuestionStands)
+{
+    struct Case {
+        const char *Name;
+        // Leaves edits of a.txt in the selected pane and asks about them.
+        std::function<void(SavingTest &t, TfrmMain &w, const QString &a, const QString &b)> Ask;
+        const char *Question;
+    };
+    const auto keep = [](TfrmMain &w, const QString &file) {
+        w.MarkForWorkFiles();
+        w.LoadFrameFromFile(file, w.SelectedFrame(), 0, false);
+    };
+    const Case cases[] = {
+        {"the pane's close button",
+         [](SavingTest &, TfrmMain &w, const QString &, const QString &) {
+             QTest::mouseClick(w.MemoFrame2->btnCloseFrame, Qt::LeftButton);
+         },
+         "Text of \"%1\" has been changed. Save changes?"},
+        {"the entry's close icon",
+         [keep](SavingTest &t, TfrmMain &w, const QString &a, const QString &) {
+             keep(w, a);
+             t.Type(w.MemoFrame2, "y");
+             TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+             w.WorkFiles().ItemMouseEnter(item->TreeViewItem());
+             QTest::mouseClick(item->CloseImage(), Qt::LeftButton);
+         },
+         "WorkFile \"%1\" has been changed. Save changes?"},
+        {"putting the document away over other parked edits",
+         [](SavingTest &t, TfrmMain &w, const QString &, const QString &b) {
+             // The other pane leaves edits of its own in the file's entry.
+             QTest::mouseClick(w.MemoFrame2->btnSplitEditor, Qt::LeftButton);
+             t.ClickPane(w, w.MemoFrame1);
+             t.Type(w.MemoFrame1, "z");
+             w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+             t.ClickPane(w, w.MemoFrame2);
+             w.LoadFrameFromFile(b, w.MemoFrame2, 0, false);
+         },
+         "Text of \"%1\" has been changed. Save changes?"},
+    };
+    for (const Case &c : cases) {
+        const QString a = MakeFile("a.txt", "a\n");
+        const QString b = MakeFile("b.txt", "b\n");
+        TfrmMain &w = Restart({a});
+        w.actAutoSave->trigger();
+        Type(w.MemoFrame2, "x");
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::No};
+        Prompter.OnQuestion = [&w](const QString &) { w.AutosaveTimerTimer(); };
+        c.Ask(*this, w, a, b);
+        QApplication::processEvents();
+        Prompter.OnQuestion = nullptr;
+        EXPECT_EQ(Prompter.Questions, QStringList(QString(c.Question).arg(a))) << c.Name;
+        EXPECT_EQ(ReadFile(a), "a\n") << c.Name;
+    }
+}
+
 // The close questions: Yes saves as File > Save does.
 
 // How a pane is let go of: its own close button, or the window's close.

@@ -1123,6 +1123,48 @@ TEST_F(ViewsTest, YesToReloadMakesTheViewOfTheFilesKindAgain)
     }
 }
 
+// Two panes show one binary file or picture: one Yes to the question about its change on disk
+// shows the new bytes in both, and neither is asked again.
+TEST_F(ViewsTest, OneYesToReloadMakesTheViewAgainInEveryPaneOnTheFile)
+{
+    for (const bool image : {false, true}) {
+        const std::string trace = image ? "image" : "hex";
+        QDir(Home.path() + "/v").removeRecursively();
+        QDir().mkpath(Home.path() + "/v");
+        const QString file = image ? MakePng("v/picture.png", 4, 3) : MakeFile("v/data.bin", Counting(17));
+        TfrmMain &w = Restart();
+        TMemoFrame *first = w.MemoFrame2;
+        w.LoadFrameFromFile(file, first, 0, false);
+        WaitForHexView(w);
+        w.actSplitEditorExecute(2);
+        WaitForHexView(w);
+        TMemoFrame *second = w.MemoFrame1;
+        ASSERT_EQ(second->FPredFileName, file) << trace;
+
+        if (image)
+            MakePng("v/picture.png", 8, 5);
+        else
+            WriteBytes(file, "\xAA\xBB");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first->FFileChanged && second->FFileChanged; }, 10000)) << trace;
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::Yes};
+        w.SetMemoFocus(first);
+        WaitForHexView(w);
+        w.SetMemoFocus(second);
+        WaitForHexView(w);
+        EXPECT_EQ(Prompter.Questions.size(), 1) << trace << ": " << Prompter.Questions.join(" | ").toStdString();
+        for (TMemoFrame *f : {first, second}) {
+            EXPECT_FALSE(f->FFileChanged) << trace << " " << f->Tag();
+            EXPECT_EQ(f->FPredFileName, file) << trace << " " << f->Tag();
+            if (image)
+                EXPECT_EQ(f->ImageViewer1->Bitmap().size(), QSize(8, 5)) << trace << " " << f->Tag();
+            else
+                EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "AABB") << trace << " " << f->Tag();
+        }
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('|').toStdString();
+    }
+}
+
 // A view that cannot be made again from the changed file stays as it was, and the change is
 // still to be asked about.
 TEST_F(ViewsTest, AReloadThatCannotMakeTheViewAgainLeavesItToBeAskedAgain)

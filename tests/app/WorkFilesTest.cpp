@@ -24,16 +24,6 @@ protected:
         return *w.WorkFiles().WorkItemByFileName(file);
     }
 
-    // The pointer goes over the entry and clicks its close icon.
-    static void ClickClose(TfrmMain &w, TWorkItem &item)
-    {
-        w.WorkFiles().ItemMouseEnter(item.TreeViewItem());
-        TImage *close = item.CloseImage();
-        ASSERT_NE(close, nullptr);
-        ASSERT_FALSE(close->isHidden());
-        QTest::mouseClick(close, Qt::LeftButton);
-        QApplication::processEvents();
-    }
 };
 
 TEST_F(WorkFilesTest, AnEntryIsListedOnceUnderWorkingFiles)
@@ -175,7 +165,7 @@ TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
 {
     struct Case {
         const char *Text;
-        bool Untitled;
+        bool New; // a new document, never saved; else a file's
         bool Changed;
         bool Dropped;
         bool Parked;
@@ -190,8 +180,9 @@ TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
         TfrmMain &w = Restart();
         TWorkFilesTree &files = w.WorkFiles();
         TMemoFrame *f = w.MemoFrame2;
-        if (!c.Untitled) {
-            f->FPredFileName = Home.path() + "/notes.txt";
+        if (!c.New) {
+            f->FPredFileName = MakeFile("notes.txt", "notes\n");
+            f->FDiskDigest = FileContentDigest(f->FPredFileName);
             files.AddToWorkList(f->FPredFileName, TFileType::ftScript, 2);
             files.WorkItemByFileName(f->FPredFileName)->FStream = "old";
         }
@@ -201,7 +192,7 @@ TEST_F(WorkFilesTest, ReplacingDropsOnlyAnUntouchedEmptyNewDocument)
         const TWorkItem *item = files.WorkItemByFileName(f->FPredFileName);
         EXPECT_EQ(item == nullptr, c.Dropped) << c.Text;
         if (item) {
-            EXPECT_EQ(item->FStream, c.Parked ? QString::fromLatin1(c.Text) : c.Untitled ? "" : "old") << c.Text;
+            EXPECT_EQ(item->FStream, c.Parked ? QString::fromLatin1(c.Text) : c.New ? "" : "old") << c.Text;
         }
     }
 }
@@ -336,13 +327,13 @@ TEST_F(WorkFilesTest, ClosingAnUnchangedEntry)
     w.actClosePane->setProperty("Tag", 0);
 
     // Shown in a pane that is not the selected one: the pane stays.
-    ClickClose(w, inOther);
+    ClickEntryClose(w, inOther);
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(b), nullptr);
     EXPECT_FALSE(w.MemoFrame1->isHidden());
     EXPECT_EQ(w.MemoFrame1->FPredFileName, b);
 
     // Shown in the selected pane: the pane closes.
-    ClickClose(w, inSelected);
+    ClickEntryClose(w, inSelected);
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(a), nullptr);
     EXPECT_TRUE(w.MemoFrame2->isHidden());
     EXPECT_TRUE(Prompter.Questions.isEmpty());
@@ -374,7 +365,7 @@ TEST_F(WorkFilesTest, ClosingAChangedParkedEntry)
         ASSERT_TRUE(item.Modified());
         Prompter.Questions.clear();
         Prompter.Answers = {c.Answer};
-        ClickClose(w, item);
+        ClickEntryClose(w, item);
         EXPECT_EQ(Prompter.Questions,
                   QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file)}));
         EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file) != nullptr, c.Kept);
@@ -391,7 +382,7 @@ TEST_F(WorkFilesTest, SavingAChangedEntryShownInTheSelectedPane)
     TWorkItem &item = Keep(w, file, w.MemoFrame2);
     Type(w.MemoFrame2, "new ");
     Prompter.Answers = {TModalResult::Yes};
-    ClickClose(w, item);
+    ClickEntryClose(w, item);
     // Written from the pane, which then closes without asking again.
     EXPECT_EQ(Prompter.Questions,
               QStringList({QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file)}));
@@ -412,7 +403,7 @@ TEST_F(WorkFilesTest, SavingAChangedNewDocumentAsksForAName)
 
     // Cancelled: nothing is written and the entry stays.
     Prompter.Answers = {TModalResult::Yes};
-    ClickClose(w, *item);
+    ClickEntryClose(w, *item);
     ASSERT_EQ(Prompter.FileRequests.size(), 1u);
     EXPECT_EQ(Prompter.FileRequests[0].Title, "Save As");
     EXPECT_EQ(Prompter.FileRequests[0].FileName, "Untitled1");
@@ -422,7 +413,7 @@ TEST_F(WorkFilesTest, SavingAChangedNewDocumentAsksForAName)
     const QString blocker = MakeFile("blocker", "");
     Prompter.Answers = {TModalResult::Yes};
     Prompter.FileAnswers = {{true, blocker + "/draft.txt", 1}};
-    ClickClose(w, *item);
+    ClickEntryClose(w, *item);
     ASSERT_EQ(Prompter.Messages.size(), 1);
     EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save file: "));
     ASSERT_EQ(w.WorkFiles().WorkItemByFileName(untitled), item);
@@ -430,7 +421,7 @@ TEST_F(WorkFilesTest, SavingAChangedNewDocumentAsksForAName)
     // A name without extension gets the chosen filter's.
     Prompter.Answers = {TModalResult::Yes};
     Prompter.FileAnswers = {{true, Home.path() + "/draft", 1}};
-    ClickClose(w, *item);
+    ClickEntryClose(w, *item);
     EXPECT_EQ(ReadFile(Home.path() + "/draft.pas"), "draft");
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(untitled), nullptr);
     EXPECT_FALSE(f->isHidden());

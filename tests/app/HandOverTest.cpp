@@ -1,0 +1,280 @@
+// Documents handed between panes and working files: an entry is one document, its close icon
+// closes only what shows that document, and edits it holds never go without a question.
+#include "MainWindowFixture.h"
+
+#include "uMonitoring.h"
+
+#include <QAction>
+
+namespace {
+
+class HandOverTest : public MainWindowFixture {
+protected:
+    static QString WorkFileQuestion(const QString &file)
+    {
+        return QStringLiteral("WorkFile \"%1\" has been changed. Save changes?").arg(file);
+    }
+    static QString TextQuestion(const QString &file)
+    {
+        return QStringLiteral("Text of \"%1\" has been changed. Save changes?").arg(file);
+    }
+
+    // The entries that carry a name, in the list's order.
+    static std::vector<TWorkItem *> Entries(const TfrmMain &w, const QString &fileName)
+    {
+        std::vector<TWorkItem *> found;
+        for (int i = 0; i < w.WorkFiles().Count(); ++i)
+            if (w.WorkFiles().Item(i).FileName() == fileName)
+                found.push_back(&w.WorkFiles().Item(i));
+        return found;
+    }
+
+    static bool Listed(const TfrmMain &w, const TWorkItem *item)
+    {
+        for (int i = 0; i < w.WorkFiles().Count(); ++i)
+            if (&w.WorkFiles().Item(i) == item)
+                return true;
+        return false;
+    }
+
+    // Whether a text with unsaved edits holding the marker waits in some entry.
+    static bool AnEntryHolds(const TfrmMain &w, const QString &marker)
+    {
+        for (int i = 0; i < w.WorkFiles().Count(); ++i) {
+            const TWorkItem &item = w.WorkFiles().Item(i);
+            if (item.Modified() && item.HasText() && item.FStream.contains(marker))
+                return true;
+        }
+        return false;
+    }
+
+    std::string Asked() const { return Prompter.Questions.join(" | ").toStdString(); }
+
+    static void Split(TMemoFrame *frame)
+    {
+        QTest::mouseClick(frame->btnSplitEditor, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // The window's close is asked about working files that hold edits; Cancel keeps it open.
+    void ExpectTheCloseAsksAboutWorkFiles(const std::string &trace)
+    {
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::Cancel};
+        EXPECT_FALSE(Close()) << trace;
+        EXPECT_EQ(Asked(), "There are some unsaved WorkFiles. Save changes?") << trace;
+    }
+};
+
+// The close icon of an entry shown in the selected pane closes that pane, even when the pane
+// came from a split and the entry was made for another pane; the pane that shows another file
+// is neither asked about nor closed.
+TEST_F(HandOverTest, AnEntrysCloseIconClosesOnlyThePaneThatShowsItsDocument)
+{
+    const QString x = MakeFile("d/X.txt", "x\n");
+    const QString y = MakeFile("d/Y.txt", "y\n");
+    TfrmMain &w = Start({x});
+    Type(w.MemoFrame2, "EX");
+    ClickInFolderList(w, "Y.txt");
+    Split(w.MemoFrame2);
+    ASSERT_EQ(w.MemoFrame1->FPredFileName, y);
+    ClickWorkingFile(w, x);
+    ASSERT_EQ(w.MemoFrame1->FPredFileName, x);
+    ASSERT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "EXx\n");
+    ClickPane(w, w.MemoFrame2);
+    Type(w.MemoFrame2, "EY");
+    ClickPane(w, w.MemoFrame1);
+
+    Prompter.Answers = {TModalResult::No};
+    ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(x));
+    EXPECT_EQ(Asked(), (WorkFileQuestion(x).toStdString()));
+    EXPECT_TRUE(w.MemoFrame1->isHidden());
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(x), nullptr);
+    EXPECT_FALSE(w.MemoFrame2->isHidden());
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, y);
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text().toStdString(), "EYy\n");
+    EXPECT_TRUE(w.MemoFrame2->Changed());
+    EXPECT_EQ(ReadFile(x).toStdString(), "x\n");
+    EXPECT_EQ(ReadFile(y).toStdString(), "y\n");
+    // Nothing answered No is left to be saved.
+    w.actSaveAllExecute();
+    EXPECT_EQ(ReadFile(x).toStdString(), "x\n");
+    EXPECT_EQ(ReadFile(y).toStdString(), "EYy\n");
+}
+
+// Yes at an entry's close question saves the edits the closing pane shows, not the unchanged
+// text of the pane the entry was made for.
+TEST_F(HandOverTest, YesAtAnEntrysCloseQuestionSavesTheEditsThatAreShown)
+{
+    const QString x = MakeFile("d/X.txt", "x\n");
+    MakeFile("d/Z.txt", "z\n");
+    TfrmMain &w = Start({x});
+    DoubleClickInFolderList(w, "X.txt");
+    ASSERT_NE(w.WorkFiles().WorkItemByFileName(x), nullptr);
+    Split(w.MemoFrame2);
+    ASSERT_EQ(w.SelectedFrame(), w.MemoFrame1);
+    Type(w.MemoFrame1, "E");
+    // The edits wait in the entry and come back into the split pane.
+    ClickInFolderList(w, "Z.txt");
+    ClickWorkingFile(w, x);
+    ASSERT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "Ex\n");
+    ASSERT_FALSE(w.MemoFrame2->Changed());
+
+    Prompter.Answers = {TModalResult::Yes};
+    ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(x));
+    EXPECT_EQ(Asked(), (WorkFileQuestion(x).toStdString()));
+    EXPECT_EQ(ReadFile(x).toStdString(), "Ex\n");
+    EXPECT_TRUE(w.MemoFrame1->isHidden());
+    EXPECT_FALSE(w.MemoFrame2->isHidden());
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text().toStdString(), "Ex\n");
+}
+
+// Save As onto the name of an entry that holds edits leaves one entry of that name, still
+// holding them; closing it asks about them.
+TEST_F(HandOverTest, SaveAsOntoAnEntrysNameKeepsItsEditsInOneEntry)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    const QString b = MakeFile("d/b.txt", "bravo\n");
+    MakeFile("d/c.txt", "charlie\n");
+    TfrmMain &w = Start({a});
+    ClickInFolderList(w, "b.txt");
+    Type(w.MemoFrame2, "X");
+    ClickInFolderList(w, "a.txt");
+    DoubleClickInFolderList(w, "a.txt");
+    Type(w.MemoFrame2, "Y");
+    Prompter.FileAnswers = {{true, b, 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(ReadFile(b), "Yalpha\n");
+    EXPECT_EQ(Entries(w, b).size(), 1u);
+    EXPECT_TRUE(AnEntryHolds(w, "Xbravo"));
+
+    // Every entry of the name is closed, the last first; each one asked about is kept.
+    const std::vector<TWorkItem *> entries = Entries(w, b);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!Listed(w, *it))
+            continue;
+        Prompter.Questions.clear();
+        Prompter.Answers = {TModalResult::Cancel};
+        ClickEntryClose(w, **it);
+        if (AnEntryHolds(w, "Xbravo"))
+            Prompter.Answers.clear();
+    }
+    EXPECT_TRUE(AnEntryHolds(w, "Xbravo"));
+    ExpectTheCloseAsksAboutWorkFiles("after the entries were closed");
+}
+
+// Edits waiting in an entry stay whatever the file's path holds: a pane on the same file that
+// is unchanged and empty, or one line long, does not take the entry with it.
+TEST_F(HandOverTest, AnEntryHoldingEditsStaysWhateverItsPathSays)
+{
+    for (const char *folder : {"Untitled Folder", "Plain Folder"}) {
+        const std::string trace = folder;
+        const QString n = MakeFile(QString(folder) + "/n.txt", "");
+        MakeFile(QString(folder) + "/o.txt", "o\n");
+        TfrmMain &w = Restart({n});
+        DoubleClickInFolderList(w, "n.txt");
+        Split(w.MemoFrame2);
+        ASSERT_EQ(w.SelectedFrame(), w.MemoFrame1) << trace;
+        Type(w.MemoFrame1, "hello");
+        ClickInFolderList(w, "o.txt");
+        ClickPane(w, w.MemoFrame2);
+        ClickInFolderList(w, "o.txt");
+        EXPECT_TRUE(AnEntryHolds(w, "hello")) << trace;
+        ExpectTheCloseAsksAboutWorkFiles(trace);
+    }
+}
+
+TEST_F(HandOverTest, ASavedNewDocumentsEntryHoldingEditsStaysWhenAPaneOnItCloses)
+{
+    TfrmMain &w = Start();
+    Type(w.MemoFrame2, "hello");
+    Prompter.FileAnswers = {{true, UserFolder() + "Untitled1", 1}};
+    w.actSaveFileExecute();
+    const QString saved = UserFolder() + "Untitled1.pas";
+    ASSERT_EQ(ReadFile(saved), "hello");
+    Split(w.MemoFrame2);
+    ASSERT_EQ(w.SelectedFrame(), w.MemoFrame1);
+    Type(w.MemoFrame1, " world");
+    w.actNewFileExecute();
+    ClickPane(w, w.MemoFrame2);
+    Prompter.Questions.clear();
+    QTest::mouseClick(w.MemoFrame2->btnCloseFrame, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+    EXPECT_TRUE(AnEntryHolds(w, " world"));
+    ExpectTheCloseAsksAboutWorkFiles("after the pane closed");
+}
+
+// The untouched new document of a pane still goes with its entry as the pane takes a file.
+TEST_F(HandOverTest, AnUntouchedNewDocumentGoesWithItsEntry)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    TfrmMain &w = Start();
+    const QString untitled = w.MemoFrame2->FPredFileName;
+    ASSERT_NE(w.WorkFiles().WorkItemByFileName(untitled), nullptr);
+    w.OpenFile(a);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(untitled), nullptr);
+    w.actNewFileExecute();
+    const QString second = w.MemoFrame2->FPredFileName;
+    QTest::mouseClick(w.MemoFrame2->btnCloseFrame, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(second), nullptr);
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+}
+
+// After Save As the edits went to the new name: the old name shows its file's text, or shows
+// what it shows as changed.
+TEST_F(HandOverTest, AfterSaveAsTheOldNameShowsItsFilesText)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    MakeFile("d/b.txt", "bravo\n");
+    const QString a2 = Home.path() + "/d/a2.txt";
+    TfrmMain &w = Start({a});
+    DoubleClickInFolderList(w, "a.txt");
+    Type(w.MemoFrame2, "A1");
+    ClickInFolderList(w, "b.txt");
+    Split(w.MemoFrame2);
+    ClickPane(w, w.MemoFrame1);
+    ClickWorkingFile(w, a);
+    ASSERT_EQ(w.MemoFrame1->TMSFMXMemo1->Text(), "A1alpha\n");
+    Type(w.MemoFrame1, "2");
+    Prompter.FileAnswers = {{true, a2, 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(ReadFile(a2), "2A1alpha\n");
+
+    ClickPane(w, w.MemoFrame2);
+    ClickInFolderList(w, "a.txt");
+    TMemoFrame *f = w.MemoFrame2;
+    ASSERT_EQ(f->FPredFileName, a);
+    EXPECT_TRUE(f->Changed() || f->TMSFMXMemo1->Text() == "alpha\n") << f->TMSFMXMemo1->Text().toStdString();
+    // File > Save writes nothing the pane does not show as changed.
+    Type(f, "Z");
+    w.actSaveFileExecute();
+    EXPECT_TRUE(ReadFile(a) == "Zalpha\n" || ReadFile(a) == "alpha\n") << ReadFile(a).toStdString();
+}
+
+// A file that no pane shows and no entry holds is not watched, whatever the order of the close.
+TEST_F(HandOverTest, AClosedEntrysFileIsNoLongerWatched)
+{
+    for (const bool edits : {false, true}) {
+        const std::string trace = edits ? "with edits" : "without edits";
+        const QString a = MakeFile("d/a.txt", "alpha\n");
+        const QString b = MakeFile("d/b.txt", "bravo\n");
+        TfrmMain &w = Restart({b});
+        Split(w.MemoFrame2);
+        DoubleClickInFolderList(w, "a.txt");
+        ASSERT_EQ(w.MemoFrame1->FPredFileName, a) << trace;
+        if (edits)
+            Type(w.MemoFrame1, "E");
+        ASSERT_TRUE(w.Monitoring()->IsWatched(a)) << trace;
+        if (edits)
+            Prompter.Answers = {TModalResult::No};
+        ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(a));
+        EXPECT_TRUE(w.MemoFrame1->isHidden()) << trace;
+        EXPECT_FALSE(w.Monitoring()->IsWatched(a)) << trace;
+        EXPECT_TRUE(w.Monitoring()->IsWatched(b)) << trace;
+        EXPECT_EQ(ReadFile(a).toStdString(), "alpha\n") << trace;
+    }
+}
+
+} // namespace
