@@ -205,7 +205,7 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
             own->SetModified(false);
             FWorkFiles->RenameWorkItem(*own, target);
         }
-        frame.FPredFileName = target;
+        frame.DocumentSavedAs(target);
         const QFileInfo saved(target);
         frame.lbFileName->setText(saved.fileName());
         frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));

@@ -179,8 +179,18 @@ void TMemoFrame::SetLineEnd(const QString &lineEnd)
 void TMemoFrame::TakeDocument(const QString &fileName)
 {
     // The document shown again, under the name it was last saved as, is not another one.
+    if (!SameFile(FPredFileName, fileName)) {
+        FTakenFileName = fileName;
+        FTakenGeneration = FSavedAwayCount.value(fileName);
+    }
+    FPredFileName = fileName;
+}
+
+void TMemoFrame::DocumentSavedAs(const QString &fileName)
+{
+    // The name it was taken under is free for another document now.
     if (!SameFile(FPredFileName, fileName))
-        ++FDocumentNumber;
+        ++FSavedAwayCount[FTakenFileName];
     FPredFileName = fileName;
 }
 

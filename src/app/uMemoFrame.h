@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QFrame>
-#include <cstdint>
+#include <QHash>
 #include <functional>
 
 class QLabel;
@@ -54,10 +54,13 @@ public:
     bool FMemoChanged = false;
     bool FFileChanged = false;
     QString FPredFileName;
-    // Which of the documents the pane took in turn it shows: each one it takes gets a number
-    // that no later one gets again, even of the same file. Saving under another name leaves it,
-    // so the document stays one and the same to the live parse.
-    std::uint64_t FDocumentNumber = 0;
+    // The file name under which the pane took the document it shows, and how many documents
+    // the pane had taken under that name and saved under another one by then: together the
+    // document to the live parse. Saving under another name leaves both, so the document stays
+    // one and the same; the file it was taken from, shown again, is another document then. A
+    // file shown again without that is the same document as before.
+    QString FTakenFileName;
+    int FTakenGeneration = 0;
     QString FEncoding;
     // The line end the status bar shows and a typed line break inserts; set through SetLineEnd.
     QString FCRLF;
@@ -73,6 +76,8 @@ public:
     void SetLineEnd(const QString &lineEnd);
     // The pane shows the document of the file from now on (none for an empty name).
     void TakeDocument(const QString &fileName);
+    // The document was saved under the name and carries it from now on.
+    void DocumentSavedAs(const QString &fileName);
     // Writes the editor's text to the file (the pane's document when the name is empty) in the
     // document's encoding, its line ends as they stand, whole or not at all; the after-save
     // event runs first.
@@ -117,4 +122,6 @@ private:
     void FilesDropped(const QStringList &files);
 
     int FTag;
+    // Per name, how many documents taken under it went on to be saved under another one.
+    QHash<QString, int> FSavedAwayCount;
 };

@@ -868,6 +868,25 @@ TEST_F(LiveParseTest, TheFileAPaneFirstTookIsAnotherDocumentAfterASaveAs)
     EXPECT_EQ(CacheFileNames(w), QStringList({"u", "ub"}));
 }
 
+// A file shown again in the pane that showed it before is the same document: a name typed into
+// its unit then takes the place of the unit it brought in before.
+TEST_F(LiveParseTest, AFileShownAgainInItsPaneIsTheSameDocument)
+{
+    TfrmMain &w = StartPascal();
+    Tick(w);
+    const QString other = MakeFile("src/v.pas", "unit v;\ninterface\nvar InV: Integer;\nimplementation\nend.\n");
+    w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v");
+    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, UnitPath);
+    TypeIntoUnitName(w.MemoFrame2, "2");
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u2");
+    EXPECT_EQ(UnitNames(w), QStringList({"v", "u2"}));
+    EXPECT_EQ(CacheFileNames(w), QStringList({"u2", "v"}));
+}
+
 // Two panes with two documents, made current in turn: each one's unit stays, and a name typed
 // in one of them takes the place of that document's unit alone.
 TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)
