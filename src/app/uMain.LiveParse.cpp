@@ -83,16 +83,14 @@ QString NoUnitStatus(const QByteArray &text)
     return SyntaxErrorStatus(at.Y, at.X, u"'" + pas::TokenNameU16(pas::ptUnit) + u"' expected found '" + found + u"'");
 }
 
-// The document a live parse's text comes from, as the engine tells texts apart: the pane, the
-// file it took the document from, and how many documents it had taken from that file and saved
-// under another name by then. Two panes, even on one file, and the documents one pane shows in
-// turn are different sources, so that none takes another's unit for an older name of its own;
-// a document saved under another name is the same source still, and the file it was taken from,
-// taken again, is another one.
+// The document a live parse's text comes from, as the engine tells texts apart: the pane and the
+// document it shows. Two panes, even on one file, and the documents one pane shows in turn are
+// different sources, so that none takes another's unit for an older name of its own; a
+// document saved under another name is the same source still, and the file it left, shown
+// again, another one.
 std::string LiveParseSource(const TMemoFrame &frame)
 {
-    return std::to_string(frame.Tag()) + ":" + std::to_string(frame.FTakenGeneration) + ":"
-           + frame.FTakenFileName.toStdString();
+    return std::to_string(frame.Tag()) + ":" + std::to_string(frame.FDocumentKey);
 }
 
 // A parse of a large text frees at its end many times the text's size, and the C library keeps

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -176,21 +177,39 @@ void TMemoFrame::SetLineEnd(const QString &lineEnd)
                                                               : QsciScintilla::EolUnix);
 }
 
+namespace {
+
+// Names that lead to one file are one name.
+QString NameKey(const QString &fileName)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    return canonical.isEmpty() ? fileName : canonical;
+}
+
+} // namespace
+
 void TMemoFrame::TakeDocument(const QString &fileName)
 {
     // The document shown again, under the name it was last saved as, is not another one.
     if (!SameFile(FPredFileName, fileName)) {
-        FTakenFileName = fileName;
-        FTakenGeneration = FSavedAwayCount.value(fileName);
+        if (fileName.isEmpty()) {
+            FDocumentKey = 0;
+        } else {
+            std::uint64_t &key = FDocumentKeys[NameKey(fileName)];
+            if (key == 0)
+                key = ++FLastDocumentKey;
+            FDocumentKey = key;
+        }
     }
     FPredFileName = fileName;
 }
 
 void TMemoFrame::DocumentSavedAs(const QString &fileName)
 {
-    // The name it was taken under is free for another document now.
-    if (!SameFile(FPredFileName, fileName))
-        ++FSavedAwayCount[FTakenFileName];
+    if (!SameFile(FPredFileName, fileName)) {
+        FDocumentKeys.remove(NameKey(FPredFileName));
+        FDocumentKeys.insert(NameKey(fileName), FDocumentKey);
+    }
     FPredFileName = fileName;
 }
 

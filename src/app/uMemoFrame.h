@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFrame>
 #include <QHash>
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -54,13 +55,11 @@ public:
     bool FMemoChanged = false;
     bool FFileChanged = false;
     QString FPredFileName;
-    // The file name under which the pane took the document it shows, and how many documents
-    // the pane had taken under that name and saved under another one by then: together the
-    // document to the live parse. Saving under another name leaves both, so the document stays
-    // one and the same; the file it was taken from, shown again, is another document then. A
-    // file shown again without that is the same document as before.
-    QString FTakenFileName;
-    int FTakenGeneration = 0;
+    // The document the pane shows, as the live parse tells documents apart: each name the pane
+    // showed leads to the document last known under it here. A file shown again is the same
+    // document as before; saved under another name, the document takes that name along, and
+    // the name it left leads to a new document the next time.
+    std::uint64_t FDocumentKey = 0;
     QString FEncoding;
     // The line end the status bar shows and a typed line break inserts; set through SetLineEnd.
     QString FCRLF;
@@ -122,6 +121,7 @@ private:
     void FilesDropped(const QStringList &files);
 
     int FTag;
-    // Per name, how many documents taken under it went on to be saved under another one.
-    QHash<QString, int> FSavedAwayCount;
+    // The document last known under each name the pane showed, and the last key given.
+    QHash<QString, std::uint64_t> FDocumentKeys;
+    std::uint64_t FLastDocumentKey = 0;
 };

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -191,21 +193,26 @@ TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
         return TRemoval::Failed;
     ::close(fd);
     if (::rename(APath.c_str(), aside.c_str()) != 0) {
-        const int error = errno;
         ::unlink(aside.c_str());
-        return error == ENOENT ? TRemoval::NotThere : TRemoval::Failed;
+        // The file was there a moment ago: another process moves it about, and the removal is
+        // tried again later rather than the file forgotten.
+        return TRemoval::Failed;
     }
     if (FileStamp(aside) == AStamp) {
         ::unlink(aside.c_str());
         return TRemoval::Removed;
     }
-    // A link puts it back without replacing a newer file; where links cannot be made, a rename
-    // does, at the small risk of replacing one. A file that cannot go back at all stays aside
-    // rather than be lost.
-    if (::link(aside.c_str(), APath.c_str()) == 0 || errno == EEXIST)
-        ::unlink(aside.c_str());
-    else
-        ::rename(aside.c_str(), APath.c_str());
+    // Another's file, moved aside in the moment between the look and the move: it goes back,
+    // but never over a newer file put in its place meanwhile. Where the file system can do
+    // neither a rename that replaces nothing nor a link, it is dropped rather than left aside
+    // under a name nothing looks for: it is a cache file, rebuilt from its source.
+    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, APath.c_str(), RENAME_NOREPLACE) == 0)
+        return TRemoval::Another;
+    // EEXIST: a newer file stands there. Otherwise the file system cannot rename that way, and a
+    // link, which replaces nothing either, may do.
+    if (errno != EEXIST)
+        ::link(aside.c_str(), APath.c_str());
+    ::unlink(aside.c_str());
     return TRemoval::Another;
 }
 
@@ -898,7 +905,10 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     const TCacheFileRef file(*this, fileName);
     std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
-    std::unique_ptr<TUnit> read = serializer->UnMarshalFromFile(AFileName);
+    std::string text;
+    std::unique_ptr<TUnit> read;
+    if (TSerializerUtils::LoadString(AFileName, text))
+        read = serializer->UnMarshal(text);
     // Nothing replaced the file while it was read: what was read is the file with that stamp.
     const bool steady = before && FileStamp(AFileName) == before;
     std::string source;
@@ -921,7 +931,15 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
         file->path = AFileName;
         file->unit = unit->Name();
         file->stamp = before;
-        file->held = unit;
+        // Held as it is only when the file is, byte for byte, what writing the unit makes (the
+        // text read ends in a line feed the file lacks): a file of another form, left by an older
+        // version or edited by hand, reads as the same unit but is written at the close as ever.
+        const std::string written = serializer->Marshal(*unit);
+        if (static_cast<std::size_t>(before->size) == written.size() && text.size() == written.size() + 1
+            && text.compare(0, written.size(), written) == 0)
+            file->held = unit;
+        else
+            file->held.reset();
     }
     fileLock.unlock();
     if (!unit)
@@ -1013,9 +1031,10 @@ void TCodeCompleteInfo::SetBaseFolder(std::string AFolder)
         AFolder = DefaultBaseFolder();
     else if (AFolder.back() != '/')
         AFolder += '/';
-    // One "/" at the end, so that no path built on it shows two in a row.
-    while (AFolder.size() > 1 && AFolder.ends_with("//"))
-        AFolder.pop_back();
+    // One "/" between its parts and at its end, so that no path built on it shows two in a row
+    // (a folder given from outside may hold them anywhere).
+    AFolder.erase(std::unique(AFolder.begin(), AFolder.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+                  AFolder.end());
     std::lock_guard lock(FLock);
     FBaseFolder = std::move(AFolder);
 }

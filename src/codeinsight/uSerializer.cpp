@@ -411,7 +411,8 @@ std::string TSerializer::CacheFileName(std::string_view folder, std::string_view
 std::optional<TFileStamp> FileStamp(const std::string &AFileName)
 {
     struct stat found {};
-    if (::lstat(AFileName.c_str(), &found) != 0)
+    // A link is stamped as itself while what is read through it may change: it has no stamp.
+    if (::lstat(AFileName.c_str(), &found) != 0 || !S_ISREG(found.st_mode))
         return std::nullopt;
     return StampOf(found);
 }

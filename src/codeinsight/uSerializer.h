@@ -64,7 +64,8 @@ struct TFileStamp {
     std::int64_t writeNanoseconds = 0;
     bool operator==(const TFileStamp &) const = default;
 };
-// The stamp of the entry at the path itself, a link not followed; nothing when there is none.
+// The stamp of the regular file at the path; nothing when there is none, or when the path is a
+// link or anything else.
 std::optional<TFileStamp> FileStamp(const std::string &AFileName);
 
 class TSerializer {

@@ -868,23 +868,44 @@ TEST_F(LiveParseTest, TheFileAPaneFirstTookIsAnotherDocumentAfterASaveAs)
     EXPECT_EQ(CacheFileNames(w), QStringList({"u", "ub"}));
 }
 
-// A file shown again in the pane that showed it before is the same document: a name typed into
-// its unit then takes the place of the unit it brought in before.
+// A file shown again in the pane that showed it before is the same document, also under the
+// name the document was saved as: a name typed into its unit then takes the place of the unit
+// it brought in before.
 TEST_F(LiveParseTest, AFileShownAgainInItsPaneIsTheSameDocument)
 {
-    TfrmMain &w = StartPascal();
-    Tick(w);
-    const QString other = MakeFile("src/v.pas", "unit v;\ninterface\nvar InV: Integer;\nimplementation\nend.\n");
-    w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
-    Tick(w);
-    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v");
-    w.LoadFrameFromFile(UnitPath, w.MemoFrame2, 0, false);
-    ASSERT_EQ(w.MemoFrame2->FPredFileName, UnitPath);
-    TypeIntoUnitName(w.MemoFrame2, "2");
-    Tick(w);
-    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u2");
-    EXPECT_EQ(UnitNames(w), QStringList({"v", "u2"}));
-    EXPECT_EQ(CacheFileNames(w), QStringList({"u2", "v"}));
+    enum class TSaved { Not, AsAnother, AsAnotherAndBack };
+    for (const TSaved saved : {TSaved::Not, TSaved::AsAnother, TSaved::AsAnotherAndBack}) {
+        const std::string trace = std::to_string(static_cast<int>(saved));
+        TfrmMain &w = StartPascal();
+        Tick(w);
+        const QString another = Home.path() + "/src/other.pas";
+        QString name = UnitPath;
+        if (saved != TSaved::Not) {
+            Prompter.FileAnswers = {{true, another, 1}};
+            w.actSaveAsExecute();
+            name = another;
+        }
+        if (saved == TSaved::AsAnotherAndBack) {
+            Prompter.FileAnswers = {{true, UnitPath, 1}};
+            w.actSaveAsExecute();
+            name = UnitPath;
+        }
+        ASSERT_EQ(w.MemoFrame2->FPredFileName, name) << trace;
+        const QString other = MakeFile("src/v.pas", "unit v;\ninterface\nvar InV: Integer;\nimplementation\nend.\n");
+        w.LoadFrameFromFile(other, w.MemoFrame2, 0, false);
+        Tick(w);
+        ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v") << trace;
+        w.LoadFrameFromFile(name, w.MemoFrame2, 0, false);
+        ASSERT_EQ(w.MemoFrame2->FPredFileName, name) << trace;
+        TypeIntoUnitName(w.MemoFrame2, "2");
+        Tick(w);
+        ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u2") << trace;
+        EXPECT_EQ(UnitNames(w), QStringList({"v", "u2"})) << trace;
+        EXPECT_EQ(CacheFileNames(w), QStringList({"u2", "v"})) << trace;
+        Window.reset();
+        QDir(Home.path() + "/cache").removeRecursively();
+        QFile::remove(another);
+    }
 }
 
 // Two panes with two documents, made current in turn: each one's unit stays, and a name typed

@@ -266,7 +266,7 @@ TEST_F(EngineTest, OnlyKnownPlatformsAreAccepted)
 // was given.
 TEST_F(EngineTest, GetPathBuildsOnTheBaseFolder)
 {
-    for (const char *base : {"/opt/quill", "/opt/quill/", "/opt/quill//"}) {
+    for (const char *base : {"/opt/quill", "/opt/quill/", "/opt/quill//", "/opt//quill", "//opt/quill"}) {
         SCOPED_TRACE(base);
         engine->SetBaseFolder(base);
         engine->SetCurrentPlatform("MSWINDOWS");

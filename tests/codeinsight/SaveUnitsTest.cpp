@@ -18,7 +18,15 @@ constexpr std::string_view kFoo = "unit Foo; interface type TThing = class publi
                                   "var Thing: TThing; implementation end.";
 
 // How the unit Foo came into the engine, and what happened to its cache file afterwards.
-enum class Came { ParsedText, DocumentsText, ParsedSource, ReadFromItsFile, LoadedWithTheCache };
+enum class Came {
+    ParsedText,
+    DocumentsText,
+    ParsedSource,
+    ReadFromItsFile,
+    LoadedWithTheCache,
+    ReadFromAFileOfAnotherForm, // the same unit, written with blanks the writer does not put
+    ReadThroughALink,           // the cache file is a link to a file that holds the unit
+};
 enum class Since { Nothing, AnotherProcessWrote, Removed, AnotherUnitListed, SerializerChanged, PlatformChanged };
 
 class SaveUnits : public EngineFixture {
@@ -52,16 +60,27 @@ protected:
             break;
         }
         case Came::ReadFromItsFile:
-        case Came::LoadedWithTheCache: {
+        case Came::LoadedWithTheCache:
+        case Came::ReadFromAFileOfAnotherForm:
+        case Came::ReadThroughALink: {
             // A file an earlier run left.
             {
                 const std::unique_ptr<TCodeCompleteInfo> earlier = MakeEngine();
                 ASSERT_TRUE(ParseCurrent(*earlier, kFoo));
             }
-            if (came == Came::ReadFromItsFile)
-                parsed = engine->LoadUnit(FooFile()) >= 0;
-            else
+            if (came == Came::ReadFromAFileOfAnotherForm) {
+                std::string text = ReadBytes(FooFile());
+                ASSERT_EQ(text.front(), '{');
+                std::ofstream(FooFile(), std::ios::binary | std::ios::trunc) << "{ " << text.substr(1) << "\n";
+            } else if (came == Came::ReadThroughALink) {
+                const std::string target = FooFile() + ".target";
+                fs::rename(FooFile(), target);
+                fs::create_symlink(target, FooFile());
+            }
+            if (came == Came::LoadedWithTheCache)
                 engine->LoadUnits();
+            else
+                parsed = engine->LoadUnit(FooFile()) >= 0;
             break;
         }
         }
@@ -106,6 +125,8 @@ TEST_F(SaveUnits, OnlyAFileThatDoesNotHoldItsUnitAsItIsIsWritten)
         {"parsed from its source", Came::ParsedSource, Since::Nothing, false},
         {"read from its cache file", Came::ReadFromItsFile, Since::Nothing, false},
         {"loaded with the whole cache", Came::LoadedWithTheCache, Since::Nothing, false},
+        {"read from a file of another form", Came::ReadFromAFileOfAnotherForm, Since::Nothing, true},
+        {"read through a link", Came::ReadThroughALink, Since::Nothing, true},
         {"another process wrote the file since", Came::ParsedText, Since::AnotherProcessWrote, true},
         {"another process wrote the file read since", Came::ReadFromItsFile, Since::AnotherProcessWrote, true},
         {"the file was removed since", Came::DocumentsText, Since::Removed, true},
