@@ -1134,6 +1134,8 @@ TEST_F(UserWalkTest, EveryStepKeepsEditsShowsFilesAsTheyAreAndWritesOnlyWhatWasS
     long long walked = 0;
     while (clock.elapsed() < seconds * 1000LL) {
         const std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+        // A crash reports nothing: the seed under way is on the last line.
+        std::cout << "walking seed " << seed << std::endl;
         const std::vector<int> steps = FirstSteps(length);
         const TOutcome outcome = Walk(seed, steps);
         ++walks;
