@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TFailure {
@@ -70,6 +72,7 @@ struct TStep {
     QString ClosedEntryName;
     TScene Before;
     std::map<QString, QByteArray> Disk;
+    std::map<QString, QByteArray> Marks;
     std::vector<TFailure> Failures;
 
     std::size_t Pick(std::size_t count) { return count == 0 ? 0 : static_cast<std::size_t>(Rng() % count); }
@@ -86,6 +89,17 @@ struct TOutcome {
     std::vector<TFailure> Failures;
     std::vector<std::string> Trace;
 };
+
+// Which file a path names and when it was last written: a save of the same bytes still
+// rewrites the file, and the panes on it hear of that.
+QByteArray WriteMark(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(info.st_ino)) + ':' + QByteArray::number(info.st_mtim.tv_sec) + '.'
+           + QByteArray::number(info.st_mtim.tv_nsec);
+}
 
 std::string S(const QString &text)
 {
@@ -336,9 +350,9 @@ private:
     // A save earlier in the step may have changed the file under a pane with edits.
     static bool ChangedInStep(const TStep &s, const QString &path)
     {
-        const auto before = s.Disk.find(path);
+        const auto before = s.Marks.find(path);
         const bool exists = QFileInfo(path).isFile();
-        return before == s.Disk.end() ? exists : !exists || ReadFile(path) != before->second;
+        return before == s.Marks.end() ? exists : WriteMark(path) != before->second;
     }
 
     // A question names a file by its path, a new document by its name.
@@ -939,6 +953,8 @@ private:
         W->UpdateActions();
         s.Before = Scene();
         s.Disk = ReadDisk();
+        for (const auto &[path, bytes] : s.Disk)
+            s.Marks[path] = WriteMark(path);
         int total = 0;
         for (const TAction &action : Actions())
             total += action.Weight;
@@ -992,6 +1008,9 @@ private:
         for (const auto &[path, bytes] : disk)
             if (!s.Disk.count(path))
                 touched.insert(path);
+        for (const auto &[path, mark] : s.Marks)
+            if (WriteMark(path) != mark)
+                EverChanged.insert(path);
         for (const QString &path : touched) {
             EverChanged.insert(path);
             const bool asked = s.MayWrite.contains(path)
