@@ -9,11 +9,13 @@ FUZZ_BUILD ?= build-fuzz
 #   make fuzz FUZZ_TIME=600 FUZZ_TARGETS="JsonFuzz IniFuzz"
 FUZZ_TIME ?= 60
 FUZZ_TARGETS ?=
+# Seconds the random user walk runs with fresh seeds: make walk WALK_SECONDS=600
+WALK_SECONDS ?= 600
 CMAKE ?= cmake
 # Our own builds treat warnings as errors; plain CMake leaves them warnings.
 OWN_BUILD = -G Ninja -DQB_WERROR=ON
 
-.PHONY: all deps build run test test-asan release bench fuzz clean
+.PHONY: all deps build run test test-asan release bench fuzz walk clean
 
 all: build
 
@@ -70,6 +72,12 @@ fuzz: deps
 	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
+
+# The window walked through random user sequences for minutes; each failure is printed with
+# its seed and the few steps that replay it (QB_WALK_SEED=... QB_WALK_STEPS=...).
+walk: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QB_WALK_SECONDS=$(WALK_SECONDS) \
+	  ./tests/app/app_tests --gtest_filter='UserWalk*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

@@ -18,6 +18,9 @@ public:
     // Runs as each question stands, before it is answered: what the window does meanwhile.
     std::function<void(const QString &)> OnQuestion;
     std::vector<TFileDialogRequest> FileRequests;
+    // Answers a file dialog once FileAnswers has none left, so that the answer can depend on
+    // what the window shows as the dialog opens.
+    std::function<TFileDialogResult(const TFileDialogRequest &)> OnFileDialog;
 
     TModalResult MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons) override
     {
@@ -59,7 +62,7 @@ private:
     {
         FileRequests.push_back(request);
         if (FileAnswers.empty())
-            return {};
+            return OnFileDialog ? OnFileDialog(request) : TFileDialogResult{};
         TFileDialogResult answer = FileAnswers.front();
         FileAnswers.pop_front();
         return answer;
