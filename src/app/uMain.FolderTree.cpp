@@ -2,6 +2,7 @@
 // folder listing.
 #include "uMain.h"
 
+#include "EventHook.h"
 #include "Prompter.h"
 #include "uFilesTree.h"
 #include "uMemoHexView.h"
@@ -12,10 +13,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <functional>
 
 void TfrmMain::BindExplorer()
 {
@@ -23,6 +26,47 @@ void TfrmMain::BindExplorer()
     connect(actExplore, &QAction::triggered, this, &TfrmMain::actExploreExecute);
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TfrmMain::TreeView1Click);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::TreeView1DblClick);
+    // The first click of a double click may put a changed document away and so list a new
+    // working file above the folder list, which then moves under the pointer: the second click
+    // is still the double click of the file the first one was pressed on.
+    new TEventHook(TreeView1->viewport(), QEvent::MouseButtonPress, [this](QEvent &event) {
+        FPressedTreeItem = ItemPath(TreeView1->itemAt(static_cast<QMouseEvent &>(event).position().toPoint()));
+        return false;
+    });
+    new TEventHook(TreeView1->viewport(), QEvent::MouseButtonDblClick, [this](QEvent &event) {
+        const TTreeItemPath under = ItemPath(TreeView1->itemAt(static_cast<QMouseEvent &>(event).position().toPoint()));
+        QTreeWidgetItem *pressed = ItemAt(FPressedTreeItem);
+        if (!pressed || under == FPressedTreeItem)
+            return false;
+        TreeView1->setCurrentItem(pressed);
+        TreeView1DblClick();
+        return true;
+    });
+}
+
+TfrmMain::TTreeItemPath TfrmMain::ItemPath(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return {};
+    const QTreeWidgetItem *root = item;
+    while (root->parent())
+        root = root->parent();
+    return {TreeView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(root)),
+            item->data(0, Qt::UserRole).toString()};
+}
+
+QTreeWidgetItem *TfrmMain::ItemAt(const TTreeItemPath &path) const
+{
+    const std::function<QTreeWidgetItem *(QTreeWidgetItem *)> find = [&](QTreeWidgetItem *item) -> QTreeWidgetItem * {
+        if (item->data(0, Qt::UserRole).toString() == path.File)
+            return item;
+        for (int i = 0; i < item->childCount(); ++i)
+            if (QTreeWidgetItem *found = find(item->child(i)))
+                return found;
+        return nullptr;
+    };
+    QTreeWidgetItem *root = path.File.isEmpty() ? nullptr : TreeView1->topLevelItem(path.Root);
+    return root ? find(root) : nullptr;
 }
 
 void TfrmMain::actOpenFolderExecute()

@@ -39,7 +39,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
                           .ChangedOnDisk = item.FFileChanged,
                           .Write = [&item](const QString &target) { item.SaveToFile(target); },
                           .Written =
-                              [this, &item](const QString &target) {
+                              [this, &item, name](const QString &target) {
                                   item.SetModified(false);
                                   const TDecodedText written{item.FStream, item.FEncoding, item.FCRLF};
                                   const QByteArray digest = item.FDiskDigest;
@@ -50,6 +50,9 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
                                       standing->TakeWrittenText(written.Text, written.Encoding, written.LineEnd,
                                                                 digest);
                                   TellOtherPanesOfSave(target, written, digest, nullptr);
+                                  // A changed file is noticed under the name it has now.
+                                  if (target != name)
+                                      WatchSavedAs(name, target);
                               },
                           // The entry stays changed by itself.
                           .Failed = nullptr},

@@ -573,6 +573,15 @@ private:
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();
+    // An item of the explorer tree as a double click finds it again: its top-level item and
+    // the file it names (none for an item without one).
+    struct TTreeItemPath {
+        int Root = -1;
+        QString File;
+        bool operator==(const TTreeItemPath &) const = default;
+    };
+    TTreeItemPath ItemPath(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *ItemAt(const TTreeItemPath &path) const;
     // Asks for the name to save a document under, starting from its present name; the default
     // extension of the chosen filter is added to a name without one.
     TFileDialogResult AskSaveAsFileName(const QString &documentName);
@@ -689,6 +698,8 @@ private:
     QString FRTLPath;
     TMemoSettings FMemoSettings;
     bool FAddToWorkFiles = false;
+    // The explorer item the last press of the mouse was on.
+    TTreeItemPath FPressedTreeItem;
     TMemoFrame *FSelectedFrame = nullptr;
     TCodeEditor *FSelectedMemo = nullptr;
     int FThemeIndex = 2;

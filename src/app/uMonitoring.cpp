@@ -141,16 +141,25 @@ void TMonitoring::FileSystemChanged(const QString &path)
 void TMonitoring::DirectoryChanged(const QString &folder)
 {
     // A registered file that is in its folder but not watched has just appeared there again.
+    // One that is watched but no longer there was removed: the folder may be heard of first,
+    // and the file's own notice is then lost with its watch.
     const QStringList watched = FWatcher->files();
-    QStringList appeared;
+    QStringList appeared, removed;
     for (const auto &[fileName, changed] : FFiles) {
         const QString path = WatchPath(fileName);
-        if (FolderOf(fileName) == folder && !watched.contains(path) && QFileInfo(path).isFile())
+        if (FolderOf(fileName) != folder)
+            continue;
+        const bool there = QFileInfo(path).isFile();
+        if (!watched.contains(path) && there)
             appeared << path;
+        else if (watched.contains(path) && !there)
+            removed << path;
     }
     UpdateWatchedPaths();
     for (const QString &path : std::as_const(appeared))
         FNotify({TFileAction::Added, QString(), path, path});
+    for (const QString &path : std::as_const(removed))
+        FNotify({TFileAction::Removed, QString(), path, path});
 }
 
 void TMonitoring::UpdateWatchedPaths()

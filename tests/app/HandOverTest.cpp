@@ -277,4 +277,75 @@ TEST_F(HandOverTest, AClosedEntrysFileIsNoLongerWatched)
     }
 }
 
+// A click on an entry's close icon is the icon's alone: the entry under it, clicked earlier, is
+// not opened again, whatever the question's answer.
+TEST_F(HandOverTest, AClickOnAnEntrysCloseIconOpensNothing)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    const QString c = MakeFile("d/c.txt", "charlie\n");
+    TfrmMain &w = Start({a});
+    DoubleClickInFolderList(w, "a.txt");
+    Type(w.MemoFrame2, "E");
+    ClickWorkingFile(w, a);
+    w.OpenFile(c);
+    WaitForListings(w);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, c);
+    Prompter.Answers = {TModalResult::Cancel};
+    ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(a));
+    EXPECT_EQ(Asked(), WorkFileQuestion(a).toStdString());
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, c);
+    EXPECT_NE(w.WorkFiles().WorkItemByFileName(a), nullptr);
+}
+
+// A working file written under a name chosen for it (a new document saved by Save All, or by
+// Yes as its entry closes) is watched under that name, and its made-up name no more.
+TEST_F(HandOverTest, AWorkingFileSavedUnderANewNameIsWatched)
+{
+    for (const bool closing : {false, true}) {
+        const std::string trace = closing ? "entry closed" : "Save All";
+        QDir(Home.path() + "/d").removeRecursively();
+        MakeFile("d/c.txt", "charlie\n");
+        const QString saved = Home.path() + "/d/new.txt";
+        TfrmMain &w = Restart();
+        const QString untitled = w.MemoFrame2->FPredFileName;
+        Type(w.MemoFrame2, "N");
+        w.OpenFile(Home.path() + "/d/c.txt");
+        WaitForListings(w);
+        ASSERT_NE(w.WorkFiles().WorkItemByFileName(untitled), nullptr) << trace;
+        Prompter.FileAnswers = {{true, saved, 1}};
+        if (closing) {
+            Prompter.Answers = {TModalResult::Yes};
+            ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(untitled));
+        } else {
+            w.actSaveAllExecute();
+        }
+        ASSERT_EQ(ReadFile(saved).toStdString(), "N") << trace;
+        EXPECT_EQ(w.Monitoring()->IsWatched(saved), !closing) << trace;
+        EXPECT_FALSE(w.Monitoring()->IsWatched(untitled)) << trace;
+        if (closing)
+            continue;
+        // The pause for the program's own write is over first.
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Monitoring()->IgnoreFiles().isEmpty(); }, 10000)) << trace;
+        WriteFile(saved, "outside");
+        const TWorkItem *item = w.WorkFiles().WorkItemByFileName(saved);
+        ASSERT_NE(item, nullptr) << trace;
+        EXPECT_TRUE(QTest::qWaitFor([item] { return item->FFileChanged; }, 10000)) << trace;
+    }
+}
+
+// A double click opens the file clicked, also when its first click put away a changed document
+// and so moved the folder list down by a new entry.
+TEST_F(HandOverTest, ADoubleClickOpensTheFileClickedWhenItsFirstClickMovesTheList)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    MakeFile("d/b.txt", "bravo\n");
+    const QString c = MakeFile("d/c.txt", "charlie\n");
+    TfrmMain &w = Start({a});
+    Type(w.MemoFrame2, "E");
+    DoubleClickInFolderList(w, "c.txt");
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, c);
+    EXPECT_NE(w.WorkFiles().WorkItemByFileName(c), nullptr);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(Home.path() + "/d/b.txt"), nullptr);
+}
+
 } // namespace

@@ -476,6 +476,24 @@ TEST_F(SavingTest, TheWatcherDeliversEachChangedFileOnceAndSkipsPausedOnes)
     EXPECT_FALSE(m.IsWatched(b));
 }
 
+// A removal reaches the folder's watch and the file's at once; whichever is heard first, it is
+// delivered.
+TEST_F(SavingTest, TheWatcherHearsOfEveryRemoval)
+{
+    TMonitoring m;
+    QStringList delivered;
+    m.SetOnFileChanges([&](const QString &name) { delivered << name; });
+    for (int i = 0; i < 12; ++i) {
+        const QString file = MakeFile("gone.txt", QByteArray::number(i));
+        m.StartWatch(file);
+        QApplication::processEvents();
+        const qsizetype before = delivered.size();
+        ASSERT_TRUE(QFile::remove(file));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() > before; }, 5000)) << "removal " << i;
+        m.StopWatch(file);
+    }
+}
+
 TEST_F(SavingTest, TheWatcherHearsOfFilesReplacedOnDisk)
 {
     const QString file = MakeFile("watched.txt", "1");

@@ -14,7 +14,16 @@ public:
     enum class TPass { On, Taken };
 
     TEventHook(QObject *watched, QEvent::Type type, std::function<void()> routine, TPass pass = TPass::On)
-        : QObject(watched), FType(type), FPass(pass), FRoutine(std::move(routine))
+        : TEventHook(watched, type, [routine = std::move(routine), pass](QEvent &) {
+              routine();
+              return pass == TPass::Taken;
+          })
+    {
+    }
+
+    // The routine sees the event and tells whether it took it.
+    TEventHook(QObject *watched, QEvent::Type type, std::function<bool(QEvent &)> routine)
+        : QObject(watched), FType(type), FRoutine(std::move(routine))
     {
         watched->installEventFilter(this);
     }
@@ -22,16 +31,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == FType) {
-            FRoutine();
-            if (FPass == TPass::Taken)
-                return true;
-        }
+        if (watched == parent() && event->type() == FType && FRoutine(*event))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QEvent::Type FType;
-    TPass FPass;
-    std::function<void()> FRoutine;
+    std::function<bool(QEvent &)> FRoutine;
 };

@@ -23,6 +23,7 @@ protected:
     // The press is taken so that the release comes back here, not to the widget below.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     int FTag = 0;
