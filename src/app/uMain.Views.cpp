@@ -226,6 +226,8 @@ void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const 
     frame.TakeDocument(fileName);
     frame.FEncoding = QStringLiteral("Hex");
     frame.FCRLF.clear();
+    // The view holds no text read from the file: nothing is ever written back from it.
+    frame.FDiskDigest.clear();
     lbStyleSetting->setText(QStringLiteral("Plain Text"));
     lbEncoding->setText(frame.FEncoding);
     lbCRLF->setText(frame.FCRLF);

@@ -306,10 +306,11 @@ void TWorkFilesTree::RenameWorkItem(const QString &oldFileName, const QString &n
 
 TWorkItem *TWorkFilesTree::RenameWorkItem(TWorkItem &item, const QString &newFileName)
 {
-    for (const auto &other : FWorkList)
-        if (other.get() != &item && SameFile(other->FileName(), newFileName)) {
+    for (const auto &entry : FWorkList)
+        if (TWorkItem *other = entry.get(); other != &item && SameFile(other->FileName(), newFileName)) {
+            // Taken before the removal moves the list's slots.
             RemoveWorkItem(&item);
-            return other.get();
+            return other;
         }
     item.SetFileName(newFileName);
     return &item;

@@ -1061,8 +1061,10 @@ private:
         for (int i = 0; i < items.Count(); ++i) {
             const TWorkItem &item = items.Item(i);
             QString text;
+            // A file kept in the hexadecimal view keeps that view's text, not the file's.
             if (!item.HasText() || item.FDiskDigest.isEmpty() || item.Modified() || item.FFileChanged
-                || Declined.count(item.FileName()) || !fileText(item.FileName(), text))
+                || item.FEncoding == QLatin1String("Hex") || Declined.count(item.FileName())
+                || !fileText(item.FileName(), text))
                 continue;
             if (item.FStream != text)
                 s.Fail(2, "working file holds other text",

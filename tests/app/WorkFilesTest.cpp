@@ -107,6 +107,31 @@ TEST_F(WorkFilesTest, RemovingAndRenamingNeedTheNameAndThePane)
     EXPECT_EQ(WorkingFiles(w)->childCount(), 0);
 }
 
+// A name is one entry's: an entry renamed onto the name of another, before or after it in the
+// list, goes, and the other stands for the file with its own text.
+TEST_F(WorkFilesTest, RenamingOntoAnotherEntrysNameLeavesThatOne)
+{
+    for (const bool otherFirst : {false, true}) {
+        TfrmMain &w = Restart();
+        TWorkFilesTree &files = w.WorkFiles();
+        const QString a = Home.path() + "/a.txt";
+        const QString b = Home.path() + "/b.txt";
+        const QString c = Home.path() + "/c.txt";
+        for (const QString &name : otherFirst ? QStringList{b, a, c} : QStringList{a, b, c})
+            files.AddToWorkList(name, TFileType::ftScript, 2);
+        files.WorkItemByFileName(b)->SetText("b's own");
+        TWorkItem *other = files.WorkItemByFileName(b);
+        const int before = files.Count();
+
+        EXPECT_EQ(files.RenameWorkItem(*files.WorkItemByFileName(a), b), other) << otherFirst;
+        EXPECT_EQ(files.Count(), before - 1) << otherFirst;
+        EXPECT_EQ(files.WorkItemByFileName(a), nullptr) << otherFirst;
+        EXPECT_EQ(files.WorkItemByFileName(b), other) << otherFirst;
+        EXPECT_EQ(other->FStream, "b's own") << otherFirst;
+        EXPECT_NE(files.WorkItemByFileName(c), nullptr) << otherFirst;
+    }
+}
+
 TEST_F(WorkFilesTest, TheModifiedFlagAndTheChangedOnDiskFlag)
 {
     TfrmMain &w = Start();
