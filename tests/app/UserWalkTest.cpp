@@ -493,7 +493,7 @@ private:
         // A question stands: auto save may tick meanwhile.
         std::string tick;
         if (s.Pick(2) == 0)
-            tick = TickWhileAsked(kind, about, quoted);
+            tick = TickWhileAsked(quoted);
 
         const TMsgDlgButtons buttons = Prompter.QuestionButtons.back();
         std::vector<TModalResult> offered;
@@ -540,18 +540,13 @@ private:
         }
     }
 
-    // While the user is asked whether to save or drop edits, the answer decides: a tick writes
-    // nothing. While another question stands, auto save may go on saving the current pane, but
-    // not the file the question is about.
-    std::string TickWhileAsked(TQuestion kind, const QString &about, const std::string &quoted)
+    // While any question stands, its answer decides what is written: a tick writes nothing.
+    std::string TickWhileAsked(const std::string &quoted)
     {
         TStep &s = *Current;
         const std::map<QString, QByteArray> before = ReadDisk();
         W->AutosaveTimerTimer();
         const std::map<QString, QByteArray> after = ReadDisk();
-        const TMemoFrame *selected = W->SelectedFrame();
-        const QString own = selected ? selected->FPredFileName : QString();
-        const bool saveQuestion = kind == TQuestion::Text || kind == TQuestion::WorkFile;
         std::set<QString> paths;
         for (const auto &[path, bytes] : before)
             paths.insert(path);
@@ -560,13 +555,9 @@ private:
         for (const QString &path : paths) {
             const auto b = before.find(path);
             const auto a = after.find(path);
-            if (b != before.end() && a != after.end() && b->second == a->second)
-                continue;
-            if (!saveQuestion && path == own && own != about) {
-                s.MayWrite << path;
-                continue;
-            }
-            s.Fail(4, "auto save wrote while asked", "an auto-save tick wrote " + Short(path) + " while " + quoted + " stood");
+            if (b == before.end() || a == after.end() || b->second != a->second)
+                s.Fail(4, "auto save wrote while asked",
+                       "an auto-save tick wrote " + Short(path) + " while " + quoted + " stood");
         }
         return " [tick]";
     }
