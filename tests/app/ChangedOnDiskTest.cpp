@@ -15,22 +15,6 @@ protected:
         return "Module \"" + file + "\" time/date changed. Reload?";
     }
 
-    // A double click on a file of the folder list keeps it at hand in the working files.
-    static void DoubleClickInFolderList(TfrmMain &w, const QString &name)
-    {
-        QTreeWidget *tree = w.TreeView1;
-        QTreeWidgetItem *item = ChildByText(tree->topLevelItem(1), name);
-        ASSERT_NE(item, nullptr);
-        tree->scrollToItem(item);
-        QApplication::processEvents();
-        // Press and release, then the second press that makes it a double click, and its release.
-        const QPoint point = tree->visualItemRect(item).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QApplication::processEvents();
-    }
-
     // Another program writes the file; the watcher hears of it.
     static void ChangeOnDisk(const QString &file, const std::function<bool()> &noticed)
     {

@@ -153,16 +153,26 @@ protected:
         ClickTreeItem(w.TreeView1, ChildByText(w.TreeView1->topLevelItem(1), name));
     }
 
+    // A double click on a tree item where the view draws it: press and release, then the second
+    // press that makes it a double click, and its release.
+    static void DoubleClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QPoint point = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+    }
+
     // A double click on a file of the folder list: the file opens and is kept at hand.
     static void DoubleClickInFolderList(TfrmMain &w, const QString &name)
     {
         QTreeWidgetItem *item = ChildByText(w.TreeView1->topLevelItem(1), name);
         ASSERT_NE(item, nullptr) << name.toStdString();
-        w.TreeView1->scrollToItem(item);
-        const QPoint at = w.TreeView1->visualItemRect(item).center();
-        QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(w.TreeView1->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
+        DoubleClickTreeItem(w.TreeView1, item);
     }
 
     // The pointer goes over a working file's entry and clicks its close icon.

@@ -749,14 +749,7 @@ private:
             return Note(" (none)");
         Note(" " + S(item->text(0)));
         LoadsIntoSelected(s);
-        QTreeWidget *tree = W->TreeView1;
-        tree->scrollToItem(item);
-        QApplication::processEvents();
-        const QPoint point = tree->visualItemRect(item).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-        QApplication::processEvents();
+        DoubleClickTreeItem(W->TreeView1, item);
     }
 
     void ActSplit(TStep &s)

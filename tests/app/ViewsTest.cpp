@@ -400,15 +400,6 @@ protected:
                 ++count;
         return count;
     }
-
-    static void DoubleClick(QTreeWidget *tree, QTreeWidgetItem *item)
-    {
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
 };
 
 // The hexadecimal view.
@@ -954,11 +945,11 @@ TEST_F(ViewsTest, DoubleClickingAFileEntryOpensItsCopyInAnotherPane)
 
     // Folders and detail lines open nothing.
     for (QTreeWidgetItem *item : {folder, file->child(0)}) {
-        DoubleClick(tree, item);
+        DoubleClickTreeItem(tree, item);
         EXPECT_EQ(w.MemoFrameVisibleCount(), 1) << item->text(0).toStdString();
     }
 
-    DoubleClick(tree, file);
+    DoubleClickTreeItem(tree, file);
     ASSERT_TRUE(w.MemoFrame1->isVisible());
     TMemoFrame *opened = w.MemoFrame1;
     EXPECT_TRUE(opened->FPredFileName.startsWith(w.ExtractFolder() + "/"));

@@ -64,6 +64,22 @@ protected:
     }
 
     bool Cached(std::string_view unit) const { return fs::exists(CacheFile(unit)); }
+
+    // A new engine over empty folders, with what was there before the documents' texts.
+    void Prepare(Before before)
+    {
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        if (before == Before::OldFromDisk) {
+            bool parsed = false;
+            const std::string file = WriteRtl("Old", UnitText("Old"));
+            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
+            ASSERT_TRUE(parsed);
+        } else if (before == Before::OldCacheFile) {
+            folder.Write("bin/Cache/MSWINDOWS/Old.JDO", R"({"FName":"Old","FType":"","FParent":"","FUnitType":0})");
+        }
+    }
 };
 
 TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
@@ -137,17 +153,7 @@ TEST_F(UnitNameChange, OnlyWhatTheDocumentsOwnTextBroughtInLeaves)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        engine = MakeEngine();
-        fs::remove_all(folder / "bin");
-        fs::remove_all(folder / "rtl");
-        if (c.before == Before::OldFromDisk) {
-            bool parsed = false;
-            const std::string file = WriteRtl("Old", UnitText("Old"));
-            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
-            ASSERT_TRUE(parsed);
-        } else if (c.before == Before::OldCacheFile) {
-            folder.Write("bin/Cache/MSWINDOWS/Old.JDO", R"({"FName":"Old","FType":"","FParent":"","FUnitType":0})");
-        }
+        ASSERT_NO_FATAL_FAILURE(Prepare(c.before));
         // Every unit that was ever listed, to see that those that left are freed.
         std::vector<std::weak_ptr<const TUnit>> seen;
         for (const Step &step : c.steps) {
@@ -204,15 +210,7 @@ TEST_F(UnitNameChange, RecordsGoOnceNothingRefersToThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        engine = MakeEngine();
-        fs::remove_all(folder / "bin");
-        fs::remove_all(folder / "rtl");
-        if (c.before == Before::OldFromDisk) {
-            bool parsed = false;
-            const std::string file = WriteRtl("Old", UnitText("Old"));
-            pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(file, false); });
-            ASSERT_TRUE(parsed);
-        }
+        ASSERT_NO_FATAL_FAILURE(Prepare(c.before));
         for (const Step &step : c.steps) {
             if (step.unit == kSyntaxError) {
                 EXPECT_THROW(Run(step), pas::EParserException);
