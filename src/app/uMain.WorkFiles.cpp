@@ -32,6 +32,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
     // Pictures, archives and binary files are never edited: only text is parked to be written.
     if (!item.Modified() || (item.FFileType != TFileType::ftScript && item.FFileType != TFileType::ftUnknown))
         return true;
+    const bool wasNew = item.FDiskDigest.isEmpty();
     return WriteDocument({.FileName = name,
                           .Text = item.FStream,
                           .Encoding = item.FEncoding,
@@ -39,7 +40,7 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
                           .ChangedOnDisk = item.FFileChanged,
                           .Write = [&item](const QString &target) { item.SaveToFile(target); },
                           .Written =
-                              [this, &item, name](const QString &target) {
+                              [this, &item, name, wasNew](const QString &target) {
                                   item.SetModified(false);
                                   const TDecodedText written{item.FStream, item.FEncoding, item.FCRLF};
                                   const QByteArray digest = item.FDiskDigest;
@@ -50,8 +51,9 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
                                       standing->TakeWrittenText(written.Text, written.Encoding, written.LineEnd,
                                                                 digest);
                                   TellOtherPanesOfSave(target, written, digest, nullptr);
-                                  // A changed file is noticed under the name it has now.
-                                  if (target != name)
+                                  // A changed file is noticed under the name it has now,
+                                  // also a new document's written under its own made-up name.
+                                  if (target != name || wasNew)
                                       WatchSavedAs(name, target);
                               },
                           // The entry stays changed by itself.

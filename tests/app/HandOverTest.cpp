@@ -301,18 +301,26 @@ TEST_F(HandOverTest, AClickOnAnEntrysCloseIconOpensNothing)
 // Yes as its entry closes) is watched under that name, and its made-up name no more.
 TEST_F(HandOverTest, AWorkingFileSavedUnderANewNameIsWatched)
 {
-    for (const bool closing : {false, true}) {
-        const std::string trace = closing ? "entry closed" : "Save All";
+    struct TCase {
+        const char *Name;
+        bool Closing;
+        bool OwnName; // saved under the made-up name it had
+    };
+    for (const TCase &c : {TCase{"Save All", false, false}, TCase{"entry closed", true, false},
+                           TCase{"Save All, its own name", false, true}}) {
+        const bool closing = c.Closing;
+        const std::string trace = c.Name;
         QDir(Home.path() + "/d").removeRecursively();
         MakeFile("d/c.txt", "charlie\n");
-        const QString saved = Home.path() + "/d/new.txt";
         TfrmMain &w = Restart();
         const QString untitled = w.MemoFrame2->FPredFileName;
+        const QString saved = c.OwnName ? untitled : Home.path() + "/d/new.txt";
         Type(w.MemoFrame2, "N");
         w.OpenFile(Home.path() + "/d/c.txt");
         WaitForListings(w);
         ASSERT_NE(w.WorkFiles().WorkItemByFileName(untitled), nullptr) << trace;
-        Prompter.FileAnswers = {{true, saved, 1}};
+        // The last filter adds no extension to a name without one.
+        Prompter.FileAnswers = {{true, saved, 18}};
         if (closing) {
             Prompter.Answers = {TModalResult::Yes};
             ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(untitled));
@@ -321,7 +329,9 @@ TEST_F(HandOverTest, AWorkingFileSavedUnderANewNameIsWatched)
         }
         ASSERT_EQ(ReadFile(saved).toStdString(), "N") << trace;
         EXPECT_EQ(w.Monitoring()->IsWatched(saved), !closing) << trace;
-        EXPECT_FALSE(w.Monitoring()->IsWatched(untitled)) << trace;
+        if (!c.OwnName) {
+            EXPECT_FALSE(w.Monitoring()->IsWatched(untitled)) << trace;
+        }
         if (closing)
             continue;
         // The pause for the program's own write is over first.
