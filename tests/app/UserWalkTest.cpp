@@ -891,6 +891,8 @@ private:
         for (int i = 0; i < W->WorkFiles().Count(); ++i)
             if (W->WorkFiles().Item(i).FileName().startsWith(Folder() + QLatin1Char('/')))
                 candidates.insert(W->WorkFiles().Item(i).FileName());
+        if (candidates.empty())
+            return Note(" (no file)");
         const std::vector<QString> paths(candidates.begin(), candidates.end());
         const QString path = paths[s.Pick(paths.size())];
         const QString number = QString::number(s.Number);
