@@ -175,9 +175,11 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
             NewFile(frame);
         return false;
     }
-    // A text document that exists only as parked text (a new document) comes back as text,
-    // whatever its name says.
-    const bool parkedText = !onDisk && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown);
+    // A text document that exists only as parked text (a new document), or whose edited text
+    // waits in the working files, comes back as text, whatever its name says: a new document
+    // saved under a name without a known extension is text all the same.
+    const bool parkedText = item && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown)
+                            && (!onDisk || item->HasText());
     bool shown = true;
     switch (parkedText ? TFileType::ftScript : TFileTypeHelper::FileType(fileName)) {
     case TFileType::ftImage:
@@ -265,6 +267,8 @@ bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             frame->FDiskDigest = twin->FDiskDigest;
         } else if (parked) {
             item->MarkTaken();
+            // The pane may have shown a read-only view before.
+            editor->setReadOnly(false);
             editor->LoadText(item->FStream);
             editor->SetSyntaxStyles(item->FStyler);
             editor->SetModified(item->Modified());

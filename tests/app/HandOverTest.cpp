@@ -358,4 +358,32 @@ TEST_F(HandOverTest, ADoubleClickOpensTheFileClickedWhenItsFirstClickMovesTheLis
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(Home.path() + "/d/b.txt"), nullptr);
 }
 
+// A text document kept in the working files comes back as text that can be edited: also when
+// its name has no extension that says so, and in a pane that showed a read-only view before.
+TEST_F(HandOverTest, AKeptTextDocumentComesBackAsEditableText)
+{
+    MakeFile("d/c.txt", "charlie\n");
+    const QString bin = MakeFile("d/data.bin", QByteArray("\x01\x02", 2));
+    const QString notes = Home.path() + "/d/notes";
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "hello");
+    // The last filter adds no extension.
+    Prompter.FileAnswers = {{true, notes, 18}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(ReadFile(notes).toStdString(), "hello");
+    Type(f, " world");
+    w.OpenFile(bin);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Loading(); }, 60000));
+    ASSERT_TRUE(f->TMSFMXMemo1->isReadOnly());
+    ClickWorkingFile(w, notes);
+    EXPECT_EQ(f->FPredFileName, notes);
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "hello world");
+    EXPECT_FALSE(f->TMSFMXMemo1->isReadOnly());
+    EXPECT_TRUE(f->Changed());
+    Type(f, "!");
+    w.actSaveFileExecute();
+    EXPECT_EQ(ReadFile(notes).toStdString(), "!hello world");
+}
+
 } // namespace
