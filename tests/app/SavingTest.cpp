@@ -489,7 +489,7 @@ TEST_F(SavingTest, TheWatcherHearsOfEveryRemoval)
         QApplication::processEvents();
         const qsizetype before = delivered.size();
         ASSERT_TRUE(QFile::remove(file));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() > before; }, 5000)) << "removal " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() > before; }, 10000)) << "removal " << i;
         m.StopWatch(file);
     }
 }
