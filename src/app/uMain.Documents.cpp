@@ -156,8 +156,7 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
     }
     // A file that could not be shown is not watched for this pane; one whose hexadecimal view
     // is still being made is, until the view is ready or has failed.
-    const bool hexViewUnderWay = FHexViewer && FHexViewer->Busy() && SameFile(FHexViewer->FileName(), fileName);
-    if (!SameFile(frame->FPredFileName, fileName) && !hexViewUnderWay)
+    if (!SameFile(frame->FPredFileName, fileName))
         StopWatchUnlessShown(fileName, nullptr);
     // A document shown with a change on disk not yet asked about is asked about now, as a pane
     // is when it is made current.

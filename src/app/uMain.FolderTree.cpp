@@ -30,13 +30,18 @@ void TfrmMain::BindExplorer()
     // working file above the folder list, which then moves under the pointer: the second click
     // is still the double click of the file the first one was pressed on.
     new TEventHook(TreeView1->viewport(), QEvent::MouseButtonPress, [this](QEvent &event) {
-        FPressedTreeItem = ItemPath(TreeView1->itemAt(static_cast<QMouseEvent &>(event).position().toPoint()));
+        FPressedTreePoint = static_cast<QMouseEvent &>(event).position().toPoint();
+        FPressedTreeItem = ItemPath(TreeView1->itemAt(FPressedTreePoint));
         return false;
     });
     new TEventHook(TreeView1->viewport(), QEvent::MouseButtonDblClick, [this](QEvent &event) {
-        const TTreeItemPath under = ItemPath(TreeView1->itemAt(static_cast<QMouseEvent &>(event).position().toPoint()));
+        const QPoint point = static_cast<QMouseEvent &>(event).position().toPoint();
+        const TTreeItemPath under = ItemPath(TreeView1->itemAt(point));
         QTreeWidgetItem *pressed = ItemAt(FPressedTreeItem);
-        if (!pressed || under == FPressedTreeItem)
+        // Only the first click of this very double click counts: a press made elsewhere before
+        // (the first click of a double click on an entry's close icon goes to the icon) does not.
+        if (!pressed || under == FPressedTreeItem
+            || (point - FPressedTreePoint).manhattanLength() > QApplication::startDragDistance())
             return false;
         TreeView1->setCurrentItem(pressed);
         TreeView1DblClick();

@@ -7,11 +7,13 @@
 #include "Prompter.h"
 #include "uFileTypeHelper.h"
 #include "uMemoFrame.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uUtils.h"
 #include "uWorkFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -278,7 +280,8 @@ void TfrmMain::AutosaveTimerTimer()
     // Nobody asked for this save: it writes only what was edited, and a failure waits for the
     // next tick or the close question. The timer ticks on behind a dialog's own event loop:
     // while a question stands (one about saving these very edits, say), its answer decides.
-    if (frame && !FPrompter.Standing() && HoldsWritableText(*frame) && IsChanged(*frame))
+    if (frame && !FPrompter.Standing() && !QApplication::activeModalWidget() && HoldsWritableText(*frame)
+        && IsChanged(*frame))
         SaveFrame(*frame, {.Silent = true});
 }
 
@@ -441,8 +444,11 @@ void TfrmMain::DropEdits(TMemoFrame &frame)
     QFile file(frame.FPredFileName);
     TDecodedText decoded;
     QString error;
-    bool shown = !file.exists();
-    if (file.open(QIODevice::ReadOnly)) {
+    // A new document, never written, goes back to empty: a file another program put under its
+    // made-up name meanwhile is no text of its.
+    const bool isNew = frame.FDiskDigest.isEmpty();
+    bool shown = isNew || !file.exists();
+    if (!isNew && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         if (DecodeDocument(bytes, decoded, error)) {
             frame.FEncoding = decoded.Encoding;
@@ -484,10 +490,20 @@ void TfrmMain::ChangeFile(const QString &fileName)
 void TfrmMain::SetFileChanged(const QString &fileName)
 {
     const QString name = fileName.trimmed();
+    // A file removed from disk leaves its text only here: the text counts as unsaved, so that
+    // nothing lets it go without asking.
+    const bool gone = !QFileInfo::exists(name);
     for (TMemoFrame *frame : Frames())
-        if (SameFile(frame->FPredFileName.trimmed(), name))
+        if (SameFile(frame->FPredFileName.trimmed(), name)) {
             frame->FFileChanged = true;
+            if (gone && HoldsWritableText(*frame))
+                frame->FMemoChanged = true;
+        }
     FWorkFiles->SetFileChanges(name, true);
+    if (TWorkItem *item = FWorkFiles->WorkItemByFileName(name); gone && item && item->HasText()
+        && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown)
+        && item->FEncoding != QLatin1String("Hex"))
+        item->SetModified(true);
 }
 
 void TfrmMain::CheckFileChanged(TMemoFrame *frame)
@@ -524,6 +540,9 @@ void TfrmMain::ForgetChangeOnDisk(const QString &fileName)
 void TfrmMain::StopWatchUnlessShown(const QString &fileName, const TMemoFrame *leaving)
 {
     if (!FMonitoring || fileName.isEmpty() || FWorkFiles->WorkItemByFileName(fileName))
+        return;
+    // A hexadecimal view of the file being made is as good as shown: its end decides.
+    if (FHexViewer && FHexViewer->Busy() && SameFile(FHexViewer->FileName(), fileName))
         return;
     // Another pane may show the same file and still wants to hear of its changes.
     for (const TMemoFrame *frame : Frames())

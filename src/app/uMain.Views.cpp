@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <stdexcept>
@@ -31,6 +32,8 @@ namespace {
 
 // Above this size the user is asked before a file is converted.
 constexpr quint64 HexQuestionSize = 20971520;
+// How often a view that is ready looks again whether the dialog it waits for was answered.
+constexpr int DeferredViewDelay = 100;
 
 QString ExtensionOf(const QString &fileName)
 {
@@ -127,7 +130,7 @@ bool TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame, bool f
     txtHexViewProgress->setText(QStringLiteral("Loading hex data..."));
     // The pane keeps its document until the text is ready, so nothing is lost when the
     // conversion fails or the pane takes another document meanwhile.
-    const QString shownBefore = frame->FPredFileName;
+    const TShownBefore shownBefore{frame->FPredFileName, frame->FDocumentKey};
     FHexViewer->ComposeHexDataAsync(FTaskPool, [this, frame, fileName, shownBefore, addToWorkFiles](
                                                    bool done, const QString &message) {
         HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, done, message);
@@ -145,14 +148,31 @@ bool TfrmMain::AgreesToOpen(quint64 size)
     return FPrompter.MessageDlg(question, TMsgDlgType::Warning, TMsgDlgBtn::Yes | TMsgDlgBtn::No) == TModalResult::Yes;
 }
 
-void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore,
+void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const TShownBefore &before,
                                bool addToWorkFiles, bool done, const QString &message)
 {
+    const QString &shownBefore = before.FileName;
+    // While a question or a file dialog of the window stands, the pane keeps the document it is
+    // about: a save under a name being chosen, or a close being asked about, must not find the
+    // view in its place. The view comes once the dialog is answered.
+    if (FPrompter.Standing()) {
+        QTimer::singleShot(DeferredViewDelay, this, [this, frame, fileName, before, addToWorkFiles, done, message] {
+            HexViewComposed(frame, fileName, before, addToWorkFiles, done, message);
+        });
+        return;
+    }
     HideProgressWhenIdle();
     txtHexViewProgress->clear();
     // Another document reached the pane while the text was made, or the pane was closed:
-    // the pane stays as it is now, and the file is watched only if it is shown elsewhere.
-    if (frame->FPredFileName != shownBefore || frame->isHidden()) {
+    // the pane stays as it is now, and the file is watched only if it is shown elsewhere. A
+    // reload that ends so leaves the change to be asked about in the other panes on the file.
+    // The document saved under another name meanwhile is still the one the view replaces.
+    if (frame->FDocumentKey != before.Document || frame->isHidden()) {
+        if (SameFile(shownBefore, fileName)) {
+            for (TMemoFrame *other : OtherHexViews(*frame, fileName))
+                other->FFileChanged = true;
+            FWorkFiles->SetFileChanges(fileName, true);
+        }
         StopWatchUnlessShown(fileName, nullptr);
         return;
     }
@@ -175,6 +195,7 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
         return;
     }
     // A change on disk of the document going out is not asked about now: it goes with it.
+    const QString leaving = frame->FPredFileName;
     const bool changedOnDisk = std::exchange(frame->FFileChanged, false);
     SetMemoFocus(frame);
     frame->FFileChanged = changedOnDisk;
@@ -193,8 +214,8 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     AddToHistoryList(fileName);
     if (addToWorkFiles)
         FWorkFiles->AddToWorkList(fileName, TFileType::ftBinary, frame->Tag());
-    if (!SameFile(shownBefore, fileName))
-        StopWatchUnlessShown(shownBefore, nullptr);
+    if (!SameFile(leaving, fileName))
+        StopWatchUnlessShown(leaving, nullptr);
 }
 
 bool TfrmMain::ShowsHexView(const TMemoFrame &frame)

@@ -29,8 +29,9 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
         }
     }
 
-    // Pictures, archives and binary files are never edited: only text is parked to be written.
-    if (!item.Modified() || (item.FFileType != TFileType::ftScript && item.FFileType != TFileType::ftUnknown))
+    // Only edited text is parked with changes; a picture, an archive or a hexadecimal view
+    // never is. Whatever the entry was listed as, text with edits is written.
+    if (!item.Modified() || !item.HasText())
         return true;
     const bool wasNew = item.FDiskDigest.isEmpty();
     return WriteDocument({.FileName = name,

@@ -588,7 +588,12 @@ private:
     void BindSearch();
     void BindViews(TMemoFrame *frame);
     void CreateHexViewer();
-    void HexViewComposed(TMemoFrame *frame, const QString &fileName, const QString &shownBefore, bool addToWorkFiles,
+    // What a pane showed as a hexadecimal view of another file was asked for.
+    struct TShownBefore {
+        QString FileName;
+        std::uint64_t Document = 0;
+    };
+    void HexViewComposed(TMemoFrame *frame, const QString &fileName, const TShownBefore &before, bool addToWorkFiles,
                          bool done, const QString &message);
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     static bool ShowsHexView(const TMemoFrame &frame);
@@ -698,8 +703,9 @@ private:
     QString FRTLPath;
     TMemoSettings FMemoSettings;
     bool FAddToWorkFiles = false;
-    // The explorer item the last press of the mouse was on.
+    // The explorer item the last press of the mouse on the tree was on, and where it was.
     TTreeItemPath FPressedTreeItem;
+    QPoint FPressedTreePoint;
     TMemoFrame *FSelectedFrame = nullptr;
     TCodeEditor *FSelectedMemo = nullptr;
     int FThemeIndex = 2;

@@ -215,6 +215,9 @@ bool TWorkItem::TakeWrittenText(const QString &text, const QString &encoding, co
     if (!FHasText)
         return false;
     SetText(text);
+    // Text was written to the file: the document is text, whatever the entry was kept as.
+    if (FFileType != TFileType::ftUnknown)
+        FFileType = TFileType::ftScript;
     FEncoding = encoding;
     FCRLF = lineEnd;
     FDiskDigest = digest;
@@ -370,6 +373,10 @@ void TWorkFilesTree::MoveToMemoStream(TMemoFrame *frame)
     if (!changed && item->HoldsUntakenEdits())
         return;
     try {
+        // Text of a pane that edits it is a text document now, whatever the entry was kept as
+        // (a file first shown in the hexadecimal view, say, then saved over from a text).
+        if (!editor.isHidden() && !editor.isReadOnly() && item->FFileType != TFileType::ftUnknown)
+            item->FFileType = TFileType::ftScript;
         if (changed)
             item->SetModified(true);
         item->FFileChanged = frame->FFileChanged;

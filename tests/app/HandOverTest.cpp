@@ -2,6 +2,7 @@
 // closes only what shows that document, and edits it holds never go without a question.
 #include "MainWindowFixture.h"
 
+#include "uFileTypeHelper.h"
 #include "uMonitoring.h"
 
 #include <QAction>
@@ -145,22 +146,31 @@ TEST_F(HandOverTest, SaveAsOntoAnEntrysNameKeepsItsEditsInOneEntry)
     Prompter.FileAnswers = {{true, b, 1}};
     w.actSaveAsExecute();
     ASSERT_EQ(ReadFile(b), "Yalpha\n");
-    EXPECT_EQ(Entries(w, b).size(), 1u);
+    ASSERT_EQ(Entries(w, b).size(), 1u);
+    TWorkItem *kept = Entries(w, b).front();
     EXPECT_TRUE(AnEntryHolds(w, "Xbravo"));
+    // The edits lie over a file that changed under them.
+    EXPECT_TRUE(kept->FFileChanged);
 
-    // Every entry of the name is closed, the last first; each one asked about is kept.
-    const std::vector<TWorkItem *> entries = Entries(w, b);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (!Listed(w, *it))
-            continue;
-        Prompter.Questions.clear();
-        Prompter.Answers = {TModalResult::Cancel};
-        ClickEntryClose(w, **it);
-        if (AnEntryHolds(w, "Xbravo"))
-            Prompter.Answers.clear();
-    }
+    Prompter.Answers = {TModalResult::Cancel};
+    ClickEntryClose(w, *kept);
+    EXPECT_EQ(Asked(), WorkFileQuestion(b).toStdString());
     EXPECT_TRUE(AnEntryHolds(w, "Xbravo"));
-    ExpectTheCloseAsksAboutWorkFiles("after the entries were closed");
+    ExpectTheCloseAsksAboutWorkFiles("after the entry was kept");
+
+    // Shown again, they are asked about as edits over a changed file; kept, a save asks before
+    // it writes them over it.
+    ClickInFolderList(w, "c.txt");
+    Prompter.Questions.clear();
+    Prompter.Answers = {TModalResult::No};
+    ClickWorkingFile(w, b);
+    EXPECT_EQ(Asked(), ("Module \"" + b + "\" time/date changed. Reload?\nText has unsaved changes.").toStdString());
+    EXPECT_EQ(w.MemoFrame2->TMSFMXMemo1->Text().toStdString(), "Xbravo\n");
+    Prompter.Questions.clear();
+    Prompter.Answers = {TModalResult::No};
+    w.actSaveFileExecute();
+    EXPECT_EQ(Asked(), ("Module \"" + b + "\" time/date changed. Overwrite?").toStdString());
+    EXPECT_EQ(ReadFile(b).toStdString(), "Yalpha\n");
 }
 
 // Edits waiting in an entry stay whatever the file's path holds: a pane on the same file that
@@ -246,11 +256,13 @@ TEST_F(HandOverTest, AfterSaveAsTheOldNameShowsItsFilesText)
     ClickInFolderList(w, "a.txt");
     TMemoFrame *f = w.MemoFrame2;
     ASSERT_EQ(f->FPredFileName, a);
-    EXPECT_TRUE(f->Changed() || f->TMSFMXMemo1->Text() == "alpha\n") << f->TMSFMXMemo1->Text().toStdString();
-    // File > Save writes nothing the pane does not show as changed.
+    EXPECT_FALSE(f->Changed());
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "alpha\n");
+    // File > Save writes the file's text with the one edit made to it.
     Type(f, "Z");
     w.actSaveFileExecute();
-    EXPECT_TRUE(ReadFile(a) == "Zalpha\n" || ReadFile(a) == "alpha\n") << ReadFile(a).toStdString();
+    EXPECT_EQ(ReadFile(a).toStdString(), "Zalpha\n");
+    EXPECT_TRUE(Prompter.Questions.isEmpty()) << Asked();
 }
 
 // A file that no pane shows and no entry holds is not watched, whatever the order of the close.
@@ -281,20 +293,49 @@ TEST_F(HandOverTest, AClosedEntrysFileIsNoLongerWatched)
 // not opened again, whatever the question's answer.
 TEST_F(HandOverTest, AClickOnAnEntrysCloseIconOpensNothing)
 {
+    for (const TModalResult answer : {TModalResult::Cancel, TModalResult::No}) {
+        const std::string trace = answer == TModalResult::No ? "No" : "Cancel";
+        const QString a = MakeFile("d/a.txt", "alpha\n");
+        const QString c = MakeFile("d/c.txt", "charlie\n");
+        TfrmMain &w = Restart({a});
+        DoubleClickInFolderList(w, "a.txt");
+        Type(w.MemoFrame2, "E");
+        ClickWorkingFile(w, a);
+        w.OpenFile(c);
+        WaitForListings(w);
+        ASSERT_EQ(w.MemoFrame2->FPredFileName, c) << trace;
+        Prompter.Questions.clear();
+        Prompter.Answers = {answer};
+        ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(a));
+        EXPECT_EQ(Asked(), WorkFileQuestion(a).toStdString()) << trace;
+        EXPECT_EQ(w.MemoFrame2->FPredFileName, c) << trace;
+        EXPECT_EQ(w.WorkFiles().WorkItemByFileName(a) != nullptr, answer == TModalResult::Cancel) << trace;
+        EXPECT_EQ(w.WorkFiles().WorkItemByFileName(c), nullptr) << trace;
+    }
+}
+
+// A double click on an entry's close icon: its first click closes the entry, its second lands
+// on the tree, and opens nothing pressed there before.
+TEST_F(HandOverTest, ADoubleClickOnACloseIconOpensNothingPressedBefore)
+{
     const QString a = MakeFile("d/a.txt", "alpha\n");
-    const QString c = MakeFile("d/c.txt", "charlie\n");
+    const QString b = MakeFile("d/b.txt", "bravo\n");
     TfrmMain &w = Start({a});
-    DoubleClickInFolderList(w, "a.txt");
-    Type(w.MemoFrame2, "E");
-    ClickWorkingFile(w, a);
-    w.OpenFile(c);
-    WaitForListings(w);
-    ASSERT_EQ(w.MemoFrame2->FPredFileName, c);
-    Prompter.Answers = {TModalResult::Cancel};
-    ClickEntryClose(w, *w.WorkFiles().WorkItemByFileName(a));
-    EXPECT_EQ(Asked(), WorkFileQuestion(a).toStdString());
-    EXPECT_EQ(w.MemoFrame2->FPredFileName, c);
-    EXPECT_NE(w.WorkFiles().WorkItemByFileName(a), nullptr);
+    DoubleClickInFolderList(w, "b.txt");
+    ClickInFolderList(w, "a.txt");
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, a);
+    TWorkItem *kept = w.WorkFiles().WorkItemByFileName(b);
+    ASSERT_NE(kept, nullptr);
+    w.WorkFiles().ItemMouseEnter(kept->TreeViewItem());
+    TImage *close = kept->CloseImage();
+    const QPoint point = close->mapTo(w.TreeView1->viewport(), close->rect().center());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::mouseDClick(w.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(w.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(b), nullptr);
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(a), nullptr);
+    EXPECT_EQ(w.WorkFiles().Count(), 0);
 }
 
 // A working file written under a name chosen for it (a new document saved by Save All, or by
@@ -353,6 +394,8 @@ TEST_F(HandOverTest, ADoubleClickOpensTheFileClickedWhenItsFirstClickMovesTheLis
     TfrmMain &w = Start({a});
     Type(w.MemoFrame2, "E");
     DoubleClickInFolderList(w, "c.txt");
+    // The first click put a.txt away with its edits: its new entry moved the list down.
+    ASSERT_NE(w.WorkFiles().WorkItemByFileName(a), nullptr);
     EXPECT_EQ(w.MemoFrame2->FPredFileName, c);
     EXPECT_NE(w.WorkFiles().WorkItemByFileName(c), nullptr);
     EXPECT_EQ(w.WorkFiles().WorkItemByFileName(Home.path() + "/d/b.txt"), nullptr);
@@ -384,6 +427,73 @@ TEST_F(HandOverTest, AKeptTextDocumentComesBackAsEditableText)
     Type(f, "!");
     w.actSaveFileExecute();
     EXPECT_EQ(ReadFile(notes).toStdString(), "!hello world");
+}
+
+// A file removed on disk by another program leaves its text only in the editor: the pane counts
+// as changed, and the text taken away from the pane waits in the working files to be asked about.
+TEST_F(HandOverTest, TheTextOfAFileRemovedOnDiskIsKeptAsUnsaved)
+{
+    const QString a = MakeFile("d/a.txt", "alpha\n");
+    MakeFile("d/b.txt", "bravo\n");
+    TfrmMain &w = Start({a});
+    TMemoFrame *f = w.MemoFrame2;
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->FFileChanged; }, 10000));
+    EXPECT_TRUE(f->Changed());
+    ClickInFolderList(w, "b.txt");
+    ASSERT_EQ(f->FPredFileName, Home.path() + "/d/b.txt");
+    EXPECT_TRUE(AnEntryHolds(w, "alpha"));
+    ExpectTheCloseAsksAboutWorkFiles("after the pane took another file");
+}
+
+// No drops a new document's edits: it is empty again, whatever another program put under its
+// made-up name meanwhile.
+TEST_F(HandOverTest, NoLeavesANewDocumentEmptyThoughAFileAppearedUnderItsName)
+{
+    TfrmMain &w = Start();
+    TMemoFrame *f = w.MemoFrame2;
+    const QString untitled = f->FPredFileName;
+    Type(f, "x");
+    WriteFile(untitled, "outside\n");
+    Prompter.Answers = {TModalResult::No};
+    QTest::mouseClick(f->btnCloseFrame, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->isHidden());
+    ClickWorkingFile(w, untitled);
+    EXPECT_EQ(f->FPredFileName, untitled);
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "");
+    EXPECT_EQ(ReadFile(untitled).toStdString(), "outside\n");
+}
+
+// Edits of a text kept in an entry that listed its file for the hexadecimal view (a name
+// without a known extension) are text all the same: shown again as text, and written by Yes.
+TEST_F(HandOverTest, EditsParkedInAnEntryOfABinaryFileAreText)
+{
+    const QString md = MakeFile("d/notes.md", "old\n");
+    MakeFile("d/c.txt", "charlie\n");
+    TfrmMain &w = Start({md});
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Loading(); }, 60000));
+    DoubleClickInFolderList(w, "notes.md");
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.Loading(); }, 60000));
+    ASSERT_NE(w.WorkFiles().WorkItemByFileName(md), nullptr);
+    ASSERT_EQ(w.WorkFiles().WorkItemByFileName(md)->FFileType, TFileType::ftBinary);
+    w.actNewFileExecute();
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "hello");
+    // The last filter adds no extension.
+    Prompter.FileAnswers = {{true, md, 18}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(ReadFile(md).toStdString(), "hello");
+    Type(f, " world");
+    ClickInFolderList(w, "c.txt");
+    ClickWorkingFile(w, md);
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "hello world");
+    EXPECT_FALSE(f->TMSFMXMemo1->isReadOnly());
+    ClickInFolderList(w, "c.txt");
+    Prompter.Answers = {TModalResult::Yes};
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(Asked(), "There are some unsaved WorkFiles. Save changes?");
+    EXPECT_EQ(ReadFile(md).toStdString(), "hello world");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "uWorkFiles.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -247,6 +248,27 @@ TEST_F(SavingTest, AutoSaveWritesNothingWhileAnyQuestionStands)
         EXPECT_EQ(Prompter.Questions, QStringList(QString(c.Question).arg(a))) << c.Name;
         EXPECT_EQ(ReadFile(a), "a\n") << c.Name;
     }
+}
+
+// A dialog of the window's own that no question of the prompter stands for (find and replace,
+// the plugin editor) holds auto save back as well.
+TEST_F(SavingTest, AutoSaveWritesNothingWhileAModalDialogStands)
+{
+    const QString a = MakeFile("a.txt", "a\n");
+    TfrmMain &w = Start({a});
+    w.actAutoSave->trigger();
+    Type(w.MemoFrame2, "x");
+    {
+        QDialog dialog(&w);
+        dialog.setModal(true);
+        dialog.show();
+        QApplication::processEvents();
+        w.AutosaveTimerTimer();
+        EXPECT_EQ(ReadFile(a), "a\n");
+    }
+    QApplication::processEvents();
+    w.AutosaveTimerTimer();
+    EXPECT_EQ(ReadFile(a), "xa\n");
 }
 
 // The close questions: Yes saves as File > Save does.

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "uMonitoring.h"
+
 #include "ImageViewer.h"
 #include "uMemoHexView.h"
 #include "uWorkFiles.h"
@@ -1154,6 +1156,62 @@ TEST_F(ViewsTest, OneYesToReloadMakesTheViewAgainInEveryPaneOnTheFile)
         }
         EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('|').toStdString();
     }
+}
+
+// A reload whose pane goes before its new view is ready leaves the change to be asked about in
+// the other pane on the file.
+TEST_F(ViewsTest, AReloadWhosePaneGoesLeavesTheChangeToBeAskedInTheOther)
+{
+    const QString file = MakeFile("v/data.bin", Counting(17));
+    TfrmMain &w = Restart();
+    TMemoFrame *first = w.MemoFrame2;
+    w.LoadFrameFromFile(file, first, 0, false);
+    WaitForHexView(w);
+    w.actSplitEditorExecute(2);
+    WaitForHexView(w);
+    TMemoFrame *second = w.MemoFrame1;
+    ASSERT_EQ(second->FPredFileName, file);
+    WriteBytes(file, "\xAA\xBB");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->FFileChanged && second->FFileChanged; }, 10000));
+    Prompter.Answers = {TModalResult::Yes};
+    // The new view is being made as the pane that asked for it closes.
+    w.SetMemoFocus(first);
+    w.actClosePaneExecute(first->Tag());
+    WaitForHexView(w);
+    EXPECT_TRUE(second->FFileChanged);
+    Prompter.Answers = {TModalResult::Yes};
+    w.SetMemoFocus(second);
+    WaitForHexView(w);
+    EXPECT_EQ(second->TMSFMXMemo1->Text().toStdString(), "AABB");
+    EXPECT_EQ(Prompter.Questions.size(), 2);
+}
+
+// A view that gets ready while a dialog about the pane's document stands waits for its answer:
+// a Save As writes the document it was asked for, not the view.
+TEST_F(ViewsTest, AViewReadyWhileADialogStandsWaitsForItsAnswer)
+{
+    const QString file = MakeFile("v/data.bin", Counting(17));
+    const QString saved = Home.path() + "/v/doc.txt";
+    TfrmMain &w = Restart();
+    TMemoFrame *f = w.MemoFrame2;
+    Type(f, "draft");
+    w.LoadFrameFromFile(file, f, 0, false);
+    ASSERT_TRUE(w.HexViewer().Busy());
+    Prompter.OnFileDialog = [&w, saved](const TFileDialogRequest &) {
+        // The conversion ends, and its end is handed to the window, while the dialog stands.
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.HexViewer().Busy(); }, 60000));
+        QTest::qWait(300);
+        return TFileDialogResult{true, saved, 18};
+    };
+    w.actSaveAsExecute();
+    Prompter.OnFileDialog = nullptr;
+    EXPECT_EQ(ReadBytes(saved), "draft");
+    // Then the view comes, in place of the document saved.
+    EXPECT_TRUE(QTest::qWaitFor([f, &file] { return f->FPredFileName == file; }, 10000));
+    EXPECT_EQ(f->FEncoding.toStdString(), "Hex");
+    EXPECT_EQ(w.WorkFiles().WorkItemByFileName(file), nullptr);
+    ClickWorkingFile(w, saved);
+    EXPECT_EQ(f->TMSFMXMemo1->Text().toStdString(), "draft");
 }
 
 // A view that cannot be made again from the changed file stays as it was, and the change is
