@@ -183,6 +183,8 @@ protected:
         const QString a = MakeFile("Untitled Folder/a.txt", "alpha");
         MakeFile("Untitled Folder/b.txt", "beta\n");
         MakeFile("Untitled Folder/c.txt", "gamma");
+        // A name the editor shows in the hexadecimal view, which text may be saved over.
+        MakeFile("Untitled Folder/d.md", "delta\n");
         Prompter.Answers.clear();
         Prompter.FileAnswers.clear();
         Prompter.Questions.clear();
