@@ -44,6 +44,7 @@ struct TFailure {
 struct TPaneState {
     bool Visible = false;
     QString Document;
+    bool Selected = false;
 };
 
 // The panes and working files as a step found them.
@@ -343,7 +344,7 @@ private:
         TScene scene;
         const std::vector<TMemoFrame *> frames = Frames();
         for (std::size_t i = 0; i < frames.size(); ++i)
-            scene.Panes[i] = {!frames[i]->isHidden(), frames[i]->FPredFileName};
+            scene.Panes[i] = {!frames[i]->isHidden(), frames[i]->FPredFileName, frames[i] == W->SelectedFrame()};
         for (int i = 0; i < W->WorkFiles().Count(); ++i)
             scene.Entries.emplace_back(&W->WorkFiles().Item(i), W->WorkFiles().Item(i).FileName());
         return scene;
@@ -874,7 +875,8 @@ private:
         const TMonitoring *watcher = W->Monitoring();
         if (!watcher->IsWatched(path))
             return;
-        if (!QTest::qWaitFor([watcher, &path] { return watcher->TimerActive() || watcher->IsChangeWaiting(path); }, 2000))
+        // A loaded machine (a sanitizer run beside others) may take its time to tell.
+        if (!QTest::qWaitFor([watcher, &path] { return watcher->TimerActive() || watcher->IsChangeWaiting(path); }, 10000))
             Note(" (the watcher heard nothing)");
         if (!QTest::qWaitFor([watcher, &path] { return !watcher->TimerActive() && !watcher->IsChangeWaiting(path); }, 10000))
             Note(" (the watcher kept it)");
@@ -1069,8 +1071,11 @@ private:
             const TPaneState &was = s.Before.Panes[i];
             const TPaneState &is = after.Panes[i];
             const std::string pane = "pane " + std::to_string(i + 1) + " (" + Short(was.Document) + ")";
+            // An entry's close icon closes the selected pane alone, and that only when it shows
+            // the entry's document.
             const bool own = s.ClosedPane == static_cast<int>(i + 1)
-                             || (s.ClosedEntry && !s.ClosedEntryName.isEmpty() && was.Document == s.ClosedEntryName);
+                             || (s.ClosedEntry && !s.ClosedEntryName.isEmpty() && was.Selected
+                                 && was.Document == s.ClosedEntryName);
             if (was.Visible && !is.Visible && !own)
                 s.Fail(3, "close hid another pane", pane + " was closed by this step");
             if ((s.ClosedPane || s.ClosedEntry) && !own && was.Visible && is.Visible && was.Document != is.Document)
