@@ -393,6 +393,18 @@ protected:
 
     static void WaitForHexView(TfrmMain &w) { ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Loading(); }, 120000)); }
 
+    // A fresh window whose pane 2 shows the file, and pane 1, split from it, too.
+    TfrmMain &ShowInTwoPanes(const QString &file)
+    {
+        TfrmMain &w = Restart();
+        w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+        WaitForHexView(w);
+        w.actSplitEditorExecute(2);
+        WaitForHexView(w);
+        EXPECT_EQ(w.MemoFrame1->FPredFileName, file);
+        return w;
+    }
+
     // The working-files entries of a name.
     int WorkEntries(const QString &fileName) const
     {
@@ -1125,14 +1137,9 @@ TEST_F(ViewsTest, OneYesToReloadMakesTheViewAgainInEveryPaneOnTheFile)
         QDir(Home.path() + "/v").removeRecursively();
         QDir().mkpath(Home.path() + "/v");
         const QString file = image ? MakePng("v/picture.png", 4, 3) : MakeFile("v/data.bin", Counting(17));
-        TfrmMain &w = Restart();
+        TfrmMain &w = ShowInTwoPanes(file);
         TMemoFrame *first = w.MemoFrame2;
-        w.LoadFrameFromFile(file, first, 0, false);
-        WaitForHexView(w);
-        w.actSplitEditorExecute(2);
-        WaitForHexView(w);
         TMemoFrame *second = w.MemoFrame1;
-        ASSERT_EQ(second->FPredFileName, file) << trace;
 
         if (image)
             MakePng("v/picture.png", 8, 5);
@@ -1163,14 +1170,9 @@ TEST_F(ViewsTest, OneYesToReloadMakesTheViewAgainInEveryPaneOnTheFile)
 TEST_F(ViewsTest, AReloadWhosePaneGoesLeavesTheChangeToBeAskedInTheOther)
 {
     const QString file = MakeFile("v/data.bin", Counting(17));
-    TfrmMain &w = Restart();
+    TfrmMain &w = ShowInTwoPanes(file);
     TMemoFrame *first = w.MemoFrame2;
-    w.LoadFrameFromFile(file, first, 0, false);
-    WaitForHexView(w);
-    w.actSplitEditorExecute(2);
-    WaitForHexView(w);
     TMemoFrame *second = w.MemoFrame1;
-    ASSERT_EQ(second->FPredFileName, file);
     WriteBytes(file, "\xAA\xBB");
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->FFileChanged && second->FFileChanged; }, 10000));
     Prompter.Answers = {TModalResult::Yes};
