@@ -1072,13 +1072,14 @@ private:
             const TPaneState &is = after.Panes[i];
             const std::string pane = "pane " + std::to_string(i + 1) + " (" + Short(was.Document) + ")";
             // An entry's close icon closes the selected pane alone, and that only when it shows
-            // the entry's document.
-            const bool own = s.ClosedPane == static_cast<int>(i + 1)
-                             || (s.ClosedEntry && !s.ClosedEntryName.isEmpty() && was.Selected
-                                 && was.Document == s.ClosedEntryName);
-            if (was.Visible && !is.Visible && !own)
+            // the entry's document; a pane on that document may take the name it is saved under.
+            const bool closedHere = s.ClosedPane == static_cast<int>(i + 1);
+            const bool entrysDocument =
+                s.ClosedEntry && !s.ClosedEntryName.isEmpty() && was.Document == s.ClosedEntryName;
+            if (was.Visible && !is.Visible && !closedHere && !(entrysDocument && was.Selected))
                 s.Fail(3, "close hid another pane", pane + " was closed by this step");
-            if ((s.ClosedPane || s.ClosedEntry) && !own && was.Visible && is.Visible && was.Document != is.Document)
+            if ((s.ClosedPane || s.ClosedEntry) && !closedHere && !entrysDocument && was.Visible && is.Visible
+                && was.Document != is.Document)
                 s.Fail(3, "close changed another pane", pane + " now shows " + Short(is.Document));
         }
         if (s.ClosedPane || s.ClosedEntry) {
