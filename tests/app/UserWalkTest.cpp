@@ -389,7 +389,9 @@ private:
     }
 
     // The file is written over with the user's consent, or by another program: edits that only
-    // it holds go. A pane or working file without edits of its own on that file shows the file.
+    // it holds go. A pane or working file without edits of its own on that file shows the file;
+    // one without edits whose file another program has written over since shows what that file
+    // held, which holds nothing of the user's that is not saved.
     void LetGoWhatOnlyTheFileHolds(const QString &path, const std::string &why)
     {
         const QByteArray bytes = ReadFile(path);
@@ -400,12 +402,12 @@ private:
                 continue;
             bool held = false;
             for (const TMemoFrame *frame : Frames())
-                if (IsTextPane(frame) && !(frame->FPredFileName == path && !frame->Changed())
+                if (IsTextPane(frame) && !((frame->FPredFileName == path || frame->FFileChanged) && !frame->Changed())
                     && frame->TMSFMXMemo1->Text().contains(marker))
                     held = true;
             for (int i = 0; i < W->WorkFiles().Count(); ++i) {
                 const TWorkItem &item = W->WorkFiles().Item(i);
-                if (!(item.FileName() == path && !item.Modified()) && item.FStream.contains(marker))
+                if (!((item.FileName() == path || item.FFileChanged) && !item.Modified()) && item.FStream.contains(marker))
                     held = true;
             }
             for (const auto &[file, content] : disk)
