@@ -389,9 +389,9 @@ private:
     }
 
     // The file is written over with the user's consent, or by another program: edits that only
-    // it holds go. A pane or working file without edits of its own on that file shows the file;
-    // one without edits whose file another program has written over since shows what that file
-    // held, which holds nothing of the user's that is not saved.
+    // it holds go. A pane or working file without edits of its own shows what a file held when
+    // it was read or saved (this one, or one written over or declined to be reloaded since): it
+    // holds nothing of the user's that was not saved.
     void LetGoWhatOnlyTheFileHolds(const QString &path, const std::string &why)
     {
         const QByteArray bytes = ReadFile(path);
@@ -402,12 +402,11 @@ private:
                 continue;
             bool held = false;
             for (const TMemoFrame *frame : Frames())
-                if (IsTextPane(frame) && !((frame->FPredFileName == path || frame->FFileChanged) && !frame->Changed())
-                    && frame->TMSFMXMemo1->Text().contains(marker))
+                if (IsTextPane(frame) && frame->Changed() && frame->TMSFMXMemo1->Text().contains(marker))
                     held = true;
             for (int i = 0; i < W->WorkFiles().Count(); ++i) {
                 const TWorkItem &item = W->WorkFiles().Item(i);
-                if (!((item.FileName() == path || item.FFileChanged) && !item.Modified()) && item.FStream.contains(marker))
+                if (item.Modified() && item.FStream.contains(marker))
                     held = true;
             }
             for (const auto &[file, content] : disk)
