@@ -405,9 +405,8 @@ QString TfrmMain::NewDefFileName()
 
 const TMemoFrame *TfrmMain::PaneShowingText(const QString &fileName, const TMemoFrame *except) const
 {
-    for (const TMemoFrame *frame : Frames())
-        if (frame != except && !frame->isHidden() && !frame->TMSFMXMemo1->isHidden()
-            && SameFile(frame->FPredFileName, fileName))
+    for (const TMemoFrame *frame : PanesShowing(fileName))
+        if (frame != except && !frame->TMSFMXMemo1->isHidden())
             return frame;
     return nullptr;
 }

@@ -340,9 +340,8 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
         // panes that show the file so heard of the same change, and the answer holds for them
         // too: each is made again, a hexadecimal one as the sender's new text is ready.
         std::vector<TMemoFrame *> views{sender};
-        for (TMemoFrame *frame : Frames())
-            if (frame != sender && !frame->isHidden() && SameFile(frame->FPredFileName, path)
-                && !HoldsWritableText(*frame))
+        for (TMemoFrame *frame : PanesShowing(path))
+            if (frame != sender && !HoldsWritableText(*frame))
                 views.push_back(frame);
         const auto mark = [this, &path](TMemoFrame &frame, bool changed) {
             frame.FFileChanged = changed;

@@ -168,11 +168,8 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
     // reload that ends so leaves the change to be asked about in the other panes on the file.
     // The document saved under another name meanwhile is still the one the view replaces.
     if (frame->FDocumentKey != before.Document || frame->isHidden()) {
-        if (SameFile(shownBefore, fileName)) {
-            for (TMemoFrame *other : OtherHexViews(*frame, fileName))
-                other->FFileChanged = true;
-            FWorkFiles->SetFileChanges(fileName, true);
-        }
+        if (SameFile(shownBefore, fileName))
+            LeaveChangeToAsk(*frame, fileName);
         StopWatchUnlessShown(fileName, nullptr);
         return;
     }
@@ -181,10 +178,8 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
         // A view made again for a reload that failed: the change is still to be asked about,
         // in every pane that shows the file so.
         if (SameFile(shownBefore, fileName)) {
-            for (TMemoFrame *other : OtherHexViews(*frame, fileName))
-                other->FFileChanged = true;
+            LeaveChangeToAsk(*frame, fileName);
             frame->FFileChanged = true;
-            FWorkFiles->SetFileChanges(fileName, true);
         }
         FHexViewer->ClearLines();
         if (frame == FSelectedFrame) {
@@ -227,10 +222,17 @@ bool TfrmMain::ShowsHexView(const TMemoFrame &frame)
 std::vector<TMemoFrame *> TfrmMain::OtherHexViews(const TMemoFrame &frame, const QString &fileName) const
 {
     std::vector<TMemoFrame *> views;
-    for (TMemoFrame *other : Frames())
-        if (other != &frame && !other->isHidden() && SameFile(other->FPredFileName, fileName) && ShowsHexView(*other))
+    for (TMemoFrame *other : PanesShowing(fileName))
+        if (other != &frame && ShowsHexView(*other))
             views.push_back(other);
     return views;
+}
+
+void TfrmMain::LeaveChangeToAsk(const TMemoFrame &frame, const QString &fileName)
+{
+    for (TMemoFrame *other : OtherHexViews(frame, fileName))
+        other->FFileChanged = true;
+    FWorkFiles->SetFileChanges(fileName, true);
 }
 
 void TfrmMain::PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text)

@@ -18,9 +18,8 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
             return (frame->Changed() ? 2 : 0) + (frame == shown ? 1 : 0);
         };
         TMemoFrame *pick = nullptr;
-        for (TMemoFrame *frame : Frames())
-            if (!frame->isHidden() && !frame->TMSFMXMemo1->isHidden() && SameFile(frame->FPredFileName, name)
-                && (!pick || rank(frame) > rank(pick)))
+        for (TMemoFrame *frame : PanesShowing(name))
+            if (!frame->TMSFMXMemo1->isHidden() && (!pick || rank(frame) > rank(pick)))
                 pick = frame;
         if (pick) {
             if (!pick->Changed() && !item.Modified())
@@ -62,12 +61,13 @@ bool TfrmMain::SaveWorkFile(TWorkItem &item, const TMemoFrame *shown)
                          {});
 }
 
-const TMemoFrame *TfrmMain::PaneShowing(const QString &fileName, const TMemoFrame *except) const
+std::vector<TMemoFrame *> TfrmMain::PanesShowing(const QString &fileName) const
 {
-    for (const TMemoFrame *frame : Frames())
-        if (frame != except && !frame->isHidden() && SameFile(frame->FPredFileName, fileName))
-            return frame;
-    return nullptr;
+    std::vector<TMemoFrame *> panes;
+    for (TMemoFrame *frame : Frames())
+        if (!frame->isHidden() && SameFile(frame->FPredFileName, fileName))
+            panes.push_back(frame);
+    return panes;
 }
 
 void TfrmMain::WorkFileRemoved(const QString &fileName)

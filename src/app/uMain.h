@@ -277,8 +277,8 @@ public:
     // closes with the entry) or another that shows the document with edits. True when it was
     // written or had nothing to write.
     bool SaveWorkFile(TWorkItem &item, const TMemoFrame *shown = nullptr);
-    // A visible pane other than the given one that shows the document, in whatever view.
-    const TMemoFrame *PaneShowing(const QString &fileName, const TMemoFrame *except) const;
+    // The visible panes that show the document, in whatever view, in the order of their tags.
+    std::vector<TMemoFrame *> PanesShowing(const QString &fileName) const;
     // An entry left the working files: its file is watched no more unless something shows it.
     void WorkFileRemoved(const QString &fileName);
 
@@ -599,6 +599,9 @@ private:
     static bool ShowsHexView(const TMemoFrame &frame);
     // The visible panes besides the given one that show the file in the hexadecimal view.
     std::vector<TMemoFrame *> OtherHexViews(const TMemoFrame &frame, const QString &fileName) const;
+    // A reload's view of the file did not come to the pane: the change on disk is still to be
+    // asked about in the other panes that show the file so, and in its entry.
+    void LeaveChangeToAsk(const TMemoFrame &frame, const QString &fileName);
     QStringList GoToFilesList() const;
     // Shows a document in a pane by its kind: text, image, archive or the hexadecimal view.
     // False when it could not be shown (told), the pane as it was; a hexadecimal view is ready

@@ -411,7 +411,10 @@ TWorkItem *TWorkFilesTree::UntouchedNewDocument(const TMemoFrame &frame) const
         return nullptr;
     TWorkItem *item = WorkItemByFileName(name);
     // Edits that another pane left in the entry stay, and so does a document another pane shows.
-    if (!item || item->Modified() || FMainWindow.PaneShowing(name, &frame))
+    if (!item || item->Modified())
+        return nullptr;
+    const std::vector<TMemoFrame *> panes = FMainWindow.PanesShowing(name);
+    if (std::any_of(panes.begin(), panes.end(), [&frame](const TMemoFrame *pane) { return pane != &frame; }))
         return nullptr;
     return item;
 }
@@ -453,11 +456,7 @@ void TWorkFilesTree::ItemCloseClick(QObject *sender)
     // The question is about the entry's document: its parked edits and those of the panes
     // that show it. Of these panes the selected one closes with the entry; a pane that shows
     // another file is neither asked about nor closed, whatever pane the entry was made for.
-    std::vector<TMemoFrame *> showing;
-    for (int tag = 1; tag <= 3; ++tag)
-        if (TMemoFrame *frame = FMainWindow.GetMemoFrameByTag(tag);
-            !frame->isHidden() && SameFile(frame->FPredFileName, item->FileName()))
-            showing.push_back(frame);
+    const std::vector<TMemoFrame *> showing = FMainWindow.PanesShowing(item->FileName());
     TMemoFrame *pane = FMainWindow.SelectedFrame();
     if (std::find(showing.begin(), showing.end(), pane) == showing.end())
         pane = nullptr;

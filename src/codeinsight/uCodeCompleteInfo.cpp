@@ -461,7 +461,7 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
         return;
     // The file holds this very unit already, as this run wrote or read it: writing it again would
     // put the same text in its place, at the cost of a large unit's whole model.
-    if (file->path == path && file->stamp && !file->held.expired() && file->held.lock() == AUnit &&
+    if (file->path == path && file->stamp && file->held.lock() == AUnit &&
         FileStamp(path) == file->stamp)
         return;
     if (!ASource.empty()) {

@@ -115,12 +115,11 @@ public:
     // after the last line. False when the file cannot be read; never raises.
     static bool LoadString(const std::string &AFileName, std::string &AString);
     // Writes the text as it stands, making missing folders first as MakeCacheFolder does (the
-    // user's alone). The text goes to a temporary
-    // file beside the target, which then replaces the target in one step. False for an empty
-    // name or a folder that cannot be made; a failed write raises ECacheError and leaves an
-    // existing file untouched. AWritten, when given, receives the stamp of the file written,
-    // taken before it replaces the target: a file put there by another process right after is
-    // never taken for it.
+    // user's alone). The text goes to a temporary file beside the target, which then replaces
+    // the target in one step. False for an empty name or a folder that cannot be made; a failed
+    // write raises ECacheError and leaves an existing file untouched. AWritten, when given,
+    // receives the stamp of the file written, taken before it replaces the target: a file put
+    // there by another process right after is never taken for it.
     static bool SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten = nullptr);
 };
 
