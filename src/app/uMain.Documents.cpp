@@ -306,6 +306,7 @@ bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         frame->pnlMemoFind->hide();
         const TSyntaxStyler *styler = editor->SyntaxStyles();
         lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
+        FollowSearchPath(*frame);
         if (FAddToWorkFiles)
             FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
         FAddToWorkFiles = false;

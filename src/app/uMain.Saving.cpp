@@ -211,6 +211,7 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
         const QFileInfo saved(target);
         frame.lbFileName->setText(saved.fileName());
         frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+        FollowSearchPath(frame);
     }
     frame.TMSFMXMemo1->ClearUndoRedo();
     frame.TMSFMXMemo1->SetModified(false);

@@ -570,6 +570,10 @@ private:
     // The search path the engine looks for used units in: the RTL folder, then the folder of
     // the Pascal pane's file.
     void PassSearchPath(const TMemoFrame &frame);
+    // The search path follows the current Pascal pane's file: passed on when the pane becomes
+    // current, takes a file, moves its file to another folder or becomes a Pascal pane, before
+    // any parse of its text looks its used units up. Other panes change nothing.
+    void FollowSearchPath(const TMemoFrame &frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();

@@ -535,26 +535,35 @@ TEST_F(MainWindowTest, TheEngineSearchesTheRtlPathOfTheSettings)
     EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
 }
 
-// A Pascal pane that becomes current adds its file's folder to the search path; a pane of
-// another language leaves the path as it was.
+// A Pascal pane that becomes current or takes a file adds its file's folder to the search path;
+// a pane of another language leaves the path as it was.
 TEST_F(MainWindowTest, APascalPaneMadeCurrentAddsItsFolderToTheSearchPath)
 {
     WriteSettings("[SearchInFiles]\nRTL=/opt/rtl\n");
     QDir(Home.path()).mkpath("src");
+    QDir(Home.path()).mkpath("other");
     const QString unit = Home.path() + "/src/u.pas";
+    const QString other = Home.path() + "/other/v.pas";
     const QString sql = Home.path() + "/q.sql";
-    for (const QString &file : {unit, sql}) {
+    for (const QString &file : {unit, other, sql}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x\n");
     }
     TfrmMain &w = Start({unit});
+    const ci::TStringList inSrc{"/opt/rtl", (Home.path() + "/src/").toStdString()};
+    const ci::TStringList inOther{"/opt/rtl", (Home.path() + "/other/").toStdString()};
+    // The current pane took a Pascal file at start.
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    // A pane of another syntax leaves the path as it was.
     w.actSplitEditorExecute(2);
     w.LoadFrameFromFile(sql, w.MemoFrame1, 0, false);
     w.SetMemoFocus(w.MemoFrame1);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl"}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
     w.SetMemoFocus(w.MemoFrame2);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
     w.SetMemoFocus(w.MemoFrame1);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
 }
