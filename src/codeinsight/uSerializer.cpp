@@ -230,9 +230,12 @@ void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *
         ThrowWriteError("cannot create a temporary file", fileName, errno);
     TTempFile temp(std::move(pattern));
     temp.Fd() = fd;
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions; a new one gets the usual ones, and so does one put in
+    // place of a link: what a link points to lends the cache nothing, set-user-ID or execute bits
+    // least of all.
     struct stat old {};
-    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool replacesFile = ::lstat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = replacesFile ? (old.st_mode & 07777) : 0644;
     if (::fchmod(fd, mode) != 0)
         ThrowWriteError("chmod", fileName, errno);
     // No fsync: it would cost milliseconds per file when all units are written at close, and

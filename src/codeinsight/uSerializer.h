@@ -119,7 +119,8 @@ public:
     // the target in one step. False for an empty name or a folder that cannot be made; a failed
     // write raises ECacheError and leaves an existing file untouched. AWritten, when given,
     // receives the stamp of the file written, taken before it replaces the target: a file put
-    // there by another process right after is never taken for it.
+    // there by another process right after is never taken for it. A regular file replaced keeps
+    // its mode; a new file, and one put in place of a link, gets the usual one.
     static bool SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten = nullptr);
 };
 

@@ -205,6 +205,51 @@ TEST(SaveString, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file written over a link replaces the link and leaves its target alone; the mode of what
+// stood there is read from the link itself, so no set-user-ID, set-group-ID or execute bit of
+// the target comes over, whatever the target is.
+TEST(SaveString, AReplacedLinkTakesNothingOfItsTargetsMode)
+{
+    struct Case {
+        const char *name;
+        mode_t targetMode; // 0: the link points nowhere
+    };
+    const Case cases[] = {
+        {"set-user-ID executable", 04755},
+        {"set-group-ID executable", 02711},
+        {"plain executable", 0755},
+        {"private file", 0600},
+        {"dangling link", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string target = temp / "elsewhere/program";
+        if (c.targetMode != 0) {
+            temp.Write("elsewhere/program", "target's bytes");
+            ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+        }
+        const std::string file = temp / "Cache/U.JDO";
+        fs::create_directories(temp / "Cache");
+        fs::create_symlink(target, file);
+
+        ASSERT_TRUE(TSerializerUtils::SaveString("{}", file));
+        struct stat written {};
+        ASSERT_EQ(::lstat(file.c_str(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_EQ(written.st_mode & 07777, 0644u);
+        EXPECT_EQ(ReadBytes(file), "{}");
+        if (c.targetMode != 0) {
+            struct stat kept {};
+            ASSERT_EQ(::stat(target.c_str(), &kept), 0);
+            EXPECT_EQ(kept.st_mode & 07777, c.targetMode);
+            EXPECT_EQ(ReadBytes(target), "target's bytes");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
 TEST(SaveString, EmptyNameOrUnmakeableFolderIsFalse)
 {
     TempFolder temp;
