@@ -222,7 +222,7 @@ TFileStamp StampOf(const struct stat &AStat)
             static_cast<std::int64_t>(AStat.st_mtim.tv_nsec)};
 }
 
-void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *written)
+bool WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *written, TReplaceOnly *only)
 {
     std::string pattern = fileName + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -251,9 +251,16 @@ void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *
     temp.Fd() = -1;
     if (::close(fd) != 0)
         ThrowWriteError("close", fileName, errno);
+    // Looked at as late as can be: what is left between this look and the rename is a moment,
+    // not the time the text took to write.
+    if (only != nullptr && FileStamp(fileName) != only->standing) {
+        only->superseded = true;
+        return false;
+    }
     if (::rename(temp.Name().c_str(), fileName.c_str()) != 0)
         ThrowWriteError("rename", fileName, errno);
     temp.Keep();
+    return true;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
@@ -420,7 +427,8 @@ std::optional<TFileStamp> FileStamp(const std::string &AFileName)
     return StampOf(found);
 }
 
-std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten) const
+std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten,
+                                       TReplaceOnly *AOnly) const
 {
     // The name is checked although the caller built the path from it: a unit that could not be
     // found again by its file name is not written at all.
@@ -429,7 +437,7 @@ std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AF
                           SanitizeUtf8(Value.Name().substr(0, MaxUnitNameLength)) + "\"");
     std::string text = Marshal(Value);
     const std::string fileName = AFileName + "." + Extension();
-    if (!TSerializerUtils::SaveString(text, fileName, AWritten))
+    if (!TSerializerUtils::SaveString(text, fileName, AWritten, AOnly) && !(AOnly && AOnly->superseded))
         throw ECacheError("Cannot write \"" + fileName + "\": its folder cannot be made");
     return text;
 }
@@ -478,15 +486,15 @@ bool TSerializerUtils::LoadString(const std::string &AFileName, std::string &ASt
     }
 }
 
-bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten)
+bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten,
+                                  TReplaceOnly *AOnly)
 {
     if (AFileName.empty())
         return false;
     const fs::path folder = fs::path(AFileName).parent_path();
     if (!folder.empty() && !MakeCacheFolder(folder.string()))
         return false;
-    WriteWhole(AString, AFileName, AWritten);
-    return true;
+    return WriteWhole(AString, AFileName, AWritten, AOnly);
 }
 
 } // namespace ci

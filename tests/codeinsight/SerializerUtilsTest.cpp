@@ -250,6 +250,52 @@ TEST(SaveString, AReplacedLinkTakesNothingOfItsTargetsMode)
     }
 }
 
+// A write told what it may replace leaves any other file standing at the target, and no
+// temporary file beside it.
+TEST(SaveString, AWriteThatMayReplaceOnlyOneFileLeavesAnyOther)
+{
+    enum class Standing { Nothing, TheFileNamed, AnotherFile, ALink };
+    struct Case {
+        const char *name;
+        Standing named;  // what the write was told stands
+        Standing actual; // what stands when it ends
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing, as told", Standing::Nothing, Standing::Nothing, true},
+        {"the file named", Standing::TheFileNamed, Standing::TheFileNamed, true},
+        {"a link, told nothing", Standing::Nothing, Standing::ALink, true},
+        {"a file where nothing stood", Standing::Nothing, Standing::AnotherFile, false},
+        {"another file in place of the one named", Standing::TheFileNamed, Standing::AnotherFile, false},
+        {"the file named, gone", Standing::TheFileNamed, Standing::Nothing, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string file = temp / "U.JDO";
+        TReplaceOnly only;
+        if (c.named == Standing::TheFileNamed) {
+            temp.Write("U.JDO", "named");
+            only.standing = FileStamp(file);
+            ASSERT_TRUE(only.standing.has_value());
+        }
+        if (c.actual != Standing::TheFileNamed)
+            fs::remove(file);
+        if (c.actual == Standing::AnotherFile)
+            temp.Write("U.JDO", "another process's");
+        if (c.actual == Standing::ALink)
+            fs::create_symlink(temp / "target", file);
+        const std::string before = c.actual == Standing::Nothing ? "" : ReadBytes(file);
+
+        EXPECT_EQ(TSerializerUtils::SaveString("new", file, nullptr, &only), c.written);
+        EXPECT_EQ(only.superseded, !c.written);
+        EXPECT_EQ(ReadBytes(file), c.written ? "new" : before);
+        EXPECT_EQ(fs::exists(fs::symlink_status(file)), c.written || c.actual != Standing::Nothing);
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()),
+                  fs::exists(fs::symlink_status(file)) ? 1 : 0);
+    }
+}
+
 TEST(SaveString, EmptyNameOrUnmakeableFolderIsFalse)
 {
     TempFolder temp;
