@@ -83,8 +83,10 @@ void TfrmMain::FollowSearchPath(const TMemoFrame &frame)
 {
     // Completion in a Pascal pane also finds the units next to its file: a unit looked for in
     // the wrong folders stays failed until the path changes.
+    if (FPaneTakingFile || &frame != FSelectedFrame || frame.TMSFMXMemo1->isHidden())
+        return;
     const TSyntaxStyler *styler = frame.TMSFMXMemo1->SyntaxStyles();
-    if (&frame == FSelectedFrame && styler && styler->Description() == QLatin1String("Pascal"))
+    if (styler && styler->Description() == QLatin1String("Pascal"))
         PassSearchPath(frame);
 }
 

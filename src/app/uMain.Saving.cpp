@@ -208,6 +208,9 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
             FWorkFiles->RenameWorkItem(*own, target);
         }
         frame.DocumentSavedAs(target);
+    }
+    if (renamed || wasNew) {
+        // The pane's file now lies in the folder it was written to, a new document's too.
         const QFileInfo saved(target);
         frame.lbFileName->setText(saved.fileName());
         frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));

@@ -9,6 +9,7 @@
 #include "uWorkFiles.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -566,4 +567,29 @@ TEST_F(MainWindowTest, APascalPaneMadeCurrentAddsItsFolderToTheSearchPath)
     EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
     w.SetMemoFocus(w.MemoFrame1);
     EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+
+    // A new document saved under the name it was given lies in the folder of that name.
+    w.NewFile(w.MemoFrame1);
+    const QString untitled = w.MemoFrame1->FPredFileName;
+    ASSERT_EQ(QFileInfo(untitled).absolutePath(), Home.path() + "/src");
+    w.MemoFrame1->TMSFMXMemo1->LoadText("unit Untitled1;\n");
+    w.MemoFrame1->TMSFMXMemo1->SetModified(true);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+    // Saved under that very name: the last kind of the list appends no extension.
+    Prompter.FileAnswers = {{true, untitled, 18}};
+    w.actSaveFileExecute();
+    ASSERT_TRUE(QFileInfo::exists(untitled));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+
+    // An image shown in a pane that showed Pascal text is no Pascal file.
+    const QString image = Home.path() + "/pictures/p.png";
+    QDir(Home.path()).mkpath("pictures");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(image));
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    ASSERT_EQ(w.CodeInfo().PathList(), inOther);
+    w.LoadFrameFromFile(image, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+    w.SetMemoFocus(w.MemoFrame2);
+    w.SetMemoFocus(w.MemoFrame1);
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
 }
