@@ -277,7 +277,8 @@ private:
 };
 
 // The record of a cache file, made when there is none, for as long as it is used. The last user
-// to let go of a record that tells of no file frees it.
+// to let go of a record that tells of no file (neither one read or written nor one a write failed
+// to replace) frees it.
 class TCodeCompleteInfo::TCacheFileRef {
 public:
     TCacheFileRef(TCodeCompleteInfo &AEngine, std::string AFileName) : FEngine(AEngine), FFileName(std::move(AFileName))
@@ -501,18 +502,19 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
             std::lock_guard guard(FLock);
             FTextSources.at(ASource).files.erase(fileName);
         }
-        if (found && FileStamp(path) == found) {
+        // A file this run knows already needs no note.
+        const bool known = file->path == path && file->stamp == found;
+        if (found && !known && FileStamp(path) == found) {
             file->failedPath = path;
             file->failedOver = found;
         }
         throw;
     }
+    ForgetFailedWrite(*file);
     // Another process's file came in the moment it took to write: it stays, and this run knows
     // nothing of it. A close writes for no document, so no document's record was touched.
     if (only && only->superseded)
         return;
-    file->failedPath.clear();
-    file->failedOver.reset();
     file->generation = AGeneration;
     file->unit = AUnit->Name();
     file->path = path;
@@ -524,6 +526,12 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
         std::lock_guard guard(FLock);
         FTextSources.at(ASource).files.erase(fileName);
     }
+}
+
+void TCodeCompleteInfo::ForgetFailedWrite(TCacheFile &AFile)
+{
+    AFile.failedPath.clear();
+    AFile.failedOver.reset();
 }
 
 void TCodeCompleteInfo::DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource)
@@ -717,6 +725,7 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         file->unit.clear();
         file->stamp.reset();
         file->held.reset();
+        ForgetFailedWrite(*file);
         std::lock_guard lock(FLock);
         source->files.erase(fileName);
     }
@@ -944,6 +953,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
             file->path.clear();
             file->stamp.reset();
             file->held.reset();
+            ForgetFailedWrite(*file);
         }
     }
     TUnitRef unit = std::move(read);

@@ -273,6 +273,9 @@ private:
     // The cache file no longer stands as the document's texts created it (ASource, which may be
     // empty, is its new source): the document's record lets go of it. Under the file's lock.
     void DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource);
+    // The file a write of this run failed to replace is not the one standing any more, or the
+    // record tells of no file. Under the file's lock.
+    static void ForgetFailedWrite(TCacheFile &AFile);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.

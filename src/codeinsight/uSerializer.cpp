@@ -242,12 +242,9 @@ bool WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *
     // the rename alone already keeps a failed or interrupted write from showing; what a system
     // crash might cost is a cache file, which is rebuilt from its source.
     WriteAll(fd, text, fileName);
-    if (written != nullptr) {
-        struct stat done {};
-        if (::fstat(fd, &done) != 0)
-            ThrowWriteError("stat", fileName, errno);
-        *written = StampOf(done);
-    }
+    struct stat done {};
+    if (written != nullptr && ::fstat(fd, &done) != 0)
+        ThrowWriteError("stat", fileName, errno);
     temp.Fd() = -1;
     if (::close(fd) != 0)
         ThrowWriteError("close", fileName, errno);
@@ -260,6 +257,8 @@ bool WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *
     if (::rename(temp.Name().c_str(), fileName.c_str()) != 0)
         ThrowWriteError("rename", fileName, errno);
     temp.Keep();
+    if (written != nullptr)
+        *written = StampOf(done);
     return true;
 }
 

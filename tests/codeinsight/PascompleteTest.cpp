@@ -197,7 +197,9 @@ TEST_F(Pascomplete, TheEditorsCloseLeavesACacheFileThatPascompleteWroteSince)
     fs::last_write_time(unitB, now - 100s);
     const RunResult newer = members();
     ASSERT_EQ(newer.out, "BetaRun^();^procedure\nBetaNew^();^procedure\n");
+    // pascomplete wrote the file anew: it is another file than the one the editor read.
     const std::string written = ReadBytes(cacheFile);
+    ASSERT_NE(written.find("BetaNew"), std::string::npos);
 
     editor.SaveUnits();
     EXPECT_EQ(ReadBytes(cacheFile), written);

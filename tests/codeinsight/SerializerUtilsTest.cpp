@@ -228,6 +228,11 @@ TEST(SaveString, AReplacedLinkTakesNothingOfItsTargetsMode)
         if (c.targetMode != 0) {
             temp.Write("elsewhere/program", "target's bytes");
             ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+            // The system may drop a set-group-ID bit for a group the user is not in.
+            struct stat made {};
+            ASSERT_EQ(::stat(target.c_str(), &made), 0);
+            if ((made.st_mode & 07777) != c.targetMode)
+                continue;
         }
         const std::string file = temp / "Cache/U.JDO";
         fs::create_directories(temp / "Cache");
