@@ -679,7 +679,8 @@ TEST_F(LiveParseTest, ANewRtlFolderIsSearchedAtOnce)
 
 // The units beside the file that the current pane takes are found from its first parse on, with
 // an empty cache: the search path follows the current Pascal pane's file whether the pane took
-// it at start from the command line, from File > Open or moved it with Save As.
+// it at start from the command line or from File > Open, moved it with Save As or was made a
+// Pascal pane.
 TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
 {
     const QString rtl = Home.path() + "/rtl";
@@ -718,9 +719,10 @@ TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
     };
     const auto folder = [this](const char *name) { return (Home.path() + "/" + name + "/").toStdString(); };
 
+    // An empty cache: nothing was ever parsed under this home.
+    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
     TfrmMain &w = Start({unitA});
     w.ParseTimer->stop();
-    ASSERT_TRUE(CacheFileNames(w).isEmpty());
     EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("one")}));
     EXPECT_EQ(members(w), "BetaRun");
     EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"UnitB"});
