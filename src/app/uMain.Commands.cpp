@@ -470,6 +470,8 @@ void TfrmMain::SetSyntax(const char *stylerComponent, const QString &statusText)
                 styler = candidate.get();
     FSelectedMemo->SetSyntaxStyles(styler);
     lbStyleSetting->setText(statusText);
+    if (FSelectedFrame)
+        FollowSearchPath(*FSelectedFrame);
     FSelectedMemo->viewport()->update();
 }
 

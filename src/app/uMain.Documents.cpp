@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <stdexcept>
@@ -130,6 +131,13 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
 {
     if (!frame || (!SameFile(frame->FPredFileName, fileName) && !MayPutAwayDocument(*frame)))
         return;
+    // The search path follows the current pane once it shows the file, or kept what it showed.
+    const bool outerTake = std::exchange(FPaneTakingFile, true);
+    const auto followPath = qScopeGuard([this, outerTake] {
+        FPaneTakingFile = outerTake;
+        if (FSelectedFrame)
+            FollowSearchPath(*FSelectedFrame);
+    });
     // The watcher exists from the end of start-up on.
     if (FMonitoring)
         FMonitoring->StartWatch(fileName);

@@ -68,10 +68,8 @@ void TfrmMain::SetMemoFocus(TMemoFrame *frame)
     lbCRLF->setText(frame->FCRLF);
     const TSyntaxStyler *styler = FSelectedMemo->SyntaxStyles();
     lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
-    // Completion in a Pascal pane also finds the units next to its file. The first pane is
-    // made current before the engine exists.
-    if (styler && styler->Description() == QLatin1String("Pascal"))
-        PassSearchPath(*frame);
+    // The first pane is made current before the engine exists.
+    FollowSearchPath(*frame);
     RequestActionUpdate();
 }
 
@@ -79,6 +77,17 @@ void TfrmMain::PassSearchPath(const TMemoFrame &frame)
 {
     if (FCodeInfo)
         FCodeInfo->SetPathListText((FRTLPath + QStringLiteral("\r\n") + frame.lbFilePath->text()).toStdString());
+}
+
+void TfrmMain::FollowSearchPath(const TMemoFrame &frame)
+{
+    // Completion in a Pascal pane also finds the units next to its file: a unit looked for in
+    // the wrong folders stays failed until the path changes.
+    if (FPaneTakingFile || &frame != FSelectedFrame || frame.TMSFMXMemo1->isHidden())
+        return;
+    const TSyntaxStyler *styler = frame.TMSFMXMemo1->SyntaxStyles();
+    if (styler && styler->Description() == QLatin1String("Pascal"))
+        PassSearchPath(frame);
 }
 
 TMemoFrame *TfrmMain::SplitEditor(int tag)

@@ -208,9 +208,13 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
             FWorkFiles->RenameWorkItem(*own, target);
         }
         frame.DocumentSavedAs(target);
+    }
+    if (renamed || wasNew) {
+        // The pane's file now lies in the folder it was written to, a new document's too.
         const QFileInfo saved(target);
         frame.lbFileName->setText(saved.fileName());
         frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
+        FollowSearchPath(frame);
     }
     frame.TMSFMXMemo1->ClearUndoRedo();
     frame.TMSFMXMemo1->SetModified(false);

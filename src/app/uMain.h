@@ -570,6 +570,11 @@ private:
     // The search path the engine looks for used units in: the RTL folder, then the folder of
     // the Pascal pane's file.
     void PassSearchPath(const TMemoFrame &frame);
+    // The search path follows the current Pascal pane's file: passed on when the pane becomes
+    // current, takes a file, moves its file to another folder or becomes a Pascal pane, before
+    // any parse of its text looks its used units up. Other panes, and a pane that shows an image
+    // or an archive, change nothing.
+    void FollowSearchPath(const TMemoFrame &frame);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();
@@ -706,6 +711,9 @@ private:
     QString FRTLPath;
     TMemoSettings FMemoSettings;
     bool FAddToWorkFiles = false;
+    // A pane is taking a file: it becomes current on the way while it still shows what it showed
+    // before, so the search path waits until it shows the file.
+    bool FPaneTakingFile = false;
     // The explorer item the last press of the mouse on the tree was on, and where it was.
     TTreeItemPath FPressedTreeItem;
     QPoint FPressedTreePoint;

@@ -277,7 +277,8 @@ private:
 };
 
 // The record of a cache file, made when there is none, for as long as it is used. The last user
-// to let go of a record that tells of no file frees it.
+// to let go of a record that tells of no file (neither one read or written nor one a write failed
+// to replace) frees it.
 class TCodeCompleteInfo::TCacheFileRef {
 public:
     TCacheFileRef(TCodeCompleteInfo &AEngine, std::string AFileName) : FEngine(AEngine), FFileName(std::move(AFileName))
@@ -299,7 +300,7 @@ public:
         // Taken so that what the last user wrote into the record is seen here; nobody else can
         // hold it by now.
         std::unique_lock fileLock(found->second->lock, std::try_to_lock);
-        if (!fileLock || !found->second->path.empty())
+        if (!fileLock || !found->second->path.empty() || !found->second->failedPath.empty())
             return;
         fileLock.unlock();
         FEngine.FCacheFiles.erase(found);
@@ -451,7 +452,8 @@ TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std:
 }
 
 void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
-                                   const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource)
+                                   const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource,
+                                   TOverwrite AOverwrite)
 {
     const std::string fileName = TSerializer::UnitFileName(ACacheFolder, AUnit->Name());
     const std::string path = fileName + "." + ASerializer->Extension();
@@ -464,6 +466,17 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     if (file->path == path && file->stamp && file->held.lock() == AUnit &&
         FileStamp(path) == file->stamp)
         return;
+    std::optional<TReplaceOnly> only;
+    if (AOverwrite == TOverwrite::OnlyKnown) {
+        const std::optional<TFileStamp> standing = FileStamp(path);
+        const bool known = !standing || (file->path == path && standing == file->stamp) ||
+                           (file->failedPath == path && standing == file->failedOver);
+        // Another process sharing the cache wrote the file after this run last read or wrote it,
+        // from a source at least as new as anything this run holds of the unit.
+        if (!known)
+            return;
+        only = TReplaceOnly{standing};
+    }
     if (!ASource.empty()) {
         std::lock_guard guard(FLock);
         const auto source = FTextSources.find(ASource);
@@ -482,15 +495,26 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     const std::string owner = ASource.empty() || !documents ? std::string() : ASource;
     TFileStamp written;
     try {
-        ASerializer->MarshalToFile(*AUnit, fileName, &written);
+        ASerializer->MarshalToFile(*AUnit, fileName, &written, only ? &*only : nullptr);
     } catch (...) {
         // The file stands as it did: the document's record keeps it only if it was its before.
         if (!ASource.empty() && file->source != ASource) {
             std::lock_guard guard(FLock);
             FTextSources.at(ASource).files.erase(fileName);
         }
+        // A file this run knows already needs no note.
+        const bool known = file->path == path && file->stamp == found;
+        if (found && !known && FileStamp(path) == found) {
+            file->failedPath = path;
+            file->failedOver = found;
+        }
         throw;
     }
+    ForgetFailedWrite(*file);
+    // Another process's file came in the moment it took to write: it stays, and this run knows
+    // nothing of it. A close writes for no document, so no document's record was touched.
+    if (only && only->superseded)
+        return;
     file->generation = AGeneration;
     file->unit = AUnit->Name();
     file->path = path;
@@ -502,6 +526,12 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
         std::lock_guard guard(FLock);
         FTextSources.at(ASource).files.erase(fileName);
     }
+}
+
+void TCodeCompleteInfo::ForgetFailedWrite(TCacheFile &AFile)
+{
+    AFile.failedPath.clear();
+    AFile.failedOver.reset();
 }
 
 void TCodeCompleteInfo::DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource)
@@ -695,6 +725,7 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         file->unit.clear();
         file->stamp.reset();
         file->held.reset();
+        ForgetFailedWrite(*file);
         std::lock_guard lock(FLock);
         source->files.erase(fileName);
     }
@@ -922,6 +953,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
             file->path.clear();
             file->stamp.reset();
             file->held.reset();
+            ForgetFailedWrite(*file);
         }
     }
     TUnitRef unit = std::move(read);
@@ -1005,7 +1037,7 @@ void TCodeCompleteInfo::SaveUnits()
     }
     for (const TListedUnit &listed : units) {
         try {
-            WriteCache(listed.unit, listed.generation, folder, serializer);
+            WriteCache(listed.unit, listed.generation, folder, serializer, {}, TOverwrite::OnlyKnown);
         } catch (const std::exception &error) {
             AppendLog(std::string("SaveUnits Error : ") + error.what());
         }

@@ -123,7 +123,9 @@ public:
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
     // Writes the cache file of every listed unit, but for a file that holds its unit as it is
-    // already: this run wrote or read it, and nothing has replaced it since.
+    // already (this run wrote or read it, and nothing has replaced it since), and for a file that
+    // another process sharing the cache wrote after this run last read or wrote it: that one is
+    // newer than anything this run holds of its unit.
     void SaveUnits();
     // The base folder, which ends in one "/", and for a non-empty ASub: ASub, "/", the platform
     // and "/". The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn"
@@ -233,7 +235,15 @@ private:
         // it holds that unit.
         std::optional<TFileStamp> stamp;
         std::weak_ptr<const TUnit> held;
+        // The file that stood when a write of this run's over it last failed, older than the unit
+        // that was to replace it: the close may still write over that one.
+        std::string failedPath;
+        std::optional<TFileStamp> failedOver;
     };
+    // A parse writes its unit over whatever stands; the close writes only over what this run
+    // knows to be older: no file, a link, or the file as this run last read or wrote it, or
+    // failed to write over it.
+    enum class TOverwrite : std::uint8_t { Anything, OnlyKnown };
     class TCall;
     class TSourceParse;
     class TCacheFileRef;
@@ -246,10 +256,12 @@ private:
     // unit older than the current one is not made current (AAlso is still added).
     int MakeCurrent(const TUnitRef &AUnit, std::uint64_t AGeneration, TPreparedUnit *AAlso);
     // Writes the unit's cache file unless a newer parse has written it, the file holds this very
-    // unit already (this run wrote or read it, and it was not replaced since), or the document's
-    // newest text (ASource, when given) carries another name; raises as the serializer does.
+    // unit already (this run wrote or read it, and it was not replaced since), the document's
+    // newest text (ASource, when given) carries another name, or AOverwrite leaves the file that
+    // stands; raises as the serializer does.
     void WriteCache(const TUnitRef &AUnit, std::uint64_t AGeneration, const std::string &ACacheFolder,
-                    const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {});
+                    const std::shared_ptr<const TSerializer> &ASerializer, const std::string &ASource = {},
+                    TOverwrite AOverwrite = TOverwrite::Anything);
     // The units and the cache files that the document's texts alone brought in under another
     // name than its newest text carries leave the engine, the current unit and its file aside;
     // the worker may load those names again.
@@ -261,6 +273,9 @@ private:
     // The cache file no longer stands as the document's texts created it (ASource, which may be
     // empty, is its new source): the document's record lets go of it. Under the file's lock.
     void DisownCacheFile(TCacheFile &AFile, const std::string &AFileName, const std::string &ASource);
+    // The file a write of this run failed to replace is not the one standing any more, or the
+    // record tells of no file. Under the file's lock.
+    static void ForgetFailedWrite(TCacheFile &AFile);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit.

@@ -222,7 +222,7 @@ TFileStamp StampOf(const struct stat &AStat)
             static_cast<std::int64_t>(AStat.st_mtim.tv_nsec)};
 }
 
-void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *written)
+bool WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *written, TReplaceOnly *only)
 {
     std::string pattern = fileName + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -230,27 +230,36 @@ void WriteWhole(std::string_view text, const std::string &fileName, TFileStamp *
         ThrowWriteError("cannot create a temporary file", fileName, errno);
     TTempFile temp(std::move(pattern));
     temp.Fd() = fd;
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions; a new one gets the usual ones, and so does one put in
+    // place of a link: what a link points to lends the cache nothing, set-user-ID or execute bits
+    // least of all.
     struct stat old {};
-    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const bool replacesFile = ::lstat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = replacesFile ? (old.st_mode & 07777) : 0644;
     if (::fchmod(fd, mode) != 0)
         ThrowWriteError("chmod", fileName, errno);
     // No fsync: it would cost milliseconds per file when all units are written at close, and
     // the rename alone already keeps a failed or interrupted write from showing; what a system
     // crash might cost is a cache file, which is rebuilt from its source.
     WriteAll(fd, text, fileName);
-    if (written != nullptr) {
-        struct stat done {};
-        if (::fstat(fd, &done) != 0)
-            ThrowWriteError("stat", fileName, errno);
-        *written = StampOf(done);
-    }
+    struct stat done {};
+    if (written != nullptr && ::fstat(fd, &done) != 0)
+        ThrowWriteError("stat", fileName, errno);
     temp.Fd() = -1;
     if (::close(fd) != 0)
         ThrowWriteError("close", fileName, errno);
+    // Looked at as late as can be: what is left between this look and the rename is a moment,
+    // not the time the text took to write.
+    if (only != nullptr && FileStamp(fileName) != only->standing) {
+        only->superseded = true;
+        return false;
+    }
     if (::rename(temp.Name().c_str(), fileName.c_str()) != 0)
         ThrowWriteError("rename", fileName, errno);
     temp.Keep();
+    if (written != nullptr)
+        *written = StampOf(done);
+    return true;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
@@ -417,7 +426,8 @@ std::optional<TFileStamp> FileStamp(const std::string &AFileName)
     return StampOf(found);
 }
 
-std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten) const
+std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten,
+                                       TReplaceOnly *AOnly) const
 {
     // The name is checked although the caller built the path from it: a unit that could not be
     // found again by its file name is not written at all.
@@ -426,7 +436,7 @@ std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AF
                           SanitizeUtf8(Value.Name().substr(0, MaxUnitNameLength)) + "\"");
     std::string text = Marshal(Value);
     const std::string fileName = AFileName + "." + Extension();
-    if (!TSerializerUtils::SaveString(text, fileName, AWritten))
+    if (!TSerializerUtils::SaveString(text, fileName, AWritten, AOnly) && !(AOnly && AOnly->superseded))
         throw ECacheError("Cannot write \"" + fileName + "\": its folder cannot be made");
     return text;
 }
@@ -475,15 +485,15 @@ bool TSerializerUtils::LoadString(const std::string &AFileName, std::string &ASt
     }
 }
 
-bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten)
+bool TSerializerUtils::SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten,
+                                  TReplaceOnly *AOnly)
 {
     if (AFileName.empty())
         return false;
     const fs::path folder = fs::path(AFileName).parent_path();
     if (!folder.empty() && !MakeCacheFolder(folder.string()))
         return false;
-    WriteWhole(AString, AFileName, AWritten);
-    return true;
+    return WriteWhole(AString, AFileName, AWritten, AOnly);
 }
 
 } // namespace ci

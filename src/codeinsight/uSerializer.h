@@ -68,6 +68,15 @@ struct TFileStamp {
 // link or anything else.
 std::optional<TFileStamp> FileStamp(const std::string &AFileName);
 
+// A write that may replace only what stood at the target when it was decided on: the regular
+// file of that stamp or, without one, no regular file (nothing, or a link). The target is looked
+// at again just before the written file takes its place; when another file stands there by then,
+// the written file is dropped, the target left as it is, and superseded set.
+struct TReplaceOnly {
+    std::optional<TFileStamp> standing;
+    bool superseded = false;
+};
+
 class TSerializer {
 public:
     TSerializer() = default;
@@ -80,8 +89,9 @@ public:
     // Writes the text to AFileName + "." + the extension and returns it; AWritten, when given,
     // receives the stamp of the file written. A unit whose name is not a valid unit name, a
     // folder that cannot be made or a failed write raise ECacheError; a failed write leaves the
-    // file as it was.
-    std::string MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten = nullptr) const;
+    // file as it was. With AOnly the write replaces only the file it names (see TReplaceOnly).
+    std::string MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten = nullptr,
+                              TReplaceOnly *AOnly = nullptr) const;
     // A new unit from the file, or null when the file cannot be read. A text that is no cache
     // file raises ECacheError.
     virtual std::unique_ptr<TUnit> UnMarshalFromFile(const std::string &AFileName) const;
@@ -119,8 +129,12 @@ public:
     // the target in one step. False for an empty name or a folder that cannot be made; a failed
     // write raises ECacheError and leaves an existing file untouched. AWritten, when given,
     // receives the stamp of the file written, taken before it replaces the target: a file put
-    // there by another process right after is never taken for it.
-    static bool SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten = nullptr);
+    // there by another process right after is never taken for it. With AOnly the text replaces
+    // only the file AOnly names; when another one stands there, nothing is written and the
+    // result is false with AOnly->superseded set. A regular file replaced keeps its mode; a new
+    // file, and one put in place of a link, gets the usual one.
+    static bool SaveString(std::string_view AString, const std::string &AFileName, TFileStamp *AWritten = nullptr,
+                           TReplaceOnly *AOnly = nullptr);
 };
 
 } // namespace ci

@@ -677,6 +677,80 @@ TEST_F(LiveParseTest, ANewRtlFolderIsSearchedAtOnce)
               ci::TStringList({(Home.path() + "/rtl3").toStdString(), (Home.path() + "/src/").toStdString()}));
 }
 
+// The units beside the file that the current pane takes are found from its first parse on, with
+// an empty cache: the search path follows the current Pascal pane's file whether the pane took
+// it at start from the command line or from File > Open, moved it with Save As or was made a
+// Pascal pane.
+TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
+{
+    const QString rtl = Home.path() + "/rtl";
+    QDir(Home.path()).mkpath("rtl");
+    WriteSettings("[SearchInFiles]\nRTL=" + rtl.toUtf8() + "\n");
+    // A unit whose variable V is of the class of a unit beside it, in the folder; line 8 is the
+    // empty line in a routine's body.
+    const auto units = [this](const QString &folder, const QString &user, const QString &used, const QString &member) {
+        MakeFile(folder + "/" + used + ".pas", ("unit " + used + ";\ninterface\ntype\n  T" + used +
+                                                " = class\n  public\n    procedure " + member +
+                                                ";\n  end;\nimplementation\nprocedure T" + used + "." + member +
+                                                ";\nbegin\nend;\nend.\n")
+                                                   .toUtf8());
+        return MakeFile(folder + "/" + user + ".pas", ("unit " + user + ";\ninterface\nuses " + used +
+                                                       ";\nvar\n  V: T" + used +
+                                                       ";\nimplementation\nprocedure Run;\nbegin\n  \nend;\nend.\n")
+                                                          .toUtf8());
+    };
+    const QString unitA = units("one", "UnitA", "UnitB", "BetaRun");
+    const QString unitC = units("two", "UnitC", "UnitD", "DeltaRun");
+    // What completion after "V." lists once the text is parsed and its used units are loaded.
+    const auto members = [](TfrmMain &w) {
+        Tick(w);
+        EXPECT_TRUE(WaitLoaded(w));
+        TCodeEditor *editor = Editor(w);
+        editor->setFocus();
+        editor->SetCaret(2, 8);
+        QApplication::processEvents();
+        Type(w.MemoFrame2, "V.");
+        const std::string listed = editor->AutoCompletionShown() ? ItemTexts(editor).join(' ').toStdString() : "";
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QApplication::processEvents();
+        return listed;
+    };
+    const auto folder = [this](const char *name) { return (Home.path() + "/" + name + "/").toStdString(); };
+
+    // An empty cache: nothing was ever parsed under this home.
+    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
+    TfrmMain &w = Start({unitA});
+    w.ParseTimer->stop();
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("one")}));
+    EXPECT_EQ(members(w), "BetaRun");
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"UnitB"});
+    EXPECT_EQ(CacheFileNames(w), QStringList({"UnitA", "UnitB"}));
+
+    Prompter.FileAnswers = {{true, unitC, 1}};
+    w.actOpenFile->trigger();
+    WaitForListings(w);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, unitC);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("two")}));
+    EXPECT_EQ(members(w), "DeltaRun");
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList({"UnitB", "UnitD"}));
+
+    QDir(Home.path()).mkpath("three");
+    Prompter.FileAnswers = {{true, Home.path() + "/three/UnitC.pas", 1}};
+    w.actSaveAsExecute();
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, Home.path() + "/three/UnitC.pas");
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("three")}));
+
+    // A file of another syntax leaves the path alone until its pane is made a Pascal pane.
+    Prompter.FileAnswers = {{true, MakeFile("four/notes.txt", "unit Notes;\n"), 1}};
+    w.actOpenFile->trigger();
+    WaitForListings(w);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("three")}));
+    w.actPASExecute();
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("four")}));
+}
+
 TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();

@@ -9,6 +9,7 @@
 #include "uWorkFiles.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -535,26 +536,60 @@ TEST_F(MainWindowTest, TheEngineSearchesTheRtlPathOfTheSettings)
     EXPECT_EQ(w.CodeInfo().CurrentPlatform(), "MSWINDOWS");
 }
 
-// A Pascal pane that becomes current adds its file's folder to the search path; a pane of
-// another language leaves the path as it was.
+// A Pascal pane that becomes current or takes a file adds its file's folder to the search path;
+// a pane of another language leaves the path as it was.
 TEST_F(MainWindowTest, APascalPaneMadeCurrentAddsItsFolderToTheSearchPath)
 {
     WriteSettings("[SearchInFiles]\nRTL=/opt/rtl\n");
     QDir(Home.path()).mkpath("src");
+    QDir(Home.path()).mkpath("other");
     const QString unit = Home.path() + "/src/u.pas";
+    const QString other = Home.path() + "/other/v.pas";
     const QString sql = Home.path() + "/q.sql";
-    for (const QString &file : {unit, sql}) {
+    for (const QString &file : {unit, other, sql}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x\n");
     }
     TfrmMain &w = Start({unit});
+    const ci::TStringList inSrc{"/opt/rtl", (Home.path() + "/src/").toStdString()};
+    const ci::TStringList inOther{"/opt/rtl", (Home.path() + "/other/").toStdString()};
+    // The current pane took a Pascal file at start.
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    // A pane of another syntax leaves the path as it was.
     w.actSplitEditorExecute(2);
     w.LoadFrameFromFile(sql, w.MemoFrame1, 0, false);
     w.SetMemoFocus(w.MemoFrame1);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl"}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
     w.SetMemoFocus(w.MemoFrame2);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
     w.SetMemoFocus(w.MemoFrame1);
-    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({"/opt/rtl", (Home.path() + "/src/").toStdString()}));
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+
+    // A new document saved under the name it was given lies in the folder of that name.
+    w.NewFile(w.MemoFrame1);
+    const QString untitled = w.MemoFrame1->FPredFileName;
+    ASSERT_EQ(QFileInfo(untitled).absolutePath(), Home.path() + "/src");
+    w.MemoFrame1->TMSFMXMemo1->LoadText("unit Untitled1;\n");
+    w.MemoFrame1->TMSFMXMemo1->SetModified(true);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+    // Saved under that very name: the last kind of the list appends no extension.
+    Prompter.FileAnswers = {{true, untitled, 18}};
+    w.actSaveFileExecute();
+    ASSERT_TRUE(QFileInfo::exists(untitled));
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+
+    // An image shown in a pane that showed Pascal text is no Pascal file.
+    const QString image = Home.path() + "/pictures/p.png";
+    QDir(Home.path()).mkpath("pictures");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(image));
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    ASSERT_EQ(w.CodeInfo().PathList(), inOther);
+    w.LoadFrameFromFile(image, w.MemoFrame1, 0, false);
+    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+    w.SetMemoFocus(w.MemoFrame2);
+    w.SetMemoFocus(w.MemoFrame1);
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
 }

@@ -2,6 +2,9 @@
 // expression in; entries and exit status out.
 
 #include "TempFolder.h"
+#include "uCodeCompleteInfo.h"
+
+#include "PasParser.Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,6 +154,56 @@ TEST_F(Pascomplete, OnlyKnownPlatformsAndNothingWrittenOutsideTheCache)
         EXPECT_EQ(Run({"--platform", platform, main, "1", "0", "Hel"}).exitCode, 0);
         EXPECT_TRUE(fs::exists(fs::path(folder / "cache/Cache") / platform / "Main.JDO"));
     }
+}
+
+// The editor's engine and pascomplete share one cache. The editor read UnitB from its cache
+// file; then UnitB's source gained a routine and pascomplete, parsing that newer source, wrote
+// the file again. The editor's close must leave that newer file: written over with the unit the
+// editor read, it would be newer than the source and every later run would read it.
+TEST_F(Pascomplete, TheEditorsCloseLeavesACacheFileThatPascompleteWroteSince)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+    const auto now = fs::file_time_type::clock::now();
+    const std::string unitB = folder.Write("src/UnitB.pas", "unit UnitB; interface type TBeta = class public "
+                                                            "procedure BetaRun; end; implementation "
+                                                            "procedure TBeta.BetaRun; begin end; end.\n");
+    fs::last_write_time(unitB, now - 200s);
+    const std::string unitA = folder.Write("src/UnitA.pas", "unit UnitA;\ninterface\nuses UnitB;\nvar\n  B: TBeta;\n"
+                                                            "implementation\nend.\n");
+    const auto members = [&] { return Run({unitA, "1", "0", "B."}); };
+    ASSERT_EQ(members().out, "BetaRun^();^procedure\n");
+    const std::string cacheFile = folder / "cache/Cache/MSWINDOWS/UnitB.JDO";
+    ASSERT_TRUE(fs::exists(cacheFile));
+
+    ci::TCodeCompleteInfo editor;
+    editor.SetBaseFolder(folder / "cache");
+    editor.SetPathList({folder / "rtl", folder / "src"});
+    bool parsed = false;
+    pas::RunWithLargeStack([&] { parsed = editor.ParseFromText(ReadBytes(unitA), true); });
+    ASSERT_TRUE(parsed);
+    ASSERT_TRUE(editor.ThreadLoad().WaitIdle(std::chrono::minutes(5)));
+    ASSERT_EQ(editor.ThreadLoad().SuccessTasks(), ci::TStringList{"UnitB"});
+    // UnitB came from its cache file: UnitA's text is the one parse.
+    const ci::TStringList log = editor.Log();
+    ASSERT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string &line) { return line.starts_with("TSyntaxNode.Parse Time"); }),
+              1);
+
+    folder.Write("src/UnitB.pas", "unit UnitB; interface type TBeta = class public procedure BetaRun; "
+                                  "procedure BetaNew; end; implementation procedure TBeta.BetaRun; begin end; "
+                                  "procedure TBeta.BetaNew; begin end; end.\n");
+    fs::last_write_time(cacheFile, now - 300s);
+    fs::last_write_time(unitB, now - 100s);
+    const RunResult newer = members();
+    ASSERT_EQ(newer.out, "BetaRun^();^procedure\nBetaNew^();^procedure\n");
+    // pascomplete wrote the file anew: it is another file than the one the editor read.
+    const std::string written = ReadBytes(cacheFile);
+    ASSERT_NE(written.find("BetaNew"), std::string::npos);
+
+    editor.SaveUnits();
+    EXPECT_EQ(ReadBytes(cacheFile), written);
+    EXPECT_EQ(members().out, newer.out);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // SaveUnits, as the window's close calls it: every listed unit ends up in its cache file, but a
 // file that holds its unit as it is already (this run wrote or read it, and nothing replaced it
-// since) is not written again, so that a large unit nobody changed costs the close nothing.
+// since) is not written again, so that a large unit nobody changed costs the close nothing; and a
+// file that another process sharing the cache wrote after this run last read or wrote it is newer
+// than anything this run holds, so it stays.
 
 #include "EngineFixture.h"
+#include "FileSizeLimit.h"
 
 #include "PasParser.SyntaxTree.h"
 #include "uSerializerJSON.h"
@@ -26,6 +29,7 @@ enum class Came {
     LoadedWithTheCache,
     ReadFromAFileOfAnotherForm, // the same unit, written with blanks the writer does not put
     ReadThroughALink,           // the cache file is a link to a file that holds the unit
+    ParsedOverAFileItFailedToWrite, // an earlier run's file stood; the parse could not replace it
 };
 enum class Since { Nothing, AnotherProcessWrote, Removed, AnotherUnitListed, SerializerChanged, PlatformChanged };
 
@@ -54,6 +58,20 @@ protected:
         case Came::DocumentsText:
             pas::RunWithLargeStack([&] { parsed = engine->ParseFromText(kFoo, true, {}, "a"); });
             break;
+        case Came::ParsedOverAFileItFailedToWrite: {
+            {
+                const std::unique_ptr<TCodeCompleteInfo> earlier = MakeEngine();
+                ASSERT_TRUE(ParseCurrent(*earlier, "unit Foo; interface implementation end."));
+            }
+            const std::string earlier = ReadBytes(FooFile());
+            {
+                FileSizeLimit limit(earlier.size() + 10);
+                parsed = ParseCurrent(kFoo);
+            }
+            ASSERT_EQ(ReadBytes(FooFile()), earlier);
+            ASSERT_EQ(LogLines("MarshalToFile Error : .*").size(), 1u);
+            break;
+        }
         case Came::ParsedSource: {
             const std::string source = WriteRtl("Foo", kFoo);
             pas::RunWithLargeStack([&] { parsed = engine->ParseFromFile(source, false); });
@@ -127,8 +145,16 @@ TEST_F(SaveUnits, OnlyAFileThatDoesNotHoldItsUnitAsItIsIsWritten)
         {"loaded with the whole cache", Came::LoadedWithTheCache, Since::Nothing, false},
         {"read from a file of another form", Came::ReadFromAFileOfAnotherForm, Since::Nothing, true},
         {"read through a link", Came::ReadThroughALink, Since::Nothing, true},
-        {"another process wrote the file since", Came::ParsedText, Since::AnotherProcessWrote, true},
-        {"another process wrote the file read since", Came::ReadFromItsFile, Since::AnotherProcessWrote, true},
+        {"another process wrote the file since", Came::ParsedText, Since::AnotherProcessWrote, false},
+        {"another process wrote the file read since", Came::ReadFromItsFile, Since::AnotherProcessWrote, false},
+        {"another process wrote the file of another form read since", Came::ReadFromAFileOfAnotherForm,
+         Since::AnotherProcessWrote, false},
+        {"another process wrote the file of a document's text since", Came::DocumentsText,
+         Since::AnotherProcessWrote, false},
+        {"the parse failed to write over an earlier file", Came::ParsedOverAFileItFailedToWrite, Since::Nothing,
+         true},
+        {"another process wrote the file the parse failed to write since", Came::ParsedOverAFileItFailedToWrite,
+         Since::AnotherProcessWrote, false},
         {"the file was removed since", Came::DocumentsText, Since::Removed, true},
         {"another unit of the name was listed since", Came::ParsedText, Since::AnotherUnitListed, true},
         {"the serializer changed since", Came::ParsedText, Since::SerializerChanged, true},
@@ -142,12 +168,13 @@ TEST_F(SaveUnits, OnlyAFileThatDoesNotHoldItsUnitAsItIsIsWritten)
         ASSERT_NO_FATAL_FAILURE(Bring(c.came));
         ASSERT_NO_FATAL_FAILURE(Change(c.since));
         const std::optional<TFileStamp> before = FileStamp(FooFile());
+        const std::string standing = ReadBytes(FooFile());
         engine->SaveUnits();
         const std::optional<TFileStamp> after = FileStamp(FooFile());
         ASSERT_TRUE(after.has_value());
         EXPECT_EQ(after != before, c.written);
-        // What is on disk is what writing every unit would have left.
-        EXPECT_EQ(ReadBytes(FooFile()), Marshalled(*engine->UnitList().front()));
+        // What is on disk is the unit written, or the file that stood, untouched.
+        EXPECT_EQ(ReadBytes(FooFile()), c.written ? Marshalled(*engine->UnitList().front()) : standing);
     }
 }
 

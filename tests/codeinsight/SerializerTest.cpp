@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ModelBuilders.h"
 #include "TempFolder.h"
 #include "uSerializerJDO.h"
@@ -6,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-
-#include <sys/resource.h>
 
 using namespace ci;
 using namespace citest;
@@ -418,30 +416,6 @@ TEST(CacheFile, TargetThatIsAFolderRaisesAndStays)
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), std::filesystem::directory_iterator()), 1);
 }
-
-// Lowers the largest file the process may write, so that writes fail part of the way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int);
-};
 
 TEST(CacheFile, FailedWriteRaisesAndKeepsTheOldFile)
 {

@@ -205,6 +205,102 @@ TEST(SaveString, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file written over a link replaces the link and leaves its target alone; the mode of what
+// stood there is read from the link itself, so no set-user-ID, set-group-ID or execute bit of
+// the target comes over, whatever the target is.
+TEST(SaveString, AReplacedLinkTakesNothingOfItsTargetsMode)
+{
+    struct Case {
+        const char *name;
+        mode_t targetMode; // 0: the link points nowhere
+    };
+    const Case cases[] = {
+        {"set-user-ID executable", 04755},
+        {"set-group-ID executable", 02711},
+        {"plain executable", 0755},
+        {"private file", 0600},
+        {"dangling link", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string target = temp / "elsewhere/program";
+        if (c.targetMode != 0) {
+            temp.Write("elsewhere/program", "target's bytes");
+            ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+            // The system may drop a set-group-ID bit for a group the user is not in.
+            struct stat made {};
+            ASSERT_EQ(::stat(target.c_str(), &made), 0);
+            if ((made.st_mode & 07777) != c.targetMode)
+                continue;
+        }
+        const std::string file = temp / "Cache/U.JDO";
+        fs::create_directories(temp / "Cache");
+        fs::create_symlink(target, file);
+
+        ASSERT_TRUE(TSerializerUtils::SaveString("{}", file));
+        struct stat written {};
+        ASSERT_EQ(::lstat(file.c_str(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_EQ(written.st_mode & 07777, 0644u);
+        EXPECT_EQ(ReadBytes(file), "{}");
+        if (c.targetMode != 0) {
+            struct stat kept {};
+            ASSERT_EQ(::stat(target.c_str(), &kept), 0);
+            EXPECT_EQ(kept.st_mode & 07777, c.targetMode);
+            EXPECT_EQ(ReadBytes(target), "target's bytes");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
+// A write told what it may replace leaves any other file standing at the target, and no
+// temporary file beside it.
+TEST(SaveString, AWriteThatMayReplaceOnlyOneFileLeavesAnyOther)
+{
+    enum class Standing { Nothing, TheFileNamed, AnotherFile, ALink };
+    struct Case {
+        const char *name;
+        Standing named;  // what the write was told stands
+        Standing actual; // what stands when it ends
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing, as told", Standing::Nothing, Standing::Nothing, true},
+        {"the file named", Standing::TheFileNamed, Standing::TheFileNamed, true},
+        {"a link, told nothing", Standing::Nothing, Standing::ALink, true},
+        {"a file where nothing stood", Standing::Nothing, Standing::AnotherFile, false},
+        {"another file in place of the one named", Standing::TheFileNamed, Standing::AnotherFile, false},
+        {"the file named, gone", Standing::TheFileNamed, Standing::Nothing, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const std::string file = temp / "U.JDO";
+        TReplaceOnly only;
+        if (c.named == Standing::TheFileNamed) {
+            temp.Write("U.JDO", "named");
+            only.standing = FileStamp(file);
+            ASSERT_TRUE(only.standing.has_value());
+        }
+        if (c.actual != Standing::TheFileNamed)
+            fs::remove(file);
+        if (c.actual == Standing::AnotherFile)
+            temp.Write("U.JDO", "another process's");
+        if (c.actual == Standing::ALink)
+            fs::create_symlink(temp / "target", file);
+        const std::string before = c.actual == Standing::Nothing ? "" : ReadBytes(file);
+
+        EXPECT_EQ(TSerializerUtils::SaveString("new", file, nullptr, &only), c.written);
+        EXPECT_EQ(only.superseded, !c.written);
+        EXPECT_EQ(ReadBytes(file), c.written ? "new" : before);
+        EXPECT_EQ(fs::exists(fs::symlink_status(file)), c.written || c.actual != Standing::Nothing);
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()),
+                  fs::exists(fs::symlink_status(file)) ? 1 : 0);
+    }
+}
+
 TEST(SaveString, EmptyNameOrUnmakeableFolderIsFalse)
 {
     TempFolder temp;

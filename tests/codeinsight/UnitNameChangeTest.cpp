@@ -3,11 +3,13 @@
 // file, while units and cache files of other documents and from disk stay.
 
 #include "EngineFixture.h"
+#include "FileSizeLimit.h"
 
 #include "PasParser.SyntaxTree.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace ci {
@@ -44,6 +46,8 @@ struct Step {
     std::string_view source;
     std::string_view unit;
     bool current = true;
+    // The cache file cannot be written: the parse goes on without it.
+    bool writeFails = false;
 };
 
 enum class Before { Nothing, OldFromDisk, OldCacheFile };
@@ -59,6 +63,9 @@ protected:
         else if (step.unit != kNoUnit)
             text = UnitText(step.unit);
         bool built = false;
+        std::optional<FileSizeLimit> limit;
+        if (step.writeFails)
+            limit.emplace(10);
         pas::RunWithLargeStack([&] { built = engine->ParseFromText(text, step.current, {}, step.source); });
         return built;
     }
@@ -207,6 +214,10 @@ TEST_F(UnitNameChange, RecordsGoOnceNothingRefersToThem)
          {{"a", "Old"}, {"b", "Old"}, {"a", "New"}},
          {1, 2}},
         {"documents bring in a name listed from disk", Before::OldFromDisk, {{"a", "Old"}, {"b", "Old"}}, {0, 1}},
+        {"renamed after a write over its own file failed",
+         Before::Nothing,
+         {{"a", "Old"}, {"a", "Old", true, true}, {"a", "New"}},
+         {1, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
