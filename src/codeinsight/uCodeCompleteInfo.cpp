@@ -461,21 +461,21 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     std::lock_guard lock(file->lock);
     if (AGeneration < file->generation)
         return;
+    // What stands at the path now, looked at once for every decision below.
+    const std::optional<TFileStamp> found = FileStamp(path);
     // The file holds this very unit already, as this run wrote or read it: writing it again would
     // put the same text in its place, at the cost of a large unit's whole model.
-    if (file->path == path && file->stamp && file->held.lock() == AUnit &&
-        FileStamp(path) == file->stamp)
+    if (file->path == path && file->stamp && file->held.lock() == AUnit && found == file->stamp)
         return;
     std::optional<TReplaceOnly> only;
     if (AOverwrite == TOverwrite::OnlyKnown) {
-        const std::optional<TFileStamp> standing = FileStamp(path);
-        const bool known = !standing || (file->path == path && standing == file->stamp) ||
-                           (file->failedPath == path && standing == file->failedOver);
+        const bool known = !found || (file->path == path && found == file->stamp) ||
+                           (file->failedPath == path && found == file->failedOver);
         // Another process sharing the cache wrote the file after this run last read or wrote it,
         // from a source at least as new as anything this run holds of the unit.
         if (!known)
             return;
-        only = TReplaceOnly{standing};
+        only = TReplaceOnly{found};
     }
     if (!ASource.empty()) {
         std::lock_guard guard(FLock);
@@ -488,7 +488,6 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     }
     // A file that is there already is the document's only when it is the one its texts wrote:
     // another process sharing the folder may have put its own in its place since.
-    const std::optional<TFileStamp> found = FileStamp(path);
     const bool documents = !found || (!file->source.empty() && file->source == ASource && file->path == path &&
                                       file->stamp == found);
     // Only a file that the document's texts alone wrote is the document's to remove.
