@@ -140,6 +140,41 @@ TEST(LifeThread, AForgottenTaskRunsAgain)
     EXPECT_EQ(slow.SuccessTasks(), TNames{"slow"});
 }
 
+// The failed tasks queued again while a task runs: that task, should it fail, was tried under
+// what changed too late to see it, and runs again; one that succeeds stays done.
+TEST(LifeThread, ATaskRunningWhenTheFailedAreQueuedAgainRunsAgainIfItFails)
+{
+    for (const bool firstSucceeds : {false, true}) {
+        SCOPED_TRACE(firstSucceeds ? "succeeds" : "fails");
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<int> runs{0};
+        TWorker worker([&](const std::string &) {
+            if (++runs == 1) {
+                entered.set_value();
+                released.wait();
+                return firstSucceeds;
+            }
+            return true;
+        });
+        worker.AddTask({"t"});
+        ASSERT_EQ(entered.get_future().wait_for(kTimeout), std::future_status::ready);
+        worker.ExecuteFailedTask();
+        release.set_value();
+        ASSERT_TRUE(worker.WaitIdle(kTimeout));
+        EXPECT_EQ(runs, firstSucceeds ? 1 : 2);
+        EXPECT_EQ(worker.SuccessTasks(), TNames{"t"});
+        EXPECT_TRUE(worker.FailedTasks().empty());
+
+        // The mark goes with that run: a later failure stays failed.
+        worker.SetOnExecute([](const std::string &) { return false; });
+        worker.AddTask({"u"});
+        ASSERT_TRUE(worker.WaitIdle(kTimeout));
+        EXPECT_EQ(worker.FailedTasks(), TNames{"u"});
+    }
+}
+
 TEST(LifeThread, EventsRunOnTheWorkerThread)
 {
     std::promise<std::thread::id> paused;
