@@ -114,6 +114,7 @@ void GiveBackFreedMemory()
 struct TfrmMain::TLiveParse {
     QByteArray Text;
     std::string Source;
+    std::shared_ptr<const ci::TSourceFile> File;
     std::size_t Bytes = 0;
     std::uint64_t Number = 0;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
@@ -262,6 +263,11 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     // Shared with the parse, not copied.
     *FCodeList = handOver;
     FCodeSource = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
+    // The unit made from the text is older than the file once another program changes it: the
+    // close then leaves its cache file to the newer file's parse.
+    FCodeFile = handOver.isEmpty() ? nullptr
+                                   : std::make_shared<const ci::TSourceFile>(
+                                         ci::TSourceFile::Now(FSelectedFrame->FPredFileName.toStdString()));
     FHandedParse = 0;
     FParseWaiting = false;
     if (handOver.isEmpty()) {
@@ -288,6 +294,7 @@ bool TfrmMain::StartParse()
     auto parse = std::make_shared<TLiveParse>();
     parse->Text = *FCodeList;
     parse->Source = FCodeSource;
+    parse->File = FCodeFile;
     parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
@@ -302,7 +309,8 @@ bool TfrmMain::StartParse()
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Built = engine->ParseFromText(source, true, {}, parse->Source);
+            parse->Built = engine->ParseFromText(source, true, {}, parse->Source,
+                                                parse->File ? *parse->File : ci::TSourceFile{});
             parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
             parse->Reported = true;
         } catch (const pas::EParserException &error) {

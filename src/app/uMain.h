@@ -20,6 +20,7 @@
 namespace ci {
 class TCodeCompleteInfo;
 class TQueuedGuiBridge;
+struct TSourceFile;
 } // namespace ci
 #include <vector>
 
@@ -725,9 +726,11 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    // The text handed to the last parse, as UTF-8, and the document it comes from.
+    // The text handed to the last parse, as UTF-8, the document it comes from, and the file that
+    // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;
     std::string FCodeSource;
+    std::shared_ptr<const ci::TSourceFile> FCodeFile;
     // The editor (one of the panes', which live as long as the window) and the revision of its
     // text that the tick read last; the same again is not read.
     const TCodeEditor *FReadEditor = nullptr;

@@ -813,6 +813,42 @@ TEST_F(LiveParseTest, CloseLeavesTheCacheFileOfAnUnchangedUnitUntouched)
     EXPECT_EQ(ReadFile(QString::fromStdString(file)), bytes);
 }
 
+// A used unit whose source another program changed after it was loaded is older than that
+// source: with the cache folder cleared meanwhile, the close leaves it to be parsed anew instead
+// of writing a file that would pass for the newer source. So does the unit of the pane's text
+// once its file changes on disk; unchanged, it is written as ever.
+TEST_F(LiveParseTest, TheCloseWritesNoUnitOlderThanItsChangedSource)
+{
+    const QByteArray alpha = "unit UnitA;\ninterface\nuses UnitB;\nimplementation\n";
+    const QByteArray beta = "unit UnitB;\ninterface\nprocedure BetaRun;\nimplementation\nprocedure BetaRun;\nbegin\nend;\n";
+    struct Case {
+        const char *Name;
+        bool AlphaChanges;
+        QStringList Written;
+    };
+    const Case cases[] = {
+        {"the used unit's source changes", false, {"UnitA"}},
+        {"the pane's file changes too", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeFile("src/UnitB.pas", beta + "end.\n");
+        const QString unitA = MakeFile("src/UnitA.pas", alpha + "end.\n");
+        TfrmMain &w = Start({unitA});
+        w.ParseTimer->stop();
+        Tick(w);
+        ASSERT_TRUE(WaitLoaded(w));
+        ASSERT_EQ(CacheFileNames(w), QStringList({"UnitA", "UnitB"}));
+        const QString cache = QString::fromStdString(w.CodeInfo().GetPath("Cache"));
+        MakeFile("src/UnitB.pas", beta + "procedure BetaNew;\nbegin\nend;\nend.\n");
+        if (c.AlphaChanges)
+            MakeFile("src/UnitA.pas", alpha + "var AlphaNew: Integer;\nend.\n");
+        ASSERT_TRUE(QDir(cache).removeRecursively());
+        Window.reset();
+        EXPECT_EQ(::CacheFileNames(cache), c.Written);
+    }
+}
+
 TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
 {
     const QString programCache = QCoreApplication::applicationDirPath() + "/Cache";
