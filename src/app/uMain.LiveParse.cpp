@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -204,9 +205,9 @@ QString TfrmMain::CodeListText() const
 
 bool TfrmMain::LiveParsedPane() const
 {
-    if (lbStyleSetting->text() != PascalSyntax || !FSelectedFrame)
+    if (!FSelectedFrame || !IsPascalPane(*FSelectedFrame))
         return false;
-    const QString extension = ExtensionOf(FSelectedFrame->lbFileName->text());
+    const QString extension = ExtensionOf(QFileInfo(FSelectedFrame->FPredFileName).fileName());
     return extension != QLatin1String(".fmx") && extension != QLatin1String(".dfm");
 }
 
@@ -221,7 +222,9 @@ void TfrmMain::ParseTimerTimer()
 
 void TfrmMain::HandOverChangedText()
 {
-    if (!FSelectedMemo)
+    // A pane taking a file may show its text before the search path holds the file's folder: the
+    // text is read once the pane holds the file.
+    if (!FSelectedMemo || FPaneTakingFile)
         return;
     // A pane that is not parsed, or whose text has not changed since the tick read it, is not
     // read at all: a big document of any kind costs an idle tick nothing.
@@ -368,7 +371,7 @@ bool TfrmMain::ParseNewestText()
         FParseWaiting = false;
         return StartParse();
     }
-    if (!FSelectedMemo || !LiveParsedPane() ||
+    if (!FSelectedMemo || FPaneTakingFile || !LiveParsedPane() ||
         (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision))
         return false;
     const std::uint64_t started = FParseCount;

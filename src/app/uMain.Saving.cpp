@@ -209,13 +209,11 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
         }
         frame.DocumentSavedAs(target);
     }
-    if (renamed || wasNew) {
-        // The pane's file now lies in the folder it was written to, a new document's too.
-        const QFileInfo saved(target);
-        frame.lbFileName->setText(saved.fileName());
-        frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
-        FollowSearchPath(frame);
-    }
+    // The pane's file now lies in the folder it was written to: a new document's, one saved
+    // under another name, and one written back after it was deleted on disk alike.
+    frame.lbFileName->setText(QFileInfo(target).fileName());
+    frame.lbFilePath->setText(FileFolder(target));
+    FollowSearchPath();
     frame.TMSFMXMemo1->ClearUndoRedo();
     frame.TMSFMXMemo1->SetModified(false);
     frame.FMemoChanged = false;

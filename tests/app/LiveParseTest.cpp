@@ -751,6 +751,79 @@ TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
     EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("four")}));
 }
 
+// A file deleted on disk and written back by Save is its pane's file again: the pane's header
+// shows its folder, and the search path holds it, so the units beside it are found.
+TEST_F(LiveParseTest, AFileDeletedAndWrittenBackBySaveIsItsPanesFileAgain)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
+    MakeFile("src/Beside.pas", "unit Beside;\ninterface\nvar InBeside: Integer;\nimplementation\nend.\n");
+    const QString other = MakeFile("other/v.pas", "unit v;\ninterface\nimplementation\nend.\n");
+    const std::string rtl = (Home.path() + "/rtl").toStdString();
+    const QString src = Home.path() + "/src/";
+    const ci::TStringList inSrc{rtl, src.toStdString()};
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    ClickPane(w, w.MemoFrame2);
+    ASSERT_EQ(w.CodeInfo().PathList(), inSrc);
+
+    ASSERT_TRUE(QFile::remove(UnitPath));
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame2->FFileChanged; }, 10000));
+    Prompter.OnQuestion = [this](const QString &) { Prompter.Answers = {TModalResult::No}; };
+    ClickPane(w, w.MemoFrame2);
+    EXPECT_TRUE(w.MemoFrame2->lbFilePath->text().isEmpty());
+    Editor(w)->SetCaret(0, 1);
+    Type(w.MemoFrame2, "{}");
+    w.actSaveFileExecute();
+    ASSERT_TRUE(QFileInfo::exists(UnitPath));
+    EXPECT_EQ(w.MemoFrame2->lbFilePath->text().toStdString(), src.toStdString());
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+
+    ClickPane(w, w.MemoFrame1);
+    ClickPane(w, w.MemoFrame2);
+    EXPECT_EQ(w.MemoFrame2->lbFilePath->text().toStdString(), src.toStdString());
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    Editor(w)->SetCaret(0, 2);
+    Type(w.MemoFrame2, "uses Beside; ");
+    Tick(w);
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"Beside"});
+    ci::TVar found;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("InBeside", found));
+}
+
+// A question that stands while a pane takes a file ("Reload?" for a file another pane shows
+// changed on disk) lets the parse timer run: the new text is parsed with the folder of the file
+// the pane now holds, never with that of what it held before.
+TEST_F(LiveParseTest, AParseWhileAPaneTakingAFileAsksUsesTheFolderOfItsNewFile)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
+    const QString unitC = MakeFile("two/UnitC.pas", "unit UnitC;\ninterface\nuses UnitD;\nimplementation\nend.\n");
+    MakeFile("two/UnitD.pas", "unit UnitD;\ninterface\nvar InD: Integer;\nimplementation\nend.\n");
+    const std::string rtl = (Home.path() + "/rtl").toStdString();
+    const ci::TStringList inTwo{rtl, (Home.path() + "/two/").toStdString()};
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(unitC, w.MemoFrame1, 0, false);
+    ClickPane(w, w.MemoFrame2);
+    ASSERT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl, (Home.path() + "/src/").toStdString()}));
+    WriteFile(unitC, "unit UnitC;\ninterface\nuses UnitD;\nvar Changed: Integer;\nimplementation\nend.\n");
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame1->FFileChanged; }, 10000));
+
+    bool asked = false;
+    Prompter.OnQuestion = [&](const QString &) {
+        asked = true;
+        ASSERT_EQ(w.MemoFrame2->FPredFileName, unitC);
+        EXPECT_EQ(w.CodeInfo().PathList(), inTwo);
+        Tick(w);
+        EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+        Prompter.Answers = {TModalResult::No};
+    };
+    w.LoadFrameFromFile(unitC, w.MemoFrame2, 0, false);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"UnitD"});
+    EXPECT_TRUE(w.CodeInfo().ThreadLoad().FailedTasks().empty());
+}
+
 TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();
