@@ -107,6 +107,13 @@ void TfrmMain::FollowSearchPath()
     FCodeInfo->SetPathList(std::move(path));
 }
 
+void TfrmMain::FollowFileFolder(const QString &fileName)
+{
+    for (TMemoFrame *frame : PanesShowing(fileName))
+        frame->lbFilePath->setText(FileFolder(fileName));
+    FollowSearchPath();
+}
+
 TMemoFrame *TfrmMain::SplitEditor(int tag)
 {
     struct TChoice {

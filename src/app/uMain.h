@@ -580,6 +580,9 @@ private:
     // file's existence as a save brings it back, its syntax or the RTL folder changes, before
     // any parse of its text looks its used units up. While a pane is taking a file it waits.
     void FollowSearchPath();
+    // The file was written, read again, removed or made anew: the panes on it show its folder as
+    // it stands now, and the search path follows.
+    void FollowFileFolder(const QString &fileName);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();

@@ -50,7 +50,9 @@ const std::string &CheckedPlatform(const std::string &APlatform)
 TDateTime StampTime(const TFileStamp &AStamp)
 {
     using namespace std::chrono;
-    return TDateTime(duration_cast<microseconds>(seconds(AStamp.writeSeconds) + nanoseconds(AStamp.writeNanoseconds)));
+    // In microseconds before the two are added: nanoseconds since 1970 overflow in the year 2262.
+    return TDateTime(duration_cast<microseconds>(seconds(AStamp.writeSeconds)) +
+                     duration_cast<microseconds>(nanoseconds(AStamp.writeNanoseconds)));
 }
 
 std::string Milliseconds(TClock::time_point AStart)
@@ -445,9 +447,11 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         serializer = FSerializer;
     }
     // The parse is what the editor waits for; a cache file that cannot be written costs only
-    // a later parse of this unit.
+    // a later parse of this unit. Nor is one written for a source changed since its text was
+    // taken: newer than that source, it would pass for it.
     try {
-        WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
+        if (!prepared.from.Superseded())
+            WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
     } catch (const std::exception &error) {
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }

@@ -5,6 +5,7 @@
 #include "CompletionListBox.h"
 #include "MainWindowFixture.h"
 #include "SyntaxStyler.h"
+#include "uMonitoring.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uOptions.h"
@@ -752,35 +753,40 @@ TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
 }
 
 // A file deleted on disk and written back by Save is its pane's file again: the pane's header
-// shows its folder, and the search path holds it, so the units beside it are found.
-TEST_F(LiveParseTest, AFileDeletedAndWrittenBackBySaveIsItsPanesFileAgain)
+// shows its folder, and the search path holds it, so the units beside it are found. Removed, the
+// file leaves no folder to show or search; written back by another program, it is there again.
+TEST_F(LiveParseTest, AFileDeletedAndWrittenBackIsItsPanesFileAgain)
 {
     TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
     MakeFile("src/Beside.pas", "unit Beside;\ninterface\nvar InBeside: Integer;\nimplementation\nend.\n");
     const QString other = MakeFile("other/v.pas", "unit v;\ninterface\nimplementation\nend.\n");
     const std::string rtl = (Home.path() + "/rtl").toStdString();
-    const QString src = Home.path() + "/src/";
-    const ci::TStringList inSrc{rtl, src.toStdString()};
+    const std::string src = (Home.path() + "/src/").toStdString();
+    const ci::TStringList inSrc{rtl, src};
+    const auto folderLabel = [&w] { return w.MemoFrame2->lbFilePath->text().toStdString(); };
     w.actSplitEditorExecute(2);
     w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
     ClickPane(w, w.MemoFrame2);
     ASSERT_EQ(w.CodeInfo().PathList(), inSrc);
+    Prompter.OnQuestion = [this](const QString &) { Prompter.Answers = {TModalResult::No}; };
 
     ASSERT_TRUE(QFile::remove(UnitPath));
     ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame2->FFileChanged; }, 10000));
-    Prompter.OnQuestion = [this](const QString &) { Prompter.Answers = {TModalResult::No}; };
     ClickPane(w, w.MemoFrame2);
-    EXPECT_TRUE(w.MemoFrame2->lbFilePath->text().isEmpty());
+    ClickPane(w, w.MemoFrame1);
+    ClickPane(w, w.MemoFrame2);
+    EXPECT_EQ(folderLabel(), "");
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList{rtl});
     Editor(w)->SetCaret(0, 1);
     Type(w.MemoFrame2, "{}");
     w.actSaveFileExecute();
     ASSERT_TRUE(QFileInfo::exists(UnitPath));
-    EXPECT_EQ(w.MemoFrame2->lbFilePath->text().toStdString(), src.toStdString());
+    EXPECT_EQ(folderLabel(), src);
     EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
 
     ClickPane(w, w.MemoFrame1);
     ClickPane(w, w.MemoFrame2);
-    EXPECT_EQ(w.MemoFrame2->lbFilePath->text().toStdString(), src.toStdString());
+    EXPECT_EQ(folderLabel(), src);
     EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
     Editor(w)->SetCaret(0, 2);
     Type(w.MemoFrame2, "uses Beside; ");
@@ -789,6 +795,18 @@ TEST_F(LiveParseTest, AFileDeletedAndWrittenBackBySaveIsItsPanesFileAgain)
     EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"Beside"});
     ci::TVar found;
     EXPECT_TRUE(w.CodeInfo().FindVariable("InBeside", found));
+
+    const QByteArray text = ReadFile(UnitPath);
+    // The save's own change has been passed over: what comes now is another program's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&w] { return !w.Monitoring()->TimerActive() && w.Monitoring()->IgnoreFiles().isEmpty(); }, 10000));
+    ASSERT_TRUE(QFile::remove(UnitPath));
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame2->FFileChanged; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CodeInfo().PathList() == ci::TStringList{rtl}; }, 10000));
+    EXPECT_EQ(folderLabel(), "");
+    WriteFile(UnitPath, text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CodeInfo().PathList() == inSrc; }, 10000));
+    EXPECT_EQ(folderLabel(), src);
 }
 
 // A question that stands while a pane takes a file ("Reload?" for a file another pane shows

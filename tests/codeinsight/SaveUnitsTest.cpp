@@ -272,4 +272,20 @@ TEST_F(SaveUnits, AUnitOlderThanItsChangedSourceIsNotWritten)
     }
 }
 
+// The same holds for the parse's own write: a text taken before its file changed makes a unit
+// older than that file, and no cache file is written for it, then or at the close.
+TEST_F(SaveUnits, NoCacheFileIsWrittenForATextWhoseFileChangedSinceItWasTaken)
+{
+    const std::string source = folder.Write("src/Foo.pas", kFoo);
+    const TSourceFile taken = TSourceFile::Now(source);
+    folder.Write("src/Foo.pas", std::string(kFoo) + " ");
+    bool parsed = false;
+    pas::RunWithLargeStack([&] { parsed = engine->ParseFromText(kFoo, true, {}, "pane", taken); });
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Foo"});
+    EXPECT_FALSE(fs::exists(FooFile()));
+    engine->SaveUnits();
+    EXPECT_FALSE(fs::exists(FooFile()));
+}
+
 } // namespace
