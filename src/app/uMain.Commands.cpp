@@ -470,8 +470,7 @@ void TfrmMain::SetSyntax(const char *stylerComponent, const QString &statusText)
                 styler = candidate.get();
     FSelectedMemo->SetSyntaxStyles(styler);
     lbStyleSetting->setText(statusText);
-    if (FSelectedFrame)
-        FollowSearchPath(*FSelectedFrame);
+    FollowSearchPath();
     FSelectedMemo->viewport()->update();
 }
 

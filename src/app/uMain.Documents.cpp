@@ -131,41 +131,43 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
 {
     if (!frame || (!SameFile(frame->FPredFileName, fileName) && !MayPutAwayDocument(*frame)))
         return;
-    // The search path follows the current pane once it shows the file, or kept what it showed.
-    const bool outerTake = std::exchange(FPaneTakingFile, true);
-    const auto followPath = qScopeGuard([this, outerTake] {
-        FPaneTakingFile = outerTake;
-        if (FSelectedFrame)
-            FollowSearchPath(*FSelectedFrame);
-    });
-    // The watcher exists from the end of start-up on.
-    if (FMonitoring)
-        FMonitoring->StartWatch(fileName);
-    if (MemoFrameVisibleCount() == 0) {
-        MemoFrame2->show();
-        SetMemoFocus(MemoFrame2);
-        // The document must land in a pane that is shown.
-        if (frame->isHidden())
-            frame = MemoFrame2;
+    {
+        // The search path follows the current pane once it holds the file, or kept what it held,
+        // before anything below can ask a question and let a parse run meanwhile.
+        const bool outerTake = std::exchange(FPaneTakingFile, true);
+        const auto followPath = qScopeGuard([this, outerTake] {
+            FPaneTakingFile = outerTake;
+            FollowSearchPath();
+        });
+        // The watcher exists from the end of start-up on.
+        if (FMonitoring)
+            FMonitoring->StartWatch(fileName);
+        if (MemoFrameVisibleCount() == 0) {
+            MemoFrame2->show();
+            SetMemoFocus(MemoFrame2);
+            // The document must land in a pane that is shown.
+            if (frame->isHidden())
+                frame = MemoFrame2;
+        }
+        // A change on disk not yet asked about belongs to the document the pane shows: nothing is
+        // asked about it while the pane takes another one, and it goes with that document.
+        const QString previous = frame->FPredFileName;
+        const bool previousChangedOnDisk = std::exchange(frame->FFileChanged, false);
+        DispatchToPane(fileName, frame, line, readOnly);
+        if (SameFile(frame->FPredFileName, previous)) {
+            // The same document, one that could not be shown, or a view still being made.
+            frame->FFileChanged = frame->FFileChanged || previousChangedOnDisk;
+        } else {
+            if (previousChangedOnDisk)
+                FWorkFiles->SetFileChanges(previous, true);
+            // Edits put aside have an entry in the working files by now: their file stays watched.
+            StopWatchUnlessShown(previous, nullptr);
+        }
+        // A file that could not be shown is not watched for this pane; one whose hexadecimal view
+        // is still being made is, until the view is ready or has failed.
+        if (!SameFile(frame->FPredFileName, fileName))
+            StopWatchUnlessShown(fileName, nullptr);
     }
-    // A change on disk not yet asked about belongs to the document the pane shows: nothing is
-    // asked about it while the pane takes another one, and it goes with that document.
-    const QString previous = frame->FPredFileName;
-    const bool previousChangedOnDisk = std::exchange(frame->FFileChanged, false);
-    DispatchToPane(fileName, frame, line, readOnly);
-    if (SameFile(frame->FPredFileName, previous)) {
-        // The same document, one that could not be shown, or a view still being made.
-        frame->FFileChanged = frame->FFileChanged || previousChangedOnDisk;
-    } else {
-        if (previousChangedOnDisk)
-            FWorkFiles->SetFileChanges(previous, true);
-        // Edits put aside have an entry in the working files by now: their file stays watched.
-        StopWatchUnlessShown(previous, nullptr);
-    }
-    // A file that could not be shown is not watched for this pane; one whose hexadecimal view
-    // is still being made is, until the view is ready or has failed.
-    if (!SameFile(frame->FPredFileName, fileName))
-        StopWatchUnlessShown(fileName, nullptr);
     // A document shown with a change on disk not yet asked about is asked about now, as a pane
     // is when it is made current.
     if (frame->FFileChanged && !frame->isHidden() && SameFile(frame->FPredFileName, fileName))
@@ -451,6 +453,9 @@ void TfrmMain::NewFile(TMemoFrame *frame)
     AddToHistoryList(name);
     target->TakeDocument(name);
     target->lbFileName->setText(QFileInfo(name).fileName());
+    // No file of that name exists yet: no folder to show or to search.
+    target->lbFilePath->setText(FileFolder(name));
+    FollowSearchPath();
     FWorkFiles->AddToWorkList(name, TFileType::ftUnknown, target->Tag());
 }
 

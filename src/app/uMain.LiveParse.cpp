@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -114,6 +115,7 @@ void GiveBackFreedMemory()
 struct TfrmMain::TLiveParse {
     QByteArray Text;
     std::string Source;
+    std::shared_ptr<const ci::TSourceFile> File;
     std::size_t Bytes = 0;
     std::uint64_t Number = 0;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
@@ -203,9 +205,9 @@ QString TfrmMain::CodeListText() const
 
 bool TfrmMain::LiveParsedPane() const
 {
-    if (lbStyleSetting->text() != PascalSyntax || !FSelectedFrame)
+    if (!FSelectedFrame || !IsPascalPane(*FSelectedFrame))
         return false;
-    const QString extension = ExtensionOf(FSelectedFrame->lbFileName->text());
+    const QString extension = ExtensionOf(QFileInfo(FSelectedFrame->FPredFileName).fileName());
     return extension != QLatin1String(".fmx") && extension != QLatin1String(".dfm");
 }
 
@@ -220,7 +222,9 @@ void TfrmMain::ParseTimerTimer()
 
 void TfrmMain::HandOverChangedText()
 {
-    if (!FSelectedMemo)
+    // A pane taking a file may show its text before the search path holds the file's folder: the
+    // text is read once the pane holds the file.
+    if (!FSelectedMemo || FPaneTakingFile)
         return;
     // A pane that is not parsed, or whose text has not changed since the tick read it, is not
     // read at all: a big document of any kind costs an idle tick nothing.
@@ -262,6 +266,11 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     // Shared with the parse, not copied.
     *FCodeList = handOver;
     FCodeSource = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
+    // The unit made from the text is older than the file once another program changes it: the
+    // close then leaves its cache file to the newer file's parse.
+    FCodeFile = handOver.isEmpty() ? nullptr
+                                   : std::make_shared<const ci::TSourceFile>(
+                                         ci::TSourceFile::Now(FSelectedFrame->FPredFileName.toStdString()));
     FHandedParse = 0;
     FParseWaiting = false;
     if (handOver.isEmpty()) {
@@ -288,6 +297,7 @@ bool TfrmMain::StartParse()
     auto parse = std::make_shared<TLiveParse>();
     parse->Text = *FCodeList;
     parse->Source = FCodeSource;
+    parse->File = FCodeFile;
     parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
@@ -302,7 +312,8 @@ bool TfrmMain::StartParse()
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Built = engine->ParseFromText(source, true, {}, parse->Source);
+            parse->Built = engine->ParseFromText(source, true, {}, parse->Source,
+                                                parse->File ? *parse->File : ci::TSourceFile{});
             parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
             parse->Reported = true;
         } catch (const pas::EParserException &error) {
@@ -360,7 +371,7 @@ bool TfrmMain::ParseNewestText()
         FParseWaiting = false;
         return StartParse();
     }
-    if (!FSelectedMemo || !LiveParsedPane() ||
+    if (!FSelectedMemo || FPaneTakingFile || !LiveParsedPane() ||
         (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision))
         return false;
     const std::uint64_t started = FParseCount;

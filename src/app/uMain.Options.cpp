@@ -102,17 +102,8 @@ void TfrmMain::SaveOptionsFrame(bool apply)
         // stores at the next close, so it takes the confirmed folder too.
         FRTLPath = f.edSearchPath->text();
         edPathToRtl->setText(FRTLPath);
-        // Completion looks in the new folder at once: a Pascal pane passes its path on as it
-        // does when it gets the focus; otherwise the folder takes the place of the old one.
-        if (FSelectedFrame && lbStyleSetting->text() == QLatin1String("Pascal")) {
-            PassSearchPath(*FSelectedFrame);
-        } else if (FCodeInfo) {
-            ci::TStringList path = FCodeInfo->PathList();
-            if (path.empty())
-                path.emplace_back();
-            path.front() = FRTLPath.toStdString();
-            FCodeInfo->SetPathList(std::move(path));
-        }
+        // Completion looks in the new folder at once.
+        FollowSearchPath();
 
         // The rows edit the styler they were built for; its editors follow its changes and
         // the settings file stores its colours.

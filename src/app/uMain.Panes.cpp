@@ -69,25 +69,49 @@ void TfrmMain::SetMemoFocus(TMemoFrame *frame)
     const TSyntaxStyler *styler = FSelectedMemo->SyntaxStyles();
     lbStyleSetting->setText(styler ? styler->Description() : QStringLiteral("Plain Text"));
     // The first pane is made current before the engine exists.
-    FollowSearchPath(*frame);
+    FollowSearchPath();
     RequestActionUpdate();
 }
 
-void TfrmMain::PassSearchPath(const TMemoFrame &frame)
+bool TfrmMain::IsPascalPane(const TMemoFrame &frame)
 {
-    if (FCodeInfo)
-        FCodeInfo->SetPathListText((FRTLPath + QStringLiteral("\r\n") + frame.lbFilePath->text()).toStdString());
+    // An image or an archive hides the editor, whatever the editor showed before.
+    if (frame.TMSFMXMemo1->isHidden())
+        return false;
+    const TSyntaxStyler *styler = frame.TMSFMXMemo1->SyntaxStyles();
+    return styler && styler->Description() == QLatin1String("Pascal");
 }
 
-void TfrmMain::FollowSearchPath(const TMemoFrame &frame)
+QString TfrmMain::FileFolder(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() ? info.absolutePath() + QLatin1Char('/') : QString();
+}
+
+void TfrmMain::FollowSearchPath()
 {
     // Completion in a Pascal pane also finds the units next to its file: a unit looked for in
-    // the wrong folders stays failed until the path changes.
-    if (FPaneTakingFile || &frame != FSelectedFrame || frame.TMSFMXMemo1->isHidden())
+    // the wrong folders stays failed until the path changes. A pane taking a file is made current
+    // on the way while it still holds what it held before: that folder is not passed on.
+    if (!FCodeInfo || FPaneTakingFile)
         return;
-    const TSyntaxStyler *styler = frame.TMSFMXMemo1->SyntaxStyles();
-    if (styler && styler->Description() == QLatin1String("Pascal"))
-        PassSearchPath(frame);
+    if (FSelectedFrame && IsPascalPane(*FSelectedFrame)) {
+        FCodeInfo->SetPathListText(
+            (FRTLPath + QStringLiteral("\r\n") + FileFolder(FSelectedFrame->FPredFileName)).toStdString());
+        return;
+    }
+    ci::TStringList path = FCodeInfo->PathList();
+    if (path.empty())
+        path.emplace_back();
+    path.front() = FRTLPath.toStdString();
+    FCodeInfo->SetPathList(std::move(path));
+}
+
+void TfrmMain::FollowFileFolder(const QString &fileName)
+{
+    for (TMemoFrame *frame : PanesShowing(fileName))
+        frame->lbFilePath->setText(FileFolder(fileName));
+    FollowSearchPath();
 }
 
 TMemoFrame *TfrmMain::SplitEditor(int tag)
@@ -202,7 +226,7 @@ void TfrmMain::ShowFileName(const QString &fileName)
         SetBold(frame->lbFileName, false);
     const QFileInfo info(fileName);
     FSelectedFrame->lbFileName->setText(info.fileName());
-    FSelectedFrame->lbFilePath->setText(info.exists() ? info.absolutePath() + QLatin1Char('/') : QString());
+    FSelectedFrame->lbFilePath->setText(FileFolder(fileName));
     SetBold(FSelectedFrame->lbFileName, true);
 }
 

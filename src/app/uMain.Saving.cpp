@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
@@ -70,6 +71,8 @@ void TfrmMain::TellOtherPanesOfSave(const QString &fileName, const TDecodedText 
         else
             frame->FFileChanged = true;
     }
+    // Written back after it was removed, the file lies in its folder again.
+    FollowFileFolder(fileName);
 }
 
 void TfrmMain::ShowWrittenText(TMemoFrame &frame, const TDecodedText &written, const QByteArray &digest)
@@ -209,13 +212,10 @@ void TfrmMain::FrameWritten(TMemoFrame &frame, const QString &target, bool wasNe
         }
         frame.DocumentSavedAs(target);
     }
-    if (renamed || wasNew) {
-        // The pane's file now lies in the folder it was written to, a new document's too.
-        const QFileInfo saved(target);
-        frame.lbFileName->setText(saved.fileName());
-        frame.lbFilePath->setText(saved.absolutePath() + QLatin1Char('/'));
-        FollowSearchPath(frame);
-    }
+    // The pane's file now lies in the folder it was written to: a new document's, one saved
+    // under another name, and one written back after it was deleted on disk alike (the panes on
+    // the file and the search path follow with the other panes below).
+    frame.lbFileName->setText(QFileInfo(target).fileName());
     frame.TMSFMXMemo1->ClearUndoRedo();
     frame.TMSFMXMemo1->SetModified(false);
     frame.FMemoChanged = false;
@@ -337,6 +337,8 @@ void TfrmMain::actReloadFrameExecute(TMemoFrame *sender)
     if (!sender)
         return;
     const QString path = sender->FPredFileName;
+    // Read again, the file may be one that came back; its syntax may be that of its name again.
+    const auto follow = qScopeGuard([this, &path] { FollowFileFolder(path); });
     if (!HoldsWritableText(*sender)) {
         // A view that is no text to edit (the hexadecimal view, an image, an archive, a copy
         // opened for reading) is made again from the file by the file's kind, as opening it
@@ -507,6 +509,7 @@ void TfrmMain::SetFileChanged(const QString &fileName)
         && (item->FFileType == TFileType::ftScript || item->FFileType == TFileType::ftUnknown)
         && item->FEncoding != QLatin1String("Hex"))
         item->SetModified(true);
+    FollowFileFolder(name);
 }
 
 void TfrmMain::CheckFileChanged(TMemoFrame *frame)

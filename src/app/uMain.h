@@ -20,6 +20,7 @@
 namespace ci {
 class TCodeCompleteInfo;
 class TQueuedGuiBridge;
+struct TSourceFile;
 } // namespace ci
 #include <vector>
 
@@ -567,14 +568,21 @@ private:
     bool ParseNewestText();
     // The selected pane's text is live-parsed: a Pascal pane that shows no form file.
     bool LiveParsedPane() const;
-    // The search path the engine looks for used units in: the RTL folder, then the folder of
-    // the Pascal pane's file.
-    void PassSearchPath(const TMemoFrame &frame);
-    // The search path follows the current Pascal pane's file: passed on when the pane becomes
-    // current, takes a file, moves its file to another folder or becomes a Pascal pane, before
-    // any parse of its text looks its used units up. Other panes, and a pane that shows an image
-    // or an archive, change nothing.
-    void FollowSearchPath(const TMemoFrame &frame);
+    // The pane shows Pascal text: its editor is shown (no image or archive in its place) with
+    // the Pascal styler.
+    static bool IsPascalPane(const TMemoFrame &frame);
+    // The folder a pane's header shows for its file and the search path takes: the file's
+    // folder with a trailing "/", or nothing while no such file exists.
+    static QString FileFolder(const QString &fileName);
+    // The search path the engine looks for used units in, derived from what the current pane
+    // holds: the RTL folder, then, for a Pascal pane, the folder of its file. Another pane keeps
+    // the folder of the Pascal pane before it. Called whenever the current pane, its file, the
+    // file's existence as a save brings it back, its syntax or the RTL folder changes, before
+    // any parse of its text looks its used units up. While a pane is taking a file it waits.
+    void FollowSearchPath();
+    // The file was written, read again, removed or made anew: the panes on it show its folder as
+    // it stands now, and the search path follows.
+    void FollowFileFolder(const QString &fileName);
     void BindGoToPanel(TMemoFrame *frame);
     void BindGoToActions();
     void BindExplorer();
@@ -725,9 +733,11 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    // The text handed to the last parse, as UTF-8, and the document it comes from.
+    // The text handed to the last parse, as UTF-8, the document it comes from, and the file that
+    // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;
     std::string FCodeSource;
+    std::shared_ptr<const ci::TSourceFile> FCodeFile;
     // The editor (one of the panes', which live as long as the window) and the revision of its
     // text that the tick read last; the same again is not read.
     const TCodeEditor *FReadEditor = nullptr;

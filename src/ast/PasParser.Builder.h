@@ -119,6 +119,10 @@ public:
 #undef X
 
 private:
+    // The parser's own entry points would run the overrides without a root on the stack, so
+    // they are declared here only to be kept out of reach.
+    using TpsSimplePasPar::Run;
+
     void CallInheritedExpression() { TpsSimplePasPar::Expression(); }
     void CallInheritedConstantExpression() { TpsSimplePasPar::ConstantExpression(); }
 

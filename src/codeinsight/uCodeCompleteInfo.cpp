@@ -46,6 +46,15 @@ const std::string &CheckedPlatform(const std::string &APlatform)
     return APlatform;
 }
 
+// A file's last-write time as the loader compares it with a cache file's.
+TDateTime StampTime(const TFileStamp &AStamp)
+{
+    using namespace std::chrono;
+    // In microseconds before the two are added: nanoseconds since 1970 overflow in the year 2262.
+    return TDateTime(duration_cast<microseconds>(seconds(AStamp.writeSeconds)) +
+                     duration_cast<microseconds>(nanoseconds(AStamp.writeNanoseconds)));
+}
+
 std::string Milliseconds(TClock::time_point AStart)
 {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - AStart).count());
@@ -218,6 +227,22 @@ TRemoval RemoveOwnFile(const std::string &APath, const TFileStamp &AStamp)
 
 } // namespace
 
+TSourceFile TSourceFile::Now(std::string APath)
+{
+    TSourceFile file{std::move(APath), std::nullopt};
+    if (!file.path.empty())
+        file.stamp = FileStampThroughLinks(file.path);
+    return file;
+}
+
+bool TSourceFile::Superseded() const
+{
+    if (path.empty())
+        return false;
+    const std::optional<TFileStamp> now = FileStampThroughLinks(path);
+    return now && now != stamp;
+}
+
 // Counts a call in flight so that destruction waits for it; refused once destruction began.
 class TCodeCompleteInfo::TCall {
 public:
@@ -347,7 +372,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo()
 // --- parsing -------------------------------------------------------------------------------
 
 bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform,
-                                      std::string_view ASource)
+                                      std::string_view ASource, const TSourceFile &AFile)
 {
     TCall call(*this);
     if (!call.Entered())
@@ -359,7 +384,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, source.Source());
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, source.Source(), AFile);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -371,11 +396,13 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
         return false;
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
+    // Before the file is read: a change while it is parsed makes the unit older than the file.
+    TSourceFile from = TSourceFile::Now(AFileName);
     TClock::time_point start = TClock::now();
     std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation);
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, {}, std::move(from));
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -394,7 +421,7 @@ void TCodeCompleteInfo::StopParsing()
 }
 
 bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration,
-                                 const std::string &ASource)
+                                 const std::string &ASource, TSourceFile AFrom)
 {
     const TClock::time_point start = TClock::now();
     // Read in place: the text is not copied, and it is gone once the unit is read.
@@ -404,6 +431,7 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         return false;
     TPreparedUnit prepared = Prepare(std::move(loaded), AGeneration);
     prepared.source = ASource;
+    prepared.from = std::move(AFrom);
 
     // The last moment a stopped parse leaves without a trace, before the document's name is
     // claimed; from here on the cache file is written and the unit committed at little cost.
@@ -419,9 +447,11 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         serializer = FSerializer;
     }
     // The parse is what the editor waits for; a cache file that cannot be written costs only
-    // a later parse of this unit.
+    // a later parse of this unit. Nor is one written for a source changed since its text was
+    // taken: newer than that source, it would pass for it.
     try {
-        WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
+        if (!prepared.from.Superseded())
+            WriteCache(prepared.unit, AGeneration, cacheFolder, serializer, ASource);
     } catch (const std::exception &error) {
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }
@@ -588,13 +618,13 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         }
         ReleaseLocked(listed, inScope, AReleased);
         std::string previous = std::move(listed.source);
-        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source};
+        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source, AUnit.from};
         if (previous != listed.source)
             ReleaseSourceLocked(previous);
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
-        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs, AUnit.source});
+        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs, AUnit.source, AUnit.from});
     }
     for (const auto &[key, type] : AUnit.pairs)
         FSvStringTrie->Add(key, type);
@@ -916,7 +946,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
     return LoadUnit(AFileName, {});
 }
 
-int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName)
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName, TSourceFile AFrom)
 {
     TCall call(*this);
     if (!call.Entered())
@@ -982,6 +1012,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
                           std::string(AUnitName) + "\"");
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
     prepared.source = std::move(source);
+    prepared.from = std::move(AFrom);
     return AddPrepared(prepared);
 }
 
@@ -1030,11 +1061,15 @@ void TCodeCompleteInfo::SaveUnits()
     {
         std::lock_guard lock(FLock);
         for (const TListedUnit &listed : FUnitList)
-            units.push_back({listed.unit, listed.generation, {}, {}});
+            units.push_back({listed.unit, listed.generation, {}, {}, listed.from});
         folder = CacheFolderLocked();
         serializer = FSerializer;
     }
     for (const TListedUnit &listed : units) {
+        // Older than its source now: the cache file would pass for the newer source's. No log
+        // line, as nothing failed.
+        if (listed.from.Superseded())
+            continue;
         try {
             WriteCache(listed.unit, listed.generation, folder, serializer, {}, TOverwrite::OnlyKnown);
         } catch (const std::exception &error) {
@@ -1106,6 +1141,14 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
     }
     TDateTime sourceTime;
     const bool haveSource = FindUnitFile(FSearchFolders, paths, AName, kSourceExtension, ASourceName, sourceTime);
+    // One look at the source decides between it and the cache file and tells, should the cache
+    // file win, which source the unit read from it stands for.
+    TSourceFile source;
+    if (haveSource) {
+        source = TSourceFile::Now(ASourceName);
+        if (source.stamp)
+            sourceTime = StampTime(*source.stamp);
+    }
     std::string cacheName;
     TDateTime cacheTime;
     const bool haveCache = FindUnitFile(FSearchFolders, {cacheFolder}, AName, cacheExtension, cacheName, cacheTime);
@@ -1124,7 +1167,7 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         return true;
     // A cache file that yields no unit is no load: the source, when there is one, is parsed.
     try {
-        if (LoadUnit(cacheName, AName) >= 0)
+        if (LoadUnit(cacheName, AName, source) >= 0)
             return true;
     } catch (const std::exception &) {
         if (!haveSource)

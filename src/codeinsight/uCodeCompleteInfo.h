@@ -58,6 +58,21 @@ struct TPrevList {
     std::unique_ptr<TStringList> GetList() const;
 };
 
+// The source file a unit is made from (read from it, or from an editor's text that stands for
+// it), as it stood when the unit's text was taken. A unit whose source has changed since is
+// older than that source: written to the cache after it, it would pass for the newer one.
+// Without a path the unit stands for no file.
+struct TSourceFile {
+    std::string path;
+    std::optional<TFileStamp> stamp;
+
+    // The file as it stands now.
+    static TSourceFile Now(std::string APath);
+    // Another file than the one the unit was made from stands at the path now: a newer source.
+    // A source that is gone leaves nothing newer.
+    bool Superseded() const;
+};
+
 // What LoadUnits does with the files it finds: only utJson loads them.
 enum class TUsesType : std::uint8_t { utPas, utJson };
 
@@ -90,8 +105,9 @@ public:
     // the text created for it is removed, as long as it is still the very file written; a unit or
     // a cache file that came from anywhere else stays, and so does a file that another process
     // sharing the folder wrote in its place since.
+    // AFile is the file the text stands for, as it stood when the text was taken.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
-                       std::string_view ASource = {});
+                       std::string_view ASource = {}, const TSourceFile &AFile = {});
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
@@ -123,9 +139,10 @@ public:
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
     // Writes the cache file of every listed unit, but for a file that holds its unit as it is
-    // already (this run wrote or read it, and nothing has replaced it since), and for a file that
+    // already (this run wrote or read it, and nothing has replaced it since), for a file that
     // another process sharing the cache wrote after this run last read or wrote it: that one is
-    // newer than anything this run holds of its unit.
+    // newer than anything this run holds of its unit, and for a unit whose source file changed
+    // after the unit was made: the newer source is parsed when the unit is next loaded.
     void SaveUnits();
     // The base folder, which ends in one "/", and for a non-empty ASub: ASub, "/", the platform
     // and "/". The cache folder is GetPath("Cache"). Unless set, the base folder is "quillborn"
@@ -195,6 +212,7 @@ private:
         std::vector<TUnitItem> publicItems;
         // The document whose text the unit was parsed from; empty for any other unit.
         std::string source;
+        TSourceFile from;
     };
     struct TListedUnit {
         TUnitRef unit;
@@ -203,6 +221,7 @@ private:
         // The document whose texts alone brought the unit's name in; empty once anything else
         // (a file, another document, a caller) listed a unit of that name too.
         std::string source;
+        TSourceFile from;
     };
     // What a document's texts did: the unit name its newest parse carries, and the cache files
     // its texts may have created (each file's TCacheFile says whether it still stands as such).
@@ -250,7 +269,8 @@ private:
 
     std::uint64_t NextGeneration() { return ++FGeneration; }
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
-    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, const std::string &ASource = {});
+    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, const std::string &ASource = {},
+                  TSourceFile AFrom = {});
     int AddPrepared(TPreparedUnit &AUnit);
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).
@@ -278,8 +298,9 @@ private:
     static void ForgetFailedWrite(TCacheFile &AFile);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
-    // raises ECacheError and adds nothing. An empty name takes any unit.
-    int LoadUnit(const std::string &AFileName, std::string_view AUnitName);
+    // raises ECacheError and adds nothing. An empty name takes any unit. AFrom is the unit's
+    // source file as it stood when the cache file was chosen over it.
+    int LoadUnit(const std::string &AFileName, std::string_view AUnitName, TSourceFile AFrom = {});
 
     // Under the guard (FLock held).
     int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);

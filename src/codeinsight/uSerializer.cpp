@@ -426,6 +426,14 @@ std::optional<TFileStamp> FileStamp(const std::string &AFileName)
     return StampOf(found);
 }
 
+std::optional<TFileStamp> FileStampThroughLinks(const std::string &AFileName)
+{
+    struct stat found {};
+    if (::stat(AFileName.c_str(), &found) != 0 || !S_ISREG(found.st_mode))
+        return std::nullopt;
+    return StampOf(found);
+}
+
 std::string TSerializer::MarshalToFile(const TUnit &Value, const std::string &AFileName, TFileStamp *AWritten,
                                        TReplaceOnly *AOnly) const
 {

@@ -67,6 +67,9 @@ struct TFileStamp {
 // The stamp of the regular file at the path; nothing when there is none, or when the path is a
 // link or anything else.
 std::optional<TFileStamp> FileStamp(const std::string &AFileName);
+// The stamp of the regular file the path leads to, links followed (a source file is read
+// through its links); nothing when it leads to none.
+std::optional<TFileStamp> FileStampThroughLinks(const std::string &AFileName);
 
 // A write that may replace only what stood at the target when it was decided on: the regular
 // file of that stamp or, without one, no regular file (nothing, or a link). The target is looked

@@ -124,7 +124,8 @@ public:
     // the list once) and starts the worker when it has not started yet. Nothing after a stop.
     // Callable from any thread, the worker included.
     void AddTask(const std::vector<T> &ATasks);
-    // Takes every failed task out of the failed list and queues it again.
+    // Takes every failed task out of the failed list and queues it again; a task that is running
+    // now and fails is queued again too, as what it failed on may be what changed.
     void ExecuteFailedTask();
     // Forgets that the tasks ran, so that AddTask queues them again. A task that is running now
     // runs once more after it, as what it found may be gone.
@@ -175,9 +176,11 @@ private:
     std::vector<T> FTasks;
     std::vector<T> FFailedTasks;
     std::vector<T> FSuccessTasks;
-    // The task whose work runs now (in the worker's pass), and whether it is to run again.
+    // The task whose work runs now (in the worker's pass), whether it is to run again, and
+    // whether it is to run again should it fail.
     const T *FRunning = nullptr;
     bool FRunAgain = false;
+    bool FRunAgainIfFailed = false;
     TNotifyEvent FOnPause;
     TExecuteFunc FOnExecute;
     TExecuteStepEvent FOnExecuteStep;
@@ -231,6 +234,8 @@ void TLifeThread<T>::ExecuteFailedTask()
         if (FStop.stop_requested())
             return;
         failed.swap(FFailedTasks);
+        if (FRunning != nullptr)
+            FRunAgainIfFailed = true;
     }
     AddTask(failed);
 }
@@ -407,8 +412,10 @@ void TLifeThread<T>::DoOnExecute(const T &ATask)
     {
         std::lock_guard lock(FLock);
         FRunning = nullptr;
-        // A forgotten task stays pending, and the next pass runs it again.
-        const bool again = std::exchange(FRunAgain, false);
+        // A forgotten task stays pending, and the next pass runs it again; so does one that
+        // failed while the failed tasks were queued again.
+        const bool againIfFailed = std::exchange(FRunAgainIfFailed, false);
+        const bool again = std::exchange(FRunAgain, false) || (againIfFailed && !succeeded);
         if (!FStop.stop_requested() && !again) {
             (succeeded ? FSuccessTasks : FFailedTasks).push_back(ATask);
             const auto it = std::find(FTasks.begin(), FTasks.end(), ATask);

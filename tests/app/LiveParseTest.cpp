@@ -5,6 +5,7 @@
 #include "CompletionListBox.h"
 #include "MainWindowFixture.h"
 #include "SyntaxStyler.h"
+#include "uMonitoring.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
 #include "uOptions.h"
@@ -751,6 +752,96 @@ TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
     EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("four")}));
 }
 
+// A file deleted on disk and written back by Save is its pane's file again: the pane's header
+// shows its folder, and the search path holds it, so the units beside it are found. Removed, the
+// file leaves no folder to show or search; written back by another program, it is there again.
+TEST_F(LiveParseTest, AFileDeletedAndWrittenBackIsItsPanesFileAgain)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
+    MakeFile("src/Beside.pas", "unit Beside;\ninterface\nvar InBeside: Integer;\nimplementation\nend.\n");
+    const QString other = MakeFile("other/v.pas", "unit v;\ninterface\nimplementation\nend.\n");
+    const std::string rtl = (Home.path() + "/rtl").toStdString();
+    const std::string src = (Home.path() + "/src/").toStdString();
+    const ci::TStringList inSrc{rtl, src};
+    const auto folderLabel = [&w] { return w.MemoFrame2->lbFilePath->text().toStdString(); };
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    ClickPane(w, w.MemoFrame2);
+    ASSERT_EQ(w.CodeInfo().PathList(), inSrc);
+    Prompter.OnQuestion = [this](const QString &) { Prompter.Answers = {TModalResult::No}; };
+
+    ASSERT_TRUE(QFile::remove(UnitPath));
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame2->FFileChanged; }, 10000));
+    ClickPane(w, w.MemoFrame2);
+    ClickPane(w, w.MemoFrame1);
+    ClickPane(w, w.MemoFrame2);
+    EXPECT_EQ(folderLabel(), "");
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList{rtl});
+    Editor(w)->SetCaret(0, 1);
+    Type(w.MemoFrame2, "{}");
+    w.actSaveFileExecute();
+    ASSERT_TRUE(QFileInfo::exists(UnitPath));
+    EXPECT_EQ(folderLabel(), src);
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+
+    ClickPane(w, w.MemoFrame1);
+    ClickPane(w, w.MemoFrame2);
+    EXPECT_EQ(folderLabel(), src);
+    EXPECT_EQ(w.CodeInfo().PathList(), inSrc);
+    Editor(w)->SetCaret(0, 2);
+    Type(w.MemoFrame2, "uses Beside; ");
+    Tick(w);
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"Beside"});
+    ci::TVar found;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("InBeside", found));
+
+    const QByteArray text = ReadFile(UnitPath);
+    // The save's own change has been passed over: what comes now is another program's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&w] { return !w.Monitoring()->TimerActive() && w.Monitoring()->IgnoreFiles().isEmpty(); }, 10000));
+    ASSERT_TRUE(QFile::remove(UnitPath));
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame2->FFileChanged; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CodeInfo().PathList() == ci::TStringList{rtl}; }, 10000));
+    EXPECT_EQ(folderLabel(), "");
+    WriteFile(UnitPath, text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CodeInfo().PathList() == inSrc; }, 10000));
+    EXPECT_EQ(folderLabel(), src);
+}
+
+// A question that stands while a pane takes a file ("Reload?" for a file another pane shows
+// changed on disk) lets the parse timer run: the new text is parsed with the folder of the file
+// the pane now holds, never with that of what it held before.
+TEST_F(LiveParseTest, AParseWhileAPaneTakingAFileAsksUsesTheFolderOfItsNewFile)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
+    const QString unitC = MakeFile("two/UnitC.pas", "unit UnitC;\ninterface\nuses UnitD;\nimplementation\nend.\n");
+    MakeFile("two/UnitD.pas", "unit UnitD;\ninterface\nvar InD: Integer;\nimplementation\nend.\n");
+    const std::string rtl = (Home.path() + "/rtl").toStdString();
+    const ci::TStringList inTwo{rtl, (Home.path() + "/two/").toStdString()};
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(unitC, w.MemoFrame1, 0, false);
+    ClickPane(w, w.MemoFrame2);
+    ASSERT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl, (Home.path() + "/src/").toStdString()}));
+    WriteFile(unitC, "unit UnitC;\ninterface\nuses UnitD;\nvar Changed: Integer;\nimplementation\nend.\n");
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.MemoFrame1->FFileChanged; }, 10000));
+
+    bool asked = false;
+    Prompter.OnQuestion = [&](const QString &) {
+        asked = true;
+        ASSERT_EQ(w.MemoFrame2->FPredFileName, unitC);
+        EXPECT_EQ(w.CodeInfo().PathList(), inTwo);
+        Tick(w);
+        EXPECT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << w.lblCompile->text().toStdString();
+        Prompter.Answers = {TModalResult::No};
+    };
+    w.LoadFrameFromFile(unitC, w.MemoFrame2, 0, false);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"UnitD"});
+    EXPECT_TRUE(w.CodeInfo().ThreadLoad().FailedTasks().empty());
+}
+
 TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();
@@ -811,6 +902,42 @@ TEST_F(LiveParseTest, CloseLeavesTheCacheFileOfAnUnchangedUnitUntouched)
     Window.reset();
     EXPECT_EQ(ci::FileStamp(file), parsed);
     EXPECT_EQ(ReadFile(QString::fromStdString(file)), bytes);
+}
+
+// A used unit whose source another program changed after it was loaded is older than that
+// source: with the cache folder cleared meanwhile, the close leaves it to be parsed anew instead
+// of writing a file that would pass for the newer source. So does the unit of the pane's text
+// once its file changes on disk; unchanged, it is written as ever.
+TEST_F(LiveParseTest, TheCloseWritesNoUnitOlderThanItsChangedSource)
+{
+    const QByteArray alpha = "unit UnitA;\ninterface\nuses UnitB;\nimplementation\n";
+    const QByteArray beta = "unit UnitB;\ninterface\nprocedure BetaRun;\nimplementation\nprocedure BetaRun;\nbegin\nend;\n";
+    struct Case {
+        const char *Name;
+        bool AlphaChanges;
+        QStringList Written;
+    };
+    const Case cases[] = {
+        {"the used unit's source changes", false, {"UnitA"}},
+        {"the pane's file changes too", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeFile("src/UnitB.pas", beta + "end.\n");
+        const QString unitA = MakeFile("src/UnitA.pas", alpha + "end.\n");
+        TfrmMain &w = Start({unitA});
+        w.ParseTimer->stop();
+        Tick(w);
+        ASSERT_TRUE(WaitLoaded(w));
+        ASSERT_EQ(CacheFileNames(w), QStringList({"UnitA", "UnitB"}));
+        const QString cache = QString::fromStdString(w.CodeInfo().GetPath("Cache"));
+        MakeFile("src/UnitB.pas", beta + "procedure BetaNew;\nbegin\nend;\nend.\n");
+        if (c.AlphaChanges)
+            MakeFile("src/UnitA.pas", alpha + "var AlphaNew: Integer;\nend.\n");
+        ASSERT_TRUE(QDir(cache).removeRecursively());
+        Window.reset();
+        EXPECT_EQ(::CacheFileNames(cache), c.Written);
+    }
 }
 
 TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)

@@ -568,13 +568,15 @@ TEST_F(MainWindowTest, APascalPaneMadeCurrentAddsItsFolderToTheSearchPath)
     w.SetMemoFocus(w.MemoFrame1);
     EXPECT_EQ(w.CodeInfo().PathList(), inOther);
 
-    // A new document saved under the name it was given lies in the folder of that name.
+    // A new document has no file yet, so no folder to search; saved under the name it was given,
+    // it lies in the folder of that name.
     w.NewFile(w.MemoFrame1);
     const QString untitled = w.MemoFrame1->FPredFileName;
     ASSERT_EQ(QFileInfo(untitled).absolutePath(), Home.path() + "/src");
+    EXPECT_TRUE(w.MemoFrame1->lbFilePath->text().isEmpty());
     w.MemoFrame1->TMSFMXMemo1->LoadText("unit Untitled1;\n");
     w.MemoFrame1->TMSFMXMemo1->SetModified(true);
-    EXPECT_EQ(w.CodeInfo().PathList(), inOther);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList{"/opt/rtl"});
     // Saved under that very name: the last kind of the list appends no extension.
     Prompter.FileAnswers = {{true, untitled, 18}};
     w.actSaveFileExecute();

@@ -41,6 +41,27 @@ struct Recorder {
     }
 };
 
+// Holds the first run of a task's work until the test lets it go, so that the test can act
+// while that run is under way.
+struct FirstRunHold {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> runs{0};
+
+    // Called by the work: true for the first run, once it has been let go.
+    bool Hold()
+    {
+        if (++runs != 1)
+            return false;
+        entered.set_value();
+        released.wait();
+        return true;
+    }
+    bool Entered() { return entered.get_future().wait_for(kTimeout) == std::future_status::ready; }
+    void Release() { release.set_value(); }
+};
+
 TEST(LifeThread, EmptyAddLeavesTheWorkerSuspended)
 {
     TWorker worker([](const std::string &) { return true; });
@@ -120,24 +141,43 @@ TEST(LifeThread, AForgottenTaskRunsAgain)
     ASSERT_TRUE(worker.WaitIdle(kTimeout));
     EXPECT_EQ(recorder.Ran(), (TNames{"a", "x1", "a", "x1"}));
 
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> runs{0};
+    FirstRunHold hold;
     TWorker slow([&](const std::string &) {
-        if (++runs == 1) {
-            entered.set_value();
-            released.wait();
-        }
+        hold.Hold();
         return true;
     });
     slow.AddTask({"slow"});
-    ASSERT_EQ(entered.get_future().wait_for(kTimeout), std::future_status::ready);
+    ASSERT_TRUE(hold.Entered());
     slow.Forget({"slow"});
-    release.set_value();
+    hold.Release();
     ASSERT_TRUE(slow.WaitIdle(kTimeout));
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(hold.runs, 2);
     EXPECT_EQ(slow.SuccessTasks(), TNames{"slow"});
+}
+
+// The failed tasks queued again while a task runs: that task, should it fail, was tried under
+// what changed too late to see it, and runs again; one that succeeds stays done.
+TEST(LifeThread, ATaskRunningWhenTheFailedAreQueuedAgainRunsAgainIfItFails)
+{
+    for (const bool firstSucceeds : {false, true}) {
+        SCOPED_TRACE(firstSucceeds ? "succeeds" : "fails");
+        FirstRunHold hold;
+        TWorker worker([&](const std::string &) { return !hold.Hold() || firstSucceeds; });
+        worker.AddTask({"t"});
+        ASSERT_TRUE(hold.Entered());
+        worker.ExecuteFailedTask();
+        hold.Release();
+        ASSERT_TRUE(worker.WaitIdle(kTimeout));
+        EXPECT_EQ(hold.runs, firstSucceeds ? 1 : 2);
+        EXPECT_EQ(worker.SuccessTasks(), TNames{"t"});
+        EXPECT_TRUE(worker.FailedTasks().empty());
+
+        // The mark goes with that run: a later failure stays failed.
+        worker.SetOnExecute([](const std::string &) { return false; });
+        worker.AddTask({"u"});
+        ASSERT_TRUE(worker.WaitIdle(kTimeout));
+        EXPECT_EQ(worker.FailedTasks(), TNames{"u"});
+    }
 }
 
 TEST(LifeThread, EventsRunOnTheWorkerThread)

@@ -178,4 +178,114 @@ TEST_F(SaveUnits, OnlyAFileThatDoesNotHoldItsUnitAsItIsIsWritten)
     }
 }
 
+// A unit whose source file changed after the unit was made is older than that source: written
+// into a cache folder cleared meanwhile, it would pass for the newer source at every later load.
+// The close leaves it out, and the newer source is parsed next time. A source that is gone
+// leaves nothing newer; a unit of no file is written as ever.
+TEST_F(SaveUnits, AUnitOlderThanItsChangedSourceIsNotWritten)
+{
+    enum class Made { ParsedFromItsFile, LoadedFromItsSource, LoadedFromTheCache, FromAnEditorsText, ThroughALink };
+    enum class Source { Unchanged, Rewritten, TouchedOnly, Removed };
+    struct Case {
+        const char *name;
+        Made made;
+        Source source;
+        bool written;
+    };
+    const Case cases[] = {
+        {"parsed from its file, unchanged", Made::ParsedFromItsFile, Source::Unchanged, true},
+        {"parsed from its file, rewritten", Made::ParsedFromItsFile, Source::Rewritten, false},
+        {"loaded from its source, unchanged", Made::LoadedFromItsSource, Source::Unchanged, true},
+        {"loaded from its source, rewritten", Made::LoadedFromItsSource, Source::Rewritten, false},
+        {"loaded from its source, touched", Made::LoadedFromItsSource, Source::TouchedOnly, false},
+        {"loaded from its source, removed", Made::LoadedFromItsSource, Source::Removed, true},
+        {"read from the cache, unchanged", Made::LoadedFromTheCache, Source::Unchanged, true},
+        {"read from the cache, rewritten", Made::LoadedFromTheCache, Source::Rewritten, false},
+        {"an editor's text of its file, unchanged", Made::FromAnEditorsText, Source::Unchanged, true},
+        {"an editor's text of its file, rewritten", Made::FromAnEditorsText, Source::Rewritten, false},
+        {"a source read through a link, unchanged", Made::ThroughALink, Source::Unchanged, true},
+        {"a source read through a link, its file rewritten", Made::ThroughALink, Source::Rewritten, false},
+    };
+    constexpr std::string_view kNewer = "unit Foo; interface procedure BetaNew; implementation procedure BetaNew; "
+                                        "begin end; end.";
+    const std::string mainFile = CacheFile("Main");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = MakeEngine();
+        fs::remove_all(folder / "bin");
+        fs::remove_all(folder / "rtl");
+        fs::remove_all(folder / "elsewhere");
+        std::string source = WriteRtl("Foo", kFoo);
+        if (c.made == Made::ThroughALink) {
+            const std::string target = folder.Write("elsewhere/Foo.pas", kFoo);
+            fs::remove(source);
+            fs::create_symlink(target, source);
+            source = target;
+        }
+        bool made = true;
+        switch (c.made) {
+        case Made::ParsedFromItsFile:
+            pas::RunWithLargeStack([&] { made = engine->ParseFromFile(source, false); });
+            break;
+        case Made::LoadedFromTheCache: {
+            {
+                const std::unique_ptr<TCodeCompleteInfo> earlier = MakeEngine();
+                ASSERT_TRUE(ParseCurrent(*earlier, kFoo));
+            }
+            SetAge(source, std::chrono::hours(2));
+            SetAge(FooFile(), std::chrono::hours(1));
+            [[fallthrough]];
+        }
+        case Made::LoadedFromItsSource:
+        case Made::ThroughALink:
+            made = ParseCurrent("unit Main; interface uses Foo; implementation end.");
+            ASSERT_TRUE(WaitLoaded());
+            ASSERT_EQ(engine->ThreadLoad().SuccessTasks(), TStringList{"Foo"});
+            break;
+        case Made::FromAnEditorsText:
+            pas::RunWithLargeStack(
+                [&] { made = engine->ParseFromText(kFoo, true, {}, "pane", TSourceFile::Now(source)); });
+            break;
+        }
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(fs::exists(FooFile()));
+
+        switch (c.source) {
+        case Source::Unchanged: break;
+        case Source::Rewritten: folder.Write(fs::relative(source, folder.Path()).string(), kNewer); break;
+        case Source::TouchedOnly: SetAge(source, -std::chrono::hours(1)); break;
+        case Source::Removed: ASSERT_TRUE(fs::remove(source)); break;
+        }
+        // The user clears the cache, as costs only parsing again.
+        fs::remove_all(engine->GetPath("Cache"));
+        engine->SaveUnits();
+        EXPECT_EQ(fs::exists(FooFile()), c.written);
+        if (c.written) {
+            int index = -1;
+            ASSERT_TRUE(engine->FindUnit("Foo", index));
+            EXPECT_EQ(ReadBytes(FooFile()), Marshalled(*engine->UnitList()[static_cast<std::size_t>(index)]));
+        }
+        // A unit of no file is written whatever its uses became.
+        if (c.made == Made::LoadedFromItsSource || c.made == Made::LoadedFromTheCache || c.made == Made::ThroughALink) {
+            EXPECT_TRUE(fs::exists(mainFile));
+        }
+    }
+}
+
+// The same holds for the parse's own write: a text taken before its file changed makes a unit
+// older than that file, and no cache file is written for it, then or at the close.
+TEST_F(SaveUnits, NoCacheFileIsWrittenForATextWhoseFileChangedSinceItWasTaken)
+{
+    const std::string source = folder.Write("src/Foo.pas", kFoo);
+    const TSourceFile taken = TSourceFile::Now(source);
+    folder.Write("src/Foo.pas", std::string(kFoo) + " ");
+    bool parsed = false;
+    pas::RunWithLargeStack([&] { parsed = engine->ParseFromText(kFoo, true, {}, "pane", taken); });
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(UnitNames(), std::vector<std::string>{"Foo"});
+    EXPECT_FALSE(fs::exists(FooFile()));
+    engine->SaveUnits();
+    EXPECT_FALSE(fs::exists(FooFile()));
+}
+
 } // namespace

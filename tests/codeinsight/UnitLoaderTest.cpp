@@ -5,6 +5,9 @@
 
 #include "uHelper.SyntaxNode.h"
 
+#include <atomic>
+#include <future>
+
 using namespace ci;
 using namespace citest;
 
@@ -133,6 +136,40 @@ TEST_F(UnitLoader, MissingUnitFailsSilently)
     ASSERT_TRUE(WaitLoaded());
     EXPECT_TRUE(InScope("Late"));
     EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), TStringList{"Nowhere"});
+}
+
+// A lookup under way when the search path changes was made with the old path: failing, it is
+// made again with the new one, not filed as failed for good. The lookup is held, after it has
+// failed and before it is filed, until the path has changed.
+TEST_F(UnitLoader, ALookupUnderWayWhenThePathChangesIsMadeAgain)
+{
+    folder.Write("two/Shared.pas", LibUnit("Shared", "InShared"));
+    std::promise<void> lookedUp;
+    std::promise<void> pathChanged;
+    std::shared_future<void> changed = pathChanged.get_future().share();
+    std::atomic<int> lookups{0};
+    engine->ThreadLoad().SetOnExecute([&](const std::string &name) {
+        const bool found = engine->LoadUsesItem(name);
+        if (name == "Shared" && ++lookups == 1) {
+            lookedUp.set_value();
+            changed.wait();
+        }
+        return found;
+    });
+    ASSERT_TRUE(ParseCurrent(UsesUnit("Shared")));
+    ASSERT_EQ(lookedUp.get_future().wait_for(kLoadTimeout), std::future_status::ready);
+    engine->SetPathList({folder / "rtl", folder / "two"});
+    pathChanged.set_value();
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(engine->ThreadLoad().SuccessTasks(), TStringList{"Shared"});
+    EXPECT_TRUE(engine->ThreadLoad().FailedTasks().empty());
+    EXPECT_TRUE(InScope("InShared"));
+    EXPECT_TRUE(fs::exists(CacheFile("Shared")));
+
+    // Not found with the path that stands, a name stays failed until the path changes.
+    LoadMain("Elsewhere");
+    EXPECT_EQ(engine->ThreadLoad().FailedTasks(), TStringList{"Elsewhere"});
 }
 
 TEST_F(UnitLoader, UnreadableCacheFallsBackToTheSource)
