@@ -115,7 +115,7 @@ void GiveBackFreedMemory()
 struct TfrmMain::TLiveParse {
     QByteArray Text;
     std::string Source;
-    std::shared_ptr<const ci::TSourceFile> File;
+    ci::TSourceFile File;
     std::size_t Bytes = 0;
     std::uint64_t Number = 0;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
@@ -196,6 +196,7 @@ void TfrmMain::InitLiveParse()
     FBktPos = QPoint(-1, -1);
     FToken.clear();
     FCodeList = std::make_unique<QByteArray>();
+    FCodeFile = std::make_unique<ci::TSourceFile>();
 }
 
 QString TfrmMain::CodeListText() const
@@ -222,9 +223,7 @@ void TfrmMain::ParseTimerTimer()
 
 void TfrmMain::HandOverChangedText()
 {
-    // A pane taking a file may show its text before the search path holds the file's folder: the
-    // text is read once the pane holds the file.
-    if (!FSelectedMemo || FPaneTakingFile)
+    if (!FSelectedMemo)
         return;
     // A pane that is not parsed, or whose text has not changed since the tick read it, is not
     // read at all: a big document of any kind costs an idle tick nothing.
@@ -243,6 +242,10 @@ void TfrmMain::HandOverChangedText()
 
 void TfrmMain::ReadSelectedText()
 {
+    // A pane taking a file may show its text before the search path holds the file's folder: the
+    // text is read once the pane holds the file.
+    if (FPaneTakingFile)
+        return;
     FReadEditor = FSelectedMemo;
     FReadRevision = FSelectedMemo->Revision();
     ++FParseTextReads;
@@ -268,9 +271,8 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     FCodeSource = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
     // The unit made from the text is older than the file once another program changes it: the
     // close then leaves its cache file to the newer file's parse.
-    FCodeFile = handOver.isEmpty() ? nullptr
-                                   : std::make_shared<const ci::TSourceFile>(
-                                         ci::TSourceFile::Now(FSelectedFrame->FPredFileName.toStdString()));
+    *FCodeFile = handOver.isEmpty() ? ci::TSourceFile{}
+                                    : ci::TSourceFile::Now(FSelectedFrame->FPredFileName.toStdString());
     FHandedParse = 0;
     FParseWaiting = false;
     if (handOver.isEmpty()) {
@@ -297,7 +299,7 @@ bool TfrmMain::StartParse()
     auto parse = std::make_shared<TLiveParse>();
     parse->Text = *FCodeList;
     parse->Source = FCodeSource;
-    parse->File = FCodeFile;
+    parse->File = *FCodeFile;
     parse->Bytes = static_cast<std::size_t>(FCodeList->size());
     parse->Number = ++FParseCount;
     FHandedParse = parse->Number;
@@ -312,8 +314,7 @@ bool TfrmMain::StartParse()
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Built = engine->ParseFromText(source, true, {}, parse->Source,
-                                                parse->File ? *parse->File : ci::TSourceFile{});
+            parse->Built = engine->ParseFromText(source, true, {}, parse->Source, parse->File);
             parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
             parse->Reported = true;
         } catch (const pas::EParserException &error) {
@@ -371,7 +372,7 @@ bool TfrmMain::ParseNewestText()
         FParseWaiting = false;
         return StartParse();
     }
-    if (!FSelectedMemo || FPaneTakingFile || !LiveParsedPane() ||
+    if (!FSelectedMemo || !LiveParsedPane() ||
         (FSelectedMemo == FReadEditor && FSelectedMemo->Revision() == FReadRevision))
         return false;
     const std::uint64_t started = FParseCount;

@@ -737,7 +737,7 @@ private:
     // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;
     std::string FCodeSource;
-    std::shared_ptr<const ci::TSourceFile> FCodeFile;
+    std::unique_ptr<ci::TSourceFile> FCodeFile;
     // The editor (one of the panes', which live as long as the window) and the revision of its
     // text that the tick read last; the same again is not read.
     const TCodeEditor *FReadEditor = nullptr;
