@@ -5,6 +5,7 @@
 #include "CompletionListBox.h"
 #include "MainWindowFixture.h"
 #include "SyntaxStyler.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -63,10 +65,10 @@ bool Matches(const QString &text, const char *pattern)
 
 // A unit whose one routine has a long body, so that parsing it takes a while; the tail closes
 // the body.
-QString LongUnit(const QString &name, const QString &tail, int lines = 20000)
+QString LongUnit(const QString &name, const QString &tail)
 {
     QString text = "unit " + name + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < lines; ++i)
+    for (int i = 0; i < 20000; ++i)
         text += "  a := a + 1;\n";
     return text + tail;
 }
@@ -924,8 +926,17 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     // Only one parse runs at a time: a text handed over while the first one still ran would wait,
     // and a waiting text is dropped with the window.
     Tick(w);
-    // Parsing this takes seconds; handing it over and closing take a moment.
-    w.ChangeCode(LongUnit("big", "end;\nend.\n", 200000));
+    // Every thread of the window's pool is held, so the parse handed over cannot end before the
+    // close tells the engine to stop, however fast it would be: the hold ends as the close frees
+    // the hexadecimal viewer, after that and before it waits for its tasks. The holders share the
+    // gate, so it outlives them.
+    QThreadPool &pool = w.TaskPool();
+    auto gate = std::make_shared<QSemaphore>();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([gate] { gate->acquire(); });
+    QObject::connect(&w.HexViewer(), &QObject::destroyed, [gate, threads] { gate->release(threads); });
+    w.ChangeCode(QStringLiteral("unit big;\ninterface\nimplementation\nend.\n"));
     ASSERT_TRUE(w.ParseRunning());
     Window.reset();
     // The parse was stopped, not waited for: its unit never became known, so neither the parse
