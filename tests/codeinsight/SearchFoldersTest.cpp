@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-
 using namespace ci;
 using namespace citest;
 namespace fs = std::filesystem;
