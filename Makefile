@@ -65,11 +65,12 @@ bench:
 
 $(FUZZ_BUILD)/build.ninja:
 	@bash scripts/deps.sh --fuzz
-	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQB_FUZZ=ON
+	$(CMAKE) -S . -B $(FUZZ_BUILD) $(OWN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DQB_FUZZ=ON
 
 fuzz: deps
 	@bash scripts/deps.sh --fuzz
 	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
+	@grep -q '^QB_WERROR:BOOL=ON' $(FUZZ_BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(FUZZ_BUILD) -DQB_WERROR=ON
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
 

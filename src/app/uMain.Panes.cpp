@@ -180,6 +180,8 @@ void TfrmMain::actClosePaneExecute(int senderTag)
         frame = FSelectedFrame;
     if (!frame || !MemoCheckModified(frame))
         return;
+    // No parse reads the pane while it closes; a timer stopped before stays so.
+    const bool parsing = ParseTimer->isActive();
     ParseTimer->stop();
     TCodeEditor *editor = frame->TMSFMXMemo1;
     // An untouched new document goes with its entry; anything else waits in the working files.
@@ -215,7 +217,8 @@ void TfrmMain::actClosePaneExecute(int senderTag)
             ShowFileName(next->FPredFileName);
             break;
         }
-    ParseTimer->start();
+    if (parsing)
+        ParseTimer->start();
 }
 
 void TfrmMain::ShowFileName(const QString &fileName)

@@ -143,6 +143,8 @@ bool TSearchFolders::Find(const std::vector<std::string> &AFolders, std::string_
 
 void TSearchFolders::Relist(TEntry &AEntry, const std::string &AFolder, std::string_view APattern)
 {
+    if (FOnList)
+        FOnList(AFolder);
     // A folder that cannot be listed keeps no listing: the next lookup tries again.
     AEntry.listing.reset();
     AEntry.listing = std::make_unique<TFolderListing>(AFolder, std::string(APattern));
@@ -165,6 +167,11 @@ void TSearchFolders::Keep(const std::vector<std::string> &AFolders)
 std::size_t TSearchFolders::Listings() const
 {
     return FListingCount;
+}
+
+void TSearchFolders::SetOnList(std::function<void(const std::string &)> AOnList)
+{
+    FOnList = std::move(AOnList);
 }
 
 } // namespace ci

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,9 @@ public:
     void Keep(const std::vector<std::string> &AFolders);
     // How many folder trees were listed so far.
     std::size_t Listings() const;
+    // Called by a lookup as it begins to list a folder tree, under the lookup's lock, with the
+    // folder: what a lookup is doing can be seen, or held, from outside. Set before any lookup.
+    void SetOnList(std::function<void(const std::string &AFolder)> AOnList);
 
 private:
     struct TEntry {
@@ -89,6 +93,7 @@ private:
     std::uint64_t FEpoch = 1;
     std::optional<std::vector<std::string>> FKept;
     std::atomic<std::size_t> FListingCount = 0;
+    std::function<void(const std::string &)> FOnList;
 };
 
 } // namespace ci

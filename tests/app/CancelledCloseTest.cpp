@@ -281,6 +281,8 @@ TEST_F(CancelledCloseTest, AutoSaveWritesNothingWhileTheQuestionsStand)
         TfrmMain &w = *Window;
         ClickPane(w, w.MemoFrame1);
         w.actAutoSave->trigger();
+        // On, but ticking only where the test says.
+        w.AutosaveTimer->stop();
         Prompter.Questions.clear();
         Prompter.Answers = {TModalResult::No, last};
         Prompter.OnQuestion = [&w](const QString &) { w.AutosaveTimerTimer(); };

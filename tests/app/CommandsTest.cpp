@@ -542,8 +542,7 @@ TEST_F(CommandsTest, SyntaxMenu)
 TEST_F(CommandsTest, PascalSyntaxStartsTheLiveParseAndPlainTextStopsIt)
 {
     const QString file = MakeFile("p.txt", "unit p;\ninterface\nimplementation\nend.\n");
-    TfrmMain &w = Start({file});
-    w.ParseTimer->stop();
+    TfrmMain &w = Start({file}, TParses::ByTest);
     w.ParseTimerTimer();
     EXPECT_EQ(w.CodeListText(), "");
 

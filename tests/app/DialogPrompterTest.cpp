@@ -107,26 +107,32 @@ TEST(DialogPrompterTest, AMessageIsNotDismissedByKeysTypedAsItAppears)
 
 TEST(KeyInputGuardTest, HoldsKeysOffTheGuardedWidgetOnlyAndOnlyForItsMoment)
 {
-    QWidget guarded;
-    auto *inside = new QLineEdit(&guarded);
-    auto *layout = new QVBoxLayout(&guarded);
-    layout->addWidget(inside);
+    // One guard whose moment outlasts the test, one whose short moment is waited out.
+    struct TGuarded {
+        QWidget Widget;
+        QLineEdit *Inside = new QLineEdit(&Widget);
+        const TKeyInputGuard *Guard;
+
+        explicit TGuarded(std::chrono::milliseconds moment) : Guard(new TKeyInputGuard(&Widget, moment))
+        {
+            (new QVBoxLayout(&Widget))->addWidget(Inside);
+            Widget.show();
+        }
+    };
+    TGuarded held(LongMoment);
+    TGuarded passed(1ms);
     QLineEdit outside;
-    const auto *guard = new TKeyInputGuard(&guarded, 200ms);
-    guarded.show();
     outside.show();
 
-    QTest::keyClicks(inside, "in");
+    QTest::keyClicks(held.Inside, "in");
     QTest::keyClicks(&outside, "out");
-    // Held while the moment lasts, which a slow machine may have let pass already.
-    if (guard->Active()) {
-        EXPECT_EQ(inside->text(), "");
-    }
+    EXPECT_TRUE(held.Guard->Active());
+    EXPECT_EQ(held.Inside->text(), "");
     EXPECT_EQ(outside.text(), "out");
 
-    ASSERT_TRUE(QTest::qWaitFor([guard] { return !guard->Active(); }, 10000));
-    QTest::keyClicks(inside, "in");
-    EXPECT_EQ(inside->text(), "in");
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return !passed.Guard->Active(); }, 10000));
+    QTest::keyClicks(passed.Inside, "in");
+    EXPECT_EQ(passed.Inside->text(), "in");
 }
 
 } // namespace

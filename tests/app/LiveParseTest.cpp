@@ -5,6 +5,7 @@
 #include "CompletionListBox.h"
 #include "MainWindowFixture.h"
 #include "SyntaxStyler.h"
+#include "uMemoHexView.h"
 #include "uMonitoring.h"
 #include "uCodeCompleteInfo.h"
 #include "uConst.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -63,10 +65,10 @@ bool Matches(const QString &text, const char *pattern)
 
 // A unit whose one routine has a long body, so that parsing it takes a while; the tail closes
 // the body.
-QString LongUnit(const QString &name, const QString &tail, int lines = 20000)
+QString LongUnit(const QString &name, const QString &tail)
 {
     QString text = "unit " + name + ";\ninterface\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < lines; ++i)
+    for (int i = 0; i < 20000; ++i)
         text += "  a := a + 1;\n";
     return text + tail;
 }
@@ -84,8 +86,8 @@ class LiveParseTest : public MainWindowFixture {
 protected:
     QString UnitPath;
 
-    // A window whose pane 2 shows the unit as a Pascal document. The parse timer is stopped so
-    // that every parse is started by the test; used units and cache files stay in HOME.
+    // A window whose pane 2 shows the unit as a Pascal document; every parse is started by the
+    // test. Used units stay in HOME, and so do the cache files, in the user's cache folder there.
     TfrmMain &StartPascal(const QByteArray &text = UnitText)
     {
         QDir(Home.path()).mkpath("rtl");
@@ -93,11 +95,11 @@ protected:
         WriteSettings("[SearchInFiles]\nRTL=" + (Home.path() + "/rtl").toUtf8() + "\n");
         UnitPath = Home.path() + "/src/u.pas";
         WriteFile(UnitPath, text);
-        TfrmMain &w = Start({UnitPath});
-        w.ParseTimer->stop();
-        w.CodeInfo().SetBaseFolder((Home.path() + "/cache").toStdString());
-        return w;
+        return Start({UnitPath}, TParses::ByTest);
     }
+
+    // The user's cache folder under HOME, which holds the cache folder of every platform.
+    QString CacheHome() const { return Home.path() + "/.cache"; }
 
     static TCodeEditor *Editor(TfrmMain &w) { return w.MemoFrame2->TMSFMXMemo1; }
 
@@ -721,9 +723,8 @@ TEST_F(LiveParseTest, TheUnitsBesideTheFileTheCurrentPaneTakesAreFound)
     const auto folder = [this](const char *name) { return (Home.path() + "/" + name + "/").toStdString(); };
 
     // An empty cache: nothing was ever parsed under this home.
-    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
-    TfrmMain &w = Start({unitA});
-    w.ParseTimer->stop();
+    ASSERT_FALSE(QFileInfo::exists(CacheHome()));
+    TfrmMain &w = Start({unitA}, TParses::ByTest);
     EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl.toStdString(), folder("one")}));
     EXPECT_EQ(members(w), "BetaRun");
     EXPECT_EQ(w.CodeInfo().ThreadLoad().SuccessTasks(), ci::TStringList{"UnitB"});
@@ -842,6 +843,54 @@ TEST_F(LiveParseTest, AParseWhileAPaneTakingAFileAsksUsesTheFolderOfItsNewFile)
     EXPECT_TRUE(w.CodeInfo().ThreadLoad().FailedTasks().empty());
 }
 
+// A pane taking a file is made current before a question may stand about the file (here the
+// size question of a large one), while the search path still holds the folder of the pane
+// before it: the text the pane shows meanwhile is not parsed, or the units it uses would be
+// looked for in that folder and, found there, kept. Once the question is answered the path
+// follows the pane, and the units come from its own folder.
+TEST_F(LiveParseTest, NoTextIsParsedWhileAPaneTakesAFile)
+{
+    TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
+    MakeFile("src/Shared.pas", "unit Shared;\ninterface\nvar InSrc: Integer;\nimplementation\nend.\n");
+    MakeFile("other/Shared.pas", "unit Shared;\ninterface\nvar InOther: Integer;\nimplementation\nend.\n");
+    const QString other = MakeFile("other/v.pas", "unit v;\ninterface\nuses Shared;\nimplementation\nend.\n");
+    const QString large = Home.path() + "/large.bin";
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(20971521));
+    }
+    const std::string rtl = (Home.path() + "/rtl").toStdString();
+    w.actSplitEditorExecute(2);
+    w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);
+    ClickPane(w, w.MemoFrame2);
+    Tick(w);
+    ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
+    ASSERT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl, (Home.path() + "/src/").toStdString()}));
+
+    const std::uint64_t started = w.ParsesStarted();
+    bool asked = false;
+    Prompter.OnQuestion = [&](const QString &question) {
+        asked = true;
+        EXPECT_TRUE(question.startsWith("File size is over 20 MB.")) << question.toStdString();
+        EXPECT_EQ(w.SelectedFrame(), w.MemoFrame1);
+        Tick(w);
+        EXPECT_EQ(w.ParsesStarted(), started);
+        Prompter.Answers = {TModalResult::No};
+    };
+    w.LoadFrameFromFile(large, w.MemoFrame1, 0, false);
+    Prompter.OnQuestion = nullptr;
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(w.MemoFrame1->FPredFileName, other);
+    EXPECT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl, (Home.path() + "/other/").toStdString()}));
+    Tick(w);
+    ASSERT_TRUE(WaitLoaded(w));
+    EXPECT_EQ(w.CodeInfo().CurrentUnit()->Name(), "v");
+    ci::TVar found;
+    EXPECT_TRUE(w.CodeInfo().FindVariable("InOther", found));
+    EXPECT_FALSE(w.CodeInfo().FindVariable("InSrc", found));
+}
+
 TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {
     TfrmMain &w = StartPascal();
@@ -877,13 +926,22 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     // Only one parse runs at a time: a text handed over while the first one still ran would wait,
     // and a waiting text is dropped with the window.
     Tick(w);
-    // Parsing this takes seconds; handing it over and closing take a moment.
-    w.ChangeCode(LongUnit("big", "end;\nend.\n", 200000));
+    // Every thread of the window's pool is held, so the parse handed over cannot end before the
+    // close tells the engine to stop, however fast it would be: the hold ends as the close frees
+    // the hexadecimal viewer, after that and before it waits for its tasks. The holders share the
+    // gate, so it outlives them.
+    QThreadPool &pool = w.TaskPool();
+    auto gate = std::make_shared<QSemaphore>();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([gate] { gate->acquire(); });
+    QObject::connect(&w.HexViewer(), &QObject::destroyed, [gate, threads] { gate->release(threads); });
+    w.ChangeCode(QStringLiteral("unit big;\ninterface\nimplementation\nend.\n"));
     ASSERT_TRUE(w.ParseRunning());
     Window.reset();
     // The parse was stopped, not waited for: its unit never became known, so neither the parse
     // nor the saving at close wrote its cache file. The unit known before was saved.
-    const QStringList written = ::CacheFileNames(Home.path() + "/cache");
+    const QStringList written = ::CacheFileNames(CacheHome());
     EXPECT_FALSE(written.contains("big")) << written.join(' ').toStdString();
     EXPECT_TRUE(written.contains("u")) << written.join(' ').toStdString();
 }
@@ -925,8 +983,7 @@ TEST_F(LiveParseTest, TheCloseWritesNoUnitOlderThanItsChangedSource)
         SCOPED_TRACE(c.Name);
         MakeFile("src/UnitB.pas", beta + "end.\n");
         const QString unitA = MakeFile("src/UnitA.pas", alpha + "end.\n");
-        TfrmMain &w = Start({unitA});
-        w.ParseTimer->stop();
+        TfrmMain &w = Start({unitA}, TParses::ByTest);
         Tick(w);
         ASSERT_TRUE(WaitLoaded(w));
         ASSERT_EQ(CacheFileNames(w), QStringList({"UnitA", "UnitB"}));
@@ -967,8 +1024,7 @@ TEST_F(LiveParseTest, TheCacheGoesToTheUsersCacheFolderNotBesideTheProgram)
         else
             qputenv("XDG_CACHE_HOME", c.Xdg);
         const QString path = MakeFile("src/" + unit + ".pas", "unit " + unit.toUtf8() + ";\ninterface\nimplementation\nend.\n");
-        TfrmMain &w = Start({path});
-        w.ParseTimer->stop();
+        TfrmMain &w = Start({path}, TParses::ByTest);
         EXPECT_EQ(w.CodeInfo().BaseFolder(), (c.Folder + "/").toStdString()) << c.Name;
         Tick(w);
         ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+")) << c.Name;
@@ -988,7 +1044,7 @@ TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
         qunsetenv("XDG_CACHE_HOME");
     });
     qunsetenv("XDG_CACHE_HOME");
-    ASSERT_FALSE(QFileInfo::exists(Home.path() + "/.cache"));
+    ASSERT_FALSE(QFileInfo::exists(CacheHome()));
     const auto mode = [](const QString &folder) {
         struct stat found {};
         if (::stat(folder.toLocal8Bit().constData(), &found) != 0)
@@ -997,12 +1053,11 @@ TEST_F(LiveParseTest, TheCacheFoldersOfAFreshHomeAreTheUsersAlone)
     };
     const std::string homeMode = mode(Home.path());
     const QString path = MakeFile("src/Private.pas", "unit Private;\ninterface\nimplementation\nend.\n");
-    TfrmMain &w = Start({path});
-    w.ParseTimer->stop();
+    TfrmMain &w = Start({path}, TParses::ByTest);
     Tick(w);
     ASSERT_TRUE(Matches(w.lblCompile->text(), "Success Time : \\d+"));
     Window.reset();
-    const QString cache = Home.path() + "/.cache";
+    const QString cache = CacheHome();
     ASSERT_TRUE(QFileInfo::exists(cache + "/quillborn/Cache/MSWINDOWS/Private.JDO"));
     EXPECT_EQ(mode(Home.path()), homeMode);
     for (const QString &folder :
@@ -1104,7 +1159,7 @@ TEST_F(LiveParseTest, AFileShownAgainInItsPaneIsTheSameDocument)
         EXPECT_EQ(UnitNames(w), QStringList({"v", "u2"})) << trace;
         EXPECT_EQ(CacheFileNames(w), QStringList({"u2", "v"})) << trace;
         Window.reset();
-        QDir(Home.path() + "/cache").removeRecursively();
+        QDir(CacheHome()).removeRecursively();
         QFile::remove(another);
     }
 }

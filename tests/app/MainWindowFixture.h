@@ -98,9 +98,16 @@ protected:
         return file.readAll();
     }
 
-    TfrmMain &Start(const QStringList &arguments = {})
+    // Who starts the live parses: the window's parse timer, or only the test, tick by tick.
+    enum class TParses { ByTimer, ByTest };
+
+    TfrmMain &Start(const QStringList &arguments = {}, TParses parses = TParses::ByTimer)
     {
         Window = std::make_unique<TfrmMain>(Prompter, arguments);
+        // The timer ticks only from the event loop, which has not run yet: stopped here, it
+        // never parses before the test's first step, however slow the machine.
+        if (parses == TParses::ByTest)
+            Window->ParseTimer->stop();
         Window->SetUrlOpener([this](const QUrl &url) {
             OpenedUrls << url;
             return true;

@@ -106,6 +106,11 @@ TEST_F(PanesTest, ClosingTheMiddlePaneHidesBothSplitters)
     EXPECT_FALSE(w.MemoFrame1->btnSplitEditor->isHidden());
     EXPECT_TRUE(w.ParseTimer->isActive());
     EXPECT_TRUE(w.MemoFrame2->FPredFileName.isEmpty());
+
+    // A timer stopped before (a test that starts every parse itself) stays stopped.
+    w.ParseTimer->stop();
+    w.actClosePaneExecute(1);
+    EXPECT_FALSE(w.ParseTimer->isActive());
 }
 
 TEST_F(PanesTest, ClosingAnUntouchedNewDocumentDropsItsWorkingFile)

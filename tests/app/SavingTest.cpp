@@ -238,6 +238,8 @@ TEST_F(SavingTest, AutoSaveWritesNothingWhileAnyQuestionStands)
         const QString b = MakeFile("b.txt", "b\n");
         TfrmMain &w = Restart({a});
         w.actAutoSave->trigger();
+        // On, but ticking only where the test says.
+        w.AutosaveTimer->stop();
         Type(w.MemoFrame2, "x");
         Prompter.Questions.clear();
         Prompter.Answers = {TModalResult::No};
@@ -257,6 +259,8 @@ TEST_F(SavingTest, AutoSaveWritesNothingWhileAModalDialogStands)
     const QString a = MakeFile("a.txt", "a\n");
     TfrmMain &w = Start({a});
     w.actAutoSave->trigger();
+    // On, but ticking only where the test says.
+    w.AutosaveTimer->stop();
     Type(w.MemoFrame2, "x");
     {
         QDialog dialog(&w);

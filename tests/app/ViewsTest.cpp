@@ -1200,9 +1200,9 @@ TEST_F(ViewsTest, AViewReadyWhileADialogStandsWaitsForItsAnswer)
     w.LoadFrameFromFile(file, f, 0, false);
     ASSERT_TRUE(w.HexViewer().Busy());
     Prompter.OnFileDialog = [&w, saved](const TFileDialogRequest &) {
-        // The conversion ends, and its end is handed to the window, while the dialog stands.
+        // The conversion ends while the dialog stands: the call that leaves the viewer idle
+        // hands the end to the window too, which puts the view off until the answer.
         EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.HexViewer().Busy(); }, 60000));
-        QTest::qWait(300);
         return TFileDialogResult{true, saved, 18};
     };
     w.actSaveAsExecute();

@@ -5,10 +5,9 @@
 
 #include "PasParser.SyntaxTree.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
+#include <future>
 
 using namespace ci;
 using namespace citest;
@@ -195,26 +194,22 @@ TEST_F(EngineTest, AStoppedParseCommitsNothingWritesNoCacheFileAndLogsNothing)
 TEST_F(EngineTest, StoppingAlsoStopsTheWorkersParseOfABigUsedUnit)
 {
     WriteRtl("Big", LongUnit("Big"));
-    std::mutex lock;
-    std::condition_variable changed;
-    bool started = false;
+    std::promise<void> started;
+    std::promise<void> stopped;
+    std::shared_future<void> stop = stopped.get_future().share();
     TCodeCompleteInfo *worker = engine.get();
     engine->ThreadLoad().SetOnExecute([&, worker](const std::string &name) {
-        {
-            std::lock_guard guard(lock);
-            started = true;
-        }
-        changed.notify_all();
+        started.set_value();
+        stop.wait();
         return worker->LoadUsesItem(name);
     });
     ASSERT_TRUE(ParseCurrent("unit Main; interface uses Big; implementation end."));
-    {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, kLoadTimeout, [&] { return started; }));
-    }
+    ASSERT_EQ(started.get_future().wait_for(kLoadTimeout), std::future_status::ready);
     const TStringList log = engine->Log();
-    // The worker is about to parse Big, or parsing it: as the engine's destruction does first.
+    // The worker is about to parse Big, held until the engine is told to stop, as its
+    // destruction does first.
     engine->StopParsing();
+    stopped.set_value();
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(engine->ThreadLoad().FailedTasks(), TStringList{"Big"});
     EXPECT_EQ(UnitNames(), std::vector<std::string>{"Main"});

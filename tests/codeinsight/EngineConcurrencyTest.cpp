@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace ci;
@@ -138,9 +139,11 @@ TEST_F(EngineConcurrency, ParsesQueriesAndLoadingAtOnce)
                 EXPECT_TRUE(ParseCurrent(MainVersion(p * kParsesEach + i)));
             --running;
         });
-    // The GUI thread meanwhile: caret moves and completion lists.
+    // The GUI thread meanwhile: caret moves and completion lists, once more when the parses and
+    // the loads are over, however few rounds a slow machine let in before.
     int answered = 0;
-    while (running > 0 || !engine->ThreadLoad().WaitIdle(std::chrono::milliseconds(0))) {
+    for (bool over = false; !over;) {
+        over = running == 0 && engine->ThreadLoad().WaitIdle(std::chrono::milliseconds(0));
         engine->FindMethod({1, 5});
         for (const char *expression : {"VL0.", "L", "Version", "VL0.ValueL0", "TMain."}) {
             std::unique_ptr<TStringList> list;
@@ -204,17 +207,25 @@ TEST_F(EngineConcurrency, DestroyWaitsForAParseInFlight)
 TEST_F(EngineConcurrency, DestroyWhileTheWorkerWaitsForAGuiThreadThatNeverAnswers)
 {
     WriteLibrary(20);
-    auto bridge = std::make_shared<TQueuedGuiBridge>();
+    // Tells when the worker's call is queued: from then on it waits for an answer.
+    std::atomic<bool> asking{false};
+    std::promise<void> asked;
+    auto bridge = std::make_shared<TQueuedGuiBridge>([&] {
+        if (asking.exchange(false))
+            asked.set_value();
+    });
     engine = MakeEngine(bridge);
     std::atomic<int> gaveUp{0};
     TLifeThread<std::string> *worker = &engine->ThreadLoad();
-    worker->SetOnExecuteStep([&gaveUp, worker](const std::string &, bool) {
+    worker->SetOnExecuteStep([&, worker](const std::string &, bool) {
+        asking = true;
         if (!worker->Synchronize([] {}))
             ++gaveUp;
     });
     ASSERT_TRUE(ParseCurrent(MainVersion(1)));
+    ASSERT_EQ(asked.get_future().wait_for(kLoadTimeout), std::future_status::ready);
     engine.reset();
-    EXPECT_LE(gaveUp, 1);
+    EXPECT_EQ(gaveUp, 1);
     // Nothing was left for the GUI thread to run.
     EXPECT_EQ(bridge->ProcessPending(), 0u);
 }

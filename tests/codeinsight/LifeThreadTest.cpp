@@ -186,6 +186,8 @@ TEST(LifeThread, EventsRunOnTheWorkerThread)
     std::mutex lock;
     std::vector<std::pair<std::string, bool>> steps;
     std::thread::id workThread;
+    // Declared before the worker: an idle worker pauses again until it is gone.
+    std::atomic<bool> pausedOnce{false};
     TWorker worker([&](const std::string &task) {
         workThread = std::this_thread::get_id();
         return task != "bad";
@@ -194,7 +196,6 @@ TEST(LifeThread, EventsRunOnTheWorkerThread)
         std::lock_guard guard(lock);
         steps.emplace_back(task, succeeded);
     });
-    std::atomic<bool> pausedOnce{false};
     worker.SetOnPause([&](TWorker &sender) {
         EXPECT_EQ(&sender, &worker);
         if (!pausedOnce.exchange(true))
@@ -228,9 +229,10 @@ TEST(LifeThread, WorkerHasALargeStack)
 TEST(LifeThread, IdleWorkerTakesNewTasks)
 {
     Recorder recorder;
-    TWorker worker(recorder.Work());
+    // Declared before the worker: an idle worker pauses again until it is gone.
     std::promise<void> paused;
     std::atomic<bool> once{false};
+    TWorker worker(recorder.Work());
     worker.SetOnPause([&](TWorker &) {
         if (!once.exchange(true))
             paused.set_value();
@@ -280,15 +282,24 @@ TEST(LifeThread, DestructionWaitsForTheRunningTaskAndDropsItsBookkeeping)
 
 TEST(LifeThread, SynchronizeRunsOnTheGuiThreadAndGivesUpOnStop)
 {
-    auto bridge = std::make_shared<TQueuedGuiBridge>();
+    // Tells when the stranded task's call is queued: the worker waits for its answer from then on.
+    std::atomic<bool> stranding{false};
+    std::promise<void> strandedQueued;
+    auto bridge = std::make_shared<TQueuedGuiBridge>([&] {
+        if (stranding.exchange(false))
+            strandedQueued.set_value();
+    });
     std::thread::id ranOn;
     std::atomic<int> answers{0};
+    std::atomic<int> gaveUp{0};
     std::atomic<bool> answered{false};
     {
         TWorker worker(bridge);
         worker.SetOnExecute([&](const std::string &task) {
+            stranding = task == "stranded";
             const bool ran = worker.Synchronize([&] { ranOn = std::this_thread::get_id(); });
             answers += ran ? 1 : 0;
+            gaveUp += ran ? 0 : 1;
             answered = true;
             return ran && task == "pumped";
         });
@@ -305,8 +316,10 @@ TEST(LifeThread, SynchronizeRunsOnTheGuiThreadAndGivesUpOnStop)
         answered = false;
         ranOn = {};
         worker.AddTask({"stranded"});
+        ASSERT_EQ(strandedQueued.get_future().wait_for(kTimeout), std::future_status::ready);
     }
     EXPECT_EQ(answers, 1);
+    EXPECT_EQ(gaveUp, 1);
     EXPECT_EQ(bridge->ProcessPending(), 0u);
     EXPECT_EQ(ranOn, std::thread::id());
 }

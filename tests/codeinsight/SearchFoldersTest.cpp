@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace ci;
 using namespace citest;
@@ -113,25 +111,28 @@ TEST(SearchFolders, OneListingServesEveryNameUntilAFolderChanges)
 TEST(SearchFolders, RecheckAndKeepNeverWaitForALookup)
 {
     // The editor's thread gives a new search path and the live parse starts a load while the
-    // loader may be listing a large tree: neither waits for that listing.
+    // loader lists a tree: neither waits for that listing, held here until both are back.
     TempFolder temp;
-    const std::string tree = temp / "tree";
-    for (int i = 0; i < 10000; ++i)
-        fs::create_directories(tree + "/" + std::to_string(i));
-    // The tree's top folder is opened once the lookup has begun to list it.
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, tree.c_str(), IN_OPEN), 0);
+    temp.Write("tree/Unit.pas", "");
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     TSearchFolders folders;
-    std::thread lookup([&] { EXPECT_FALSE(Listed(folders, {tree}, "Nowhere").found); });
-    char events[4096];
-    EXPECT_GT(read(watch, events, sizeof events), 0);
-    folders.Recheck();
-    folders.Keep({tree});
-    // Back before the ten thousand folders are listed.
+    folders.SetOnList([&](const std::string &) {
+        begun.set_value();
+        released.wait();
+    });
+    std::jthread lookup([&] { EXPECT_FALSE(Listed(folders, {temp / "tree"}, "Nowhere").found); });
+    ASSERT_EQ(begun.get_future().wait_for(kLoadTimeout), std::future_status::ready);
+    auto asked = std::async(std::launch::async, [&] {
+        folders.Recheck();
+        folders.Keep({temp / "tree"});
+    });
+    EXPECT_EQ(asked.wait_for(kLoadTimeout), std::future_status::ready);
     EXPECT_EQ(folders.Listings(), 0u);
+    release.set_value();
     lookup.join();
-    close(watch);
+    asked.wait();
     EXPECT_EQ(folders.Listings(), 1u);
 }
 

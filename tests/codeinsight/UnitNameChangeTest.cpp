@@ -362,6 +362,7 @@ TEST_F(UnitNameChange, AnOlderParseOfTheFileThatEndsLaterLeavesTheTextsUnitTheDo
     const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
     while (LogLines("TSyntaxNode\\.Parse Time.*").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    ASSERT_FALSE(LogLines("TSyntaxNode\\.Parse Time.*").empty());
     ASSERT_TRUE(Run({"a", "Foo", false}));
     parse.Join();
     ASSERT_TRUE(Run({"a", "Foob", false}));
