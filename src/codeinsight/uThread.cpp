@@ -65,13 +65,15 @@ bool TQueuedGuiBridge::runSync(std::function<void()> ACall, std::stop_token ASto
     auto call = std::make_shared<TCall>();
     call->call = std::move(ACall);
     Push(call);
-    std::unique_lock lock(FLock);
     // The callback takes the lock, so the wake-up cannot fall between the waiter's look at the
-    // token and its wait.
+    // token and its wait. It is in place before the lock is taken and gone after the lock is let
+    // go: a stop that came already runs it here at once, and one running on the stopping thread
+    // is never waited for by a holder of the lock it needs.
     std::stop_callback onStop(AStop, [&] {
         std::lock_guard wake(FLock);
         call->finished.notify_all();
     });
+    std::unique_lock lock(FLock);
     call->finished.wait(lock, [&] {
         return call->state == TState::Done || (call->state == TState::Waiting && AStop.stop_requested());
     });

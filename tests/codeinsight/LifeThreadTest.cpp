@@ -343,6 +343,27 @@ TEST(GuiBridge, QueuedCallsRunInOrderWhenPumped)
     EXPECT_EQ(order, "sab");
 }
 
+// The stop comes right after the call is queued, before the waiter has begun to wait for it: the
+// wait ends all the same, and the call never runs.
+TEST(GuiBridge, AStopThatComesAsTheCallIsQueuedEndsTheWait)
+{
+    auto stop = std::make_shared<std::stop_source>();
+    auto bridge = std::make_shared<TQueuedGuiBridge>([stop] { stop->request_stop(); });
+    std::promise<bool> ran;
+    std::future<bool> answer = ran.get_future();
+    std::thread waiter([bridge, stop, ran = std::move(ran)]() mutable {
+        ran.set_value(bridge->runSync([] {}, stop->get_token()));
+    });
+    if (answer.wait_for(kTimeout) != std::future_status::ready) {
+        // Owns what it uses: left waiting, it touches nothing of this test's.
+        waiter.detach();
+        FAIL() << "the wait never ended";
+    }
+    waiter.join();
+    EXPECT_FALSE(answer.get());
+    EXPECT_EQ(bridge->ProcessPending(), 0u);
+}
+
 TEST(GuiBridge, InlineBridgeRunsAtOnceUnlessStopped)
 {
     TInlineGuiBridge bridge;
