@@ -280,9 +280,7 @@ TEST_F(CancelledCloseTest, AutoSaveWritesNothingWhileTheQuestionsStand)
         const TScene scene = TwoPanesTwoFiles();
         TfrmMain &w = *Window;
         ClickPane(w, w.MemoFrame1);
-        w.actAutoSave->trigger();
-        // On, but ticking only where the test says.
-        w.AutosaveTimer->stop();
+        TurnOnAutoSaveTickedByTest(w);
         Prompter.Questions.clear();
         Prompter.Answers = {TModalResult::No, last};
         Prompter.OnQuestion = [&w](const QString &) { w.AutosaveTimerTimer(); };

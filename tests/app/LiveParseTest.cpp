@@ -855,11 +855,7 @@ TEST_F(LiveParseTest, NoTextIsParsedWhileAPaneTakesAFile)
     MakeFile("other/Shared.pas", "unit Shared;\ninterface\nvar InOther: Integer;\nimplementation\nend.\n");
     const QString other = MakeFile("other/v.pas", "unit v;\ninterface\nuses Shared;\nimplementation\nend.\n");
     const QString large = Home.path() + "/large.bin";
-    {
-        QFile file(large);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(20971521));
-    }
+    MakeSparseFile(large, 20971521);
     const std::string rtl = (Home.path() + "/rtl").toStdString();
     w.actSplitEditorExecute(2);
     w.LoadFrameFromFile(other, w.MemoFrame1, 0, false);

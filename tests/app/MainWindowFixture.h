@@ -43,6 +43,14 @@ inline QTreeWidgetItem *ChildByText(const QTreeWidgetItem *item, const QString &
     return nullptr;
 }
 
+// A file of that size whose bytes are never written (all zero).
+inline void MakeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_TRUE(file.resize(size));
+}
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     QTemporaryDir Home;
@@ -123,6 +131,14 @@ protected:
     static void WaitForListings(TfrmMain &window)
     {
         ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.FilesTree().Busy(); }, 60000));
+    }
+
+    // Auto save turned on, its timer stopped: it ticks only where the test says, however long
+    // the test takes.
+    static void TurnOnAutoSaveTickedByTest(TfrmMain &w)
+    {
+        w.actAutoSave->trigger();
+        w.AutosaveTimer->stop();
     }
 
     // True when the window accepted the close request.

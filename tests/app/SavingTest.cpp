@@ -237,9 +237,7 @@ TEST_F(SavingTest, AutoSaveWritesNothingWhileAnyQuestionStands)
         const QString a = MakeFile("a.txt", "a\n");
         const QString b = MakeFile("b.txt", "b\n");
         TfrmMain &w = Restart({a});
-        w.actAutoSave->trigger();
-        // On, but ticking only where the test says.
-        w.AutosaveTimer->stop();
+        TurnOnAutoSaveTickedByTest(w);
         Type(w.MemoFrame2, "x");
         Prompter.Questions.clear();
         Prompter.Answers = {TModalResult::No};
@@ -258,9 +256,7 @@ TEST_F(SavingTest, AutoSaveWritesNothingWhileAModalDialogStands)
 {
     const QString a = MakeFile("a.txt", "a\n");
     TfrmMain &w = Start({a});
-    w.actAutoSave->trigger();
-    // On, but ticking only where the test says.
-    w.AutosaveTimer->stop();
+    TurnOnAutoSaveTickedByTest(w);
     Type(w.MemoFrame2, "x");
     {
         QDialog dialog(&w);
@@ -576,11 +572,7 @@ TEST_F(SavingTest, FilesThatNoPaneShowsAreNotWatched)
     TfrmMain &w = Start({a});
     TMemoFrame *f = w.MemoFrame2;
     const QString tooLarge = Home.path() + "/huge.bin";
-    {
-        QFile file(tooLarge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(THexViewer::MaxFileSize + 1));
-    }
+    MakeSparseFile(tooLarge, THexViewer::MaxFileSize + 1);
     const QString notShown[] = {
         MakeFile("broken.png", "this is no picture"),
         MakeFile("bad.txt", "\xEF\xBB\xBF" "caf\xE9\n"), // a UTF-8 mark over bytes that are not UTF-8

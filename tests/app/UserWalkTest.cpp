@@ -200,9 +200,8 @@ protected:
 
         TOutcome outcome;
         W = &Start({a});
-        W->actAutoSave->trigger();
         // Auto save stays on, but it ticks only where the walk says, so that a seed replays.
-        W->AutosaveTimer->stop();
+        TurnOnAutoSaveTickedByTest(*W);
         Prompter.OnQuestion = [this](const QString &question) { Answer(question); };
         Prompter.OnFileDialog = [this](const TFileDialogRequest &request) { return FileDialog(request); };
         for (std::size_t i = 0; i < steps.size(); ++i) {

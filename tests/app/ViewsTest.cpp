@@ -78,14 +78,6 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// A file of that size whose bytes are never written (all zero).
-void MakeSparseFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(size));
-}
-
 // Sets the default locale for the life of the object.
 class TLocaleScope {
 public:
