@@ -384,7 +384,7 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, source.Source(), AFile);
+    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, TOrigin::Text, source.Source(), AFile);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -396,13 +396,19 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
         return false;
     const std::uint64_t generation = NextGeneration();
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
+    return ParseFile(AFileName, AIsCurrent, platform, generation);
+}
+
+bool TCodeCompleteInfo::ParseFile(const std::string &AFileName, bool AIsCurrent, const std::string &APlatform,
+                                  std::uint64_t AGeneration)
+{
     // Before the file is read: a change while it is parsed makes the unit older than the file.
     TSourceFile from = TSourceFile::Now(AFileName);
     TClock::time_point start = TClock::now();
-    std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, platform, &FParsingStopped);
+    std::string xml = TSyntaxNodeHelper::ParseFile(AFileName, APlatform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, {}, std::move(from));
+    const bool result = ParseXml(std::move(xml), AIsCurrent, AGeneration, TOrigin::SourceFile, {}, std::move(from));
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -412,7 +418,7 @@ bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
     TCall call(*this);
     if (!call.Entered())
         return false;
-    return ParseXml(std::string(AXml), AIsCurrent, NextGeneration());
+    return ParseXml(std::string(AXml), AIsCurrent, NextGeneration(), TOrigin::Text);
 }
 
 void TCodeCompleteInfo::StopParsing()
@@ -420,7 +426,7 @@ void TCodeCompleteInfo::StopParsing()
     FParsingStopped = true;
 }
 
-bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration,
+bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, TOrigin AOrigin,
                                  const std::string &ASource, TSourceFile AFrom)
 {
     const TClock::time_point start = TClock::now();
@@ -433,6 +439,7 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     prepared.source = ASource;
     prepared.from = std::move(AFrom);
 
+    OnStep(AOrigin, TStep::Write, prepared.unit->Name());
     // The last moment a stopped parse leaves without a trace, before the document's name is
     // claimed; from here on the cache file is written and the unit committed at little cost.
     pas::CheckCancelled(&FParsingStopped);
@@ -456,6 +463,7 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         AppendLog(std::string("MarshalToFile Error : ") + error.what());
     }
 
+    OnStep(AOrigin, TStep::Add, prepared.unit->Name());
     if (AIsCurrent) {
         MakeCurrent(prepared.unit, AGeneration, &prepared);
         // A load begins: what the folders held at the last one is checked before it is used.
@@ -748,10 +756,12 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         if (!remove || !file->stamp || RemoveOwnFile(file->path, *file->stamp) == TRemoval::Failed)
             continue;
         // Removed, or gone, or another's by now: it is no longer the document's either way, and
-        // the record tells of no file this run knows.
+        // the record tells of no file this run knows, nor how new one is: the worker's load of
+        // the name writes the file again.
         file->source.clear();
         file->path.clear();
         file->unit.clear();
+        file->generation = 0;
         file->stamp.reset();
         file->held.reset();
         ForgetFailedWrite(*file);
@@ -943,15 +953,15 @@ std::string TCodeCompleteInfo::CacheFolderLocked() const
 
 int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
 {
-    return LoadUnit(AFileName, {});
-}
-
-int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName, TSourceFile AFrom)
-{
     TCall call(*this);
     if (!call.Entered())
         return -1;
-    const std::uint64_t generation = NextGeneration();
+    return LoadUnit(AFileName, {}, NextGeneration());
+}
+
+int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName, std::uint64_t AGeneration,
+                                TSourceFile AFrom)
+{
     std::shared_ptr<const TSerializer> serializer;
     {
         std::lock_guard lock(FLock);
@@ -962,45 +972,55 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     // written, not one another process put in its place since. The record is filed under the
     // file's name without the serializer's extension.
     const std::string fileName = fs::path(AFileName).replace_extension().string();
+    OnStep(TOrigin::CacheFile, TStep::Read,
+           AUnitName.empty() ? fs::path(fileName).filename().string() : std::string(AUnitName));
     const TCacheFileRef file(*this, fileName);
     std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
-    std::string text;
-    std::unique_ptr<TUnit> read;
-    if (TSerializerUtils::LoadString(AFileName, text))
-        read = serializer->UnMarshal(text);
-    // Nothing replaced the file while it was read: what was read is the file with that stamp.
-    const bool steady = before && FileStamp(AFileName) == before;
-    std::string source;
-    if (file->path == AFileName) {
-        if (steady && file->stamp == before)
-            source = file->source;
-        else
+    // The file as this run last wrote or read it holds what that step brought, and is as new as
+    // that step, however long ago it began: an older text's parse still under way must not lose
+    // to its own unit's file. While that step's unit lives, the file holds that very unit.
+    const bool known = before && file->path == AFileName && file->stamp == before;
+    std::uint64_t generation = known ? file->generation : AGeneration;
+    TUnitRef unit = known ? file->held.lock() : nullptr;
+    std::string source = known ? file->source : std::string();
+    if (!unit) {
+        std::string text;
+        std::unique_ptr<TUnit> read;
+        if (TSerializerUtils::LoadString(AFileName, text))
+            read = serializer->UnMarshal(text);
+        // Nothing replaced the file while it was read: what was read is the file with that stamp.
+        const bool steady = before && FileStamp(AFileName) == before;
+        if (file->path == AFileName && !(steady && known)) {
             DisownCacheFile(*file, fileName, {});
-        // Gone: the record tells of no file any more.
-        if (!before) {
-            file->path.clear();
-            file->stamp.reset();
-            file->held.reset();
-            ForgetFailedWrite(*file);
+            source.clear();
+            generation = AGeneration;
+            // Gone: the record tells of no file any more.
+            if (!before) {
+                file->path.clear();
+                file->stamp.reset();
+                file->held.reset();
+                ForgetFailedWrite(*file);
+            }
         }
-    }
-    TUnitRef unit = std::move(read);
-    // The file holds the unit read from now on, unless this run's newer write of it stands.
-    const bool newer = file->stamp != before || generation > file->generation;
-    if (unit && steady && (file->path.empty() || (file->path == AFileName && newer))) {
-        file->path = AFileName;
-        file->unit = unit->Name();
-        file->stamp = before;
-        // Held as it is only when the file is, byte for byte, what writing the unit makes (the
-        // text read ends in a line feed the file lacks): a file of another form, left by an older
-        // version or edited by hand, reads as the same unit but is written at the close as ever.
-        const std::string written = serializer->Marshal(*unit);
-        if (static_cast<std::size_t>(before->size) == written.size() && text.size() == written.size() + 1
-            && text.compare(0, written.size(), written) == 0)
-            file->held = unit;
-        else
-            file->held.reset();
+        unit = std::move(read);
+        // The file holds the unit read from now on.
+        if (unit && steady && (file->path.empty() || file->path == AFileName)) {
+            file->path = AFileName;
+            file->unit = unit->Name();
+            file->stamp = before;
+            file->generation = generation;
+            // Held as it is only when the file is, byte for byte, what writing the unit makes (the
+            // text read ends in a line feed the file lacks): a file of another form, left by an
+            // older version or edited by hand, reads as the same unit but is written at the close
+            // as ever.
+            const std::string written = serializer->Marshal(*unit);
+            if (static_cast<std::size_t>(before->size) == written.size() && text.size() == written.size() + 1
+                && text.compare(0, written.size(), written) == 0)
+                file->held = unit;
+            else
+                file->held.reset();
+        }
     }
     fileLock.unlock();
     if (!unit)
@@ -1013,6 +1033,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     TPreparedUnit prepared = Prepare(std::move(unit), generation);
     prepared.source = std::move(source);
     prepared.from = std::move(AFrom);
+    OnStep(TOrigin::CacheFile, TStep::Add, prepared.unit->Name());
     return AddPrepared(prepared);
 }
 
@@ -1158,8 +1179,11 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         if (FStopping)
             return false;
     }
+    // Whatever the worker finds is no newer than what anything else brings of the unit, a text
+    // in the editor above all, even one whose parse began before this step.
+    const std::uint64_t generation = NextWorkerGeneration();
     if (haveSource && sourceTime > cacheTime)
-        return ParseFromFile(ASourceName, false, platform);
+        return ParseFile(ASourceName, false, platform, generation);
     if (!haveCache)
         return false;
     int index;
@@ -1167,14 +1191,14 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         return true;
     // A cache file that yields no unit is no load: the source, when there is one, is parsed.
     try {
-        if (LoadUnit(cacheName, AName, source) >= 0)
+        if (LoadUnit(cacheName, AName, generation, source) >= 0)
             return true;
     } catch (const std::exception &) {
         if (!haveSource)
             throw;
     }
     if (haveSource)
-        return ParseFromFile(ASourceName, false, platform);
+        return ParseFile(ASourceName, false, platform, generation);
     throw ECacheError("Cannot read the cache file \"" + cacheName + "\"");
 }
 
@@ -1294,6 +1318,17 @@ bool TCodeCompleteInfo::FindVariable(std::string_view AName, TVar &AValue) const
 {
     std::lock_guard lock(FLock);
     return FVariablesTrie->Find(AName, AValue);
+}
+
+void TCodeCompleteInfo::SetOnStep(std::function<void(TOrigin, TStep, const std::string &)> AOnStep)
+{
+    FOnStep = std::move(AOnStep);
+}
+
+void TCodeCompleteInfo::OnStep(TOrigin AOrigin, TStep AStep, const std::string &AUnit) const
+{
+    if (FOnStep)
+        FOnStep(AOrigin, AStep, AUnit);
 }
 
 TCodeCompleteInfo::TRecordCounts TCodeCompleteInfo::RecordCounts() const

@@ -9,10 +9,12 @@
 // or to commit results prepared outside it: parsing, XML, JSON and file access never happen
 // under it, and nothing waits for the GUI thread while holding it. Every parse takes a
 // generation number when it starts; a newer parse always wins over an older one that finishes
-// later, for the current unit, the unit list and the cache file alike. Units are shared, so a
-// unit that is replaced stays valid while a query, the current routine or a caller still uses
-// it. Destroying the engine stops the parses under way and the worker, and waits for every call
-// in flight.
+// later, for the current unit, the unit list and the cache file alike. What the worker loads from
+// the files it finds ranks below all else: it never stands over a unit that a text brought, not
+// even one whose parse began before the load, and a cache file read back is as new as the step
+// that wrote it. Units are shared, so a unit that is replaced stays valid while a query, the
+// current routine or a caller still uses it. Destroying the engine stops the parses under way
+// and the worker, and waits for every call in flight.
 //
 // Documents. A text may come with the name of the document it belongs to. The engine remembers
 // the unit name that each document's newest text carries, which units only that document's texts
@@ -32,6 +34,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -160,7 +163,8 @@ public:
     bool TryGetValue(std::string_view S, std::unique_ptr<TStringList> &AValue, bool AOnlyPublic, bool AParams);
 
     // The worker's step for one used unit: parse its source or read its cache file, whichever
-    // is newer. Never raises: a failure is one log line and False.
+    // is newer. What it loads ranks below every unit anything else brings. Never raises: a
+    // failure is one log line and False.
     bool LoadUsesItem(const std::string &AName);
 
     // Properties; every read is a copy taken under the guard.
@@ -192,6 +196,14 @@ public:
     // under a name: what an undotted query and the walk see.
     TStringList VariableNames() const;
     bool FindVariable(std::string_view AName, TVar &AValue) const;
+    // Where a unit comes from, and the steps by which it enters the engine: a parse writes the
+    // unit's cache file and then adds the unit; a cache file's read reads it and then adds it.
+    enum class TOrigin : std::uint8_t { Text, SourceFile, CacheFile };
+    enum class TStep : std::uint8_t { Write, Read, Add };
+    // Called on the step's thread just before the step, outside every guard, with the unit's name
+    // (for a read: the name asked for, or the file's name without extension): what a thread is
+    // doing for a unit can be seen, or held, from outside. Set before any parse or load.
+    void SetOnStep(std::function<void(TOrigin, TStep, const std::string &AUnit)> AOnStep);
     // How many documents and cache files the engine keeps records of, for diagnostics.
     struct TRecordCounts {
         std::size_t documents = 0;
@@ -267,10 +279,22 @@ private:
     class TSourceParse;
     class TCacheFileRef;
 
-    std::uint64_t NextGeneration() { return ++FGeneration; }
+    // A step's generation tells how new the unit it brings is: a newer unit stands over an older
+    // one, in the unit list and in the cache file alike. The worker's loads only fill in units
+    // from the files it finds, which are older than anything else brings of a unit, a text in the
+    // editor above all: they rank below every other step, whenever they began, and among
+    // themselves by when they began. A read of a cache file as this run wrote or read it takes
+    // the generation of the step that did.
+    static constexpr std::uint64_t kAboveTheWorker = std::uint64_t{1} << 63;
+    std::uint64_t NextGeneration() { return kAboveTheWorker | ++FGeneration; }
+    std::uint64_t NextWorkerGeneration() { return ++FGeneration; }
+    // ParseFromFile with the generation taken and the platform checked.
+    bool ParseFile(const std::string &AFileName, bool AIsCurrent, const std::string &APlatform,
+                   std::uint64_t AGeneration);
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
-    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, const std::string &ASource = {},
-                  TSourceFile AFrom = {});
+    bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, TOrigin AOrigin,
+                  const std::string &ASource = {}, TSourceFile AFrom = {});
+    void OnStep(TOrigin AOrigin, TStep AStep, const std::string &AUnit) const;
     int AddPrepared(TPreparedUnit &AUnit);
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A
     // unit older than the current one is not made current (AAlso is still added).
@@ -298,9 +322,11 @@ private:
     static void ForgetFailedWrite(TCacheFile &AFile);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
-    // raises ECacheError and adds nothing. An empty name takes any unit. AFrom is the unit's
-    // source file as it stood when the cache file was chosen over it.
-    int LoadUnit(const std::string &AFileName, std::string_view AUnitName, TSourceFile AFrom = {});
+    // raises ECacheError and adds nothing. An empty name takes any unit. AGeneration is the
+    // step's, for a file this run does not know as it stands. AFrom is the unit's source file as
+    // it stood when the cache file was chosen over it.
+    int LoadUnit(const std::string &AFileName, std::string_view AUnitName, std::uint64_t AGeneration,
+                 TSourceFile AFrom = {});
 
     // Under the guard (FLock held).
     int AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRef> &AReleased);
@@ -364,6 +390,8 @@ private:
 
     // The search folders and the cache folder, each listed once per load.
     TSearchFolders FSearchFolders;
+
+    std::function<void(TOrigin, TStep, const std::string &)> FOnStep;
 
     // Last, so that it is built when everything it uses exists; the destructor ends it first.
     std::unique_ptr<TLifeThread<std::string>> FThread;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace ci {
 
@@ -344,30 +343,6 @@ TEST_F(UnitNameChange, AFileAnotherProcessWroteSinceStays)
                                                            : std::vector<std::string>{"Foo2"};
         EXPECT_EQ(UnitNames(), listed);
     }
-}
-
-// A parse of Foo.pas begins before a document's text of "unit Foo" and ends after it: the older
-// unit loses, and what the text brought in is still the text's alone. However the two parses
-// interleave, Foo stays listed only with a cache file of it.
-TEST_F(UnitNameChange, AnOlderParseOfTheFileThatEndsLaterLeavesTheTextsUnitTheDocuments)
-{
-    std::string text = "unit Foo;\ninterface\nvar FromDisk: Integer;\nimplementation\nprocedure X;\nbegin\n";
-    for (int i = 0; i < 150000; ++i)
-        text += "  a := a + 1;\n";
-    const std::string file = WriteRtl("Foo", text + "end;\nend.\n");
-    ci::TLargeStackThread parse;
-    parse.Start([&] { engine->ParseFromFile(file, false); });
-    // The file is parsed and its unit being read: the text's parse now is the newer one, and most
-    // likely ends first.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
-    while (LogLines("TSyntaxNode\\.Parse Time.*").empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_FALSE(LogLines("TSyntaxNode\\.Parse Time.*").empty());
-    ASSERT_TRUE(Run({"a", "Foo", false}));
-    parse.Join();
-    ASSERT_TRUE(Run({"a", "Foob", false}));
-    int index = -1;
-    EXPECT_EQ(engine->FindUnit("Foo", index), Cached("Foo"));
 }
 
 } // namespace
