@@ -687,6 +687,8 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
     TStringList kept;
     TStringList used;
     std::vector<std::string> files;
+    // The cache file each dropped unit was written to, and the unit's generation.
+    std::vector<std::pair<std::string, std::uint64_t>> droppedFiles;
     {
         std::lock_guard lock(FLock);
         const auto source = FTextSources.find(ASource);
@@ -702,6 +704,7 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
                 continue;
             }
             const std::string name = listed.unit->Name();
+            droppedFiles.emplace_back(TSerializer::UnitFileName(CacheFolderLocked(), name), listed.generation);
             ReleaseLocked(listed, FCurrentUnit && UsesLocked(*FCurrentUnit, name), released);
             FUnitList.erase(FUnitList.begin() + static_cast<std::ptrdiff_t>(slot));
             dropped.push_back(name);
@@ -720,6 +723,15 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
     }
     // The files go first: a load of a dropped name must not find the text's file of it.
     RemoveOlderCacheFiles(ASource, files, kept);
+    // A file that stays under a dropped name (it stood before the document's texts wrote over it,
+    // so it is not theirs to remove) holds a unit that no longer stands: whatever the worker
+    // loads of the name from now on is newer, and is written over it.
+    for (const auto &[fileName, generation] : droppedFiles) {
+        const TCacheFileRef file(*this, fileName);
+        std::lock_guard fileLock(file->lock);
+        if (file->generation == generation)
+            file->generation = 0;
+    }
     if (!dropped.empty()) {
         // The worker counted a name as loaded while only this document's unit stood for it.
         FThread->Forget(dropped);
@@ -756,8 +768,7 @@ void TCodeCompleteInfo::RemoveOlderCacheFiles(const std::string &ASource, const 
         if (!remove || !file->stamp || RemoveOwnFile(file->path, *file->stamp) == TRemoval::Failed)
             continue;
         // Removed, or gone, or another's by now: it is no longer the document's either way, and
-        // the record tells of no file this run knows, nor how new one is: the worker's load of
-        // the name writes the file again.
+        // the record tells of no file this run knows, nor how new one is.
         file->source.clear();
         file->path.clear();
         file->unit.clear();
@@ -978,8 +989,10 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
     // The file as this run last wrote or read it holds what that step brought, and is as new as
-    // that step, however long ago it began: an older text's parse still under way must not lose
-    // to its own unit's file. While that step's unit lives, the file holds that very unit.
+    // that step, however long ago it began: read back while a text's parse is under way, a newer
+    // generation would let it stand over that text, whichever began first. While that step's
+    // unit lives, the file holds that very unit, and adding it again leaves the unit listed as
+    // it is: a copy would take its place in the list while the unit itself stays current.
     const bool known = before && file->path == AFileName && file->stamp == before;
     std::uint64_t generation = known ? file->generation : AGeneration;
     TUnitRef unit = known ? file->held.lock() : nullptr;
@@ -1179,8 +1192,9 @@ bool TCodeCompleteInfo::LoadUsesItemOrThrow(const std::string &AName, std::strin
         if (FStopping)
             return false;
     }
-    // Whatever the worker finds is no newer than what anything else brings of the unit, a text
-    // in the editor above all, even one whose parse began before this step.
+    // What the worker finds of a unit is older than what anything else brings of it, a text in
+    // the editor above all, even one whose parse began before this step; only a cache file as
+    // this run wrote it is as new as the step that wrote it.
     const std::uint64_t generation = NextWorkerGeneration();
     if (haveSource && sourceTime > cacheTime)
         return ParseFile(ASourceName, false, platform, generation);

@@ -11,10 +11,11 @@
 // generation number when it starts; a newer parse always wins over an older one that finishes
 // later, for the current unit, the unit list and the cache file alike. What the worker loads from
 // the files it finds ranks below all else: it never stands over a unit that a text brought, not
-// even one whose parse began before the load, and a cache file read back is as new as the step
-// that wrote it. Units are shared, so a unit that is replaced stays valid while a query, the
-// current routine or a caller still uses it. Destroying the engine stops the parses under way
-// and the worker, and waits for every call in flight.
+// even one whose parse began before the load. A cache file read back while this run knows it as
+// it stands is as new as the step that last wrote or read it. Units are shared, so a unit that
+// is replaced stays valid while a query, the current routine or a caller still uses it.
+// Destroying the engine stops the parses under way and the worker, and waits for every call in
+// flight.
 //
 // Documents. A text may come with the name of the document it belongs to. The engine remembers
 // the unit name that each document's newest text carries, which units only that document's texts
@@ -137,7 +138,9 @@ public:
     void LoadMissUses(const TUnit &AUnit);
 
     // Cache files. LoadUnit reads one file and adds its unit (the index, or -1 when the file
-    // yields none); a text that is no cache file raises ECacheError.
+    // yields none); a text that is no cache file raises ECacheError. A file as this run last
+    // wrote or read it holds the unit of that step and is as new as that step: it does not stand
+    // over a newer unit listed since, and while that unit lives it is the one added.
     int LoadUnit(const std::string &AFileName);
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
@@ -163,8 +166,9 @@ public:
     bool TryGetValue(std::string_view S, std::unique_ptr<TStringList> &AValue, bool AOnlyPublic, bool AParams);
 
     // The worker's step for one used unit: parse its source or read its cache file, whichever
-    // is newer. What it loads ranks below every unit anything else brings. Never raises: a
-    // failure is one log line and False.
+    // is newer. What it loads ranks below every unit anything else brings, but for a cache file
+    // this run knows as it stands (as LoadUnit). Never raises: a failure is one log line and
+    // False.
     bool LoadUsesItem(const std::string &AName);
 
     // Properties; every read is a copy taken under the guard.
@@ -198,11 +202,14 @@ public:
     bool FindVariable(std::string_view AName, TVar &AValue) const;
     // Where a unit comes from, and the steps by which it enters the engine: a parse writes the
     // unit's cache file and then adds the unit; a cache file's read reads it and then adds it.
+    // Text stands for ParseFromText and Parse, SourceFile for ParseFromFile and the worker's
+    // parse alike.
     enum class TOrigin : std::uint8_t { Text, SourceFile, CacheFile };
     enum class TStep : std::uint8_t { Write, Read, Add };
     // Called on the step's thread just before the step, outside every guard, with the unit's name
     // (for a read: the name asked for, or the file's name without extension): what a thread is
-    // doing for a unit can be seen, or held, from outside. Set before any parse or load.
+    // doing for a unit can be seen, or held, from outside. Set while no parse or load is under
+    // way.
     void SetOnStep(std::function<void(TOrigin, TStep, const std::string &AUnit)> AOnStep);
     // How many documents and cache files the engine keeps records of, for diagnostics.
     struct TRecordCounts {

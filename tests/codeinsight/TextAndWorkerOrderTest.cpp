@@ -5,8 +5,11 @@
 
 #include "PasParser.Thread.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 using namespace ci;
@@ -53,26 +56,30 @@ void PrintTo(Version version, std::ostream *out)
     *out << (version == Version::None ? std::string_view("none") : FieldOf(version));
 }
 
-// Lets the two threads' steps for Foo run one at a time, in the order given ('T' the text's next
-// step, 'W' the worker's), once both threads have reached their first step: the text holds its
-// syntax tree then, and the worker has chosen what to load. A step begins once the one before it
-// has ended, which its thread shows by reaching its next step or by returning. Steps past the
-// order run as they come.
+// Lets the steps of several threads run one at a time, in the order given (each thread goes by a
+// letter, which stands in the order once for each of its steps), once every thread has reached
+// its first step: a parse holds its syntax tree then, and the worker has chosen what to load. A
+// step begins once the one before it has ended, which its thread shows by reaching its next step
+// or by returning. Steps past the order run as they come.
 class StepOrder {
 public:
-    explicit StepOrder(std::string_view order) : FOrder(order) {}
+    explicit StepOrder(std::string_view order)
+        : FOrder(order), FThreads(std::set<char>(order.begin(), order.end()).size())
+    {
+    }
 
     // On the step's thread, just before the step.
-    void Reach(char who)
+    void Reach(char who, TStep step)
     {
         std::unique_lock lock(FLock);
         FReached.insert(who);
+        FSeen.emplace_back(who, step);
         if (FRunning == who)
             FRunning = 0;
         FChanged.notify_all();
         if (FNext >= FOrder.size())
             return;
-        const auto turn = [&] { return FReached.size() == 2 && FRunning == 0 && FOrder[FNext] == who; };
+        const auto turn = [&] { return FReached.size() == FThreads && FRunning == 0 && FOrder[FNext] == who; };
         if (!FChanged.wait_for(lock, kLoadTimeout, turn)) {
             ADD_FAILURE() << who << " waited in vain for its turn at step " << FNext << " of " << FOrder;
             FNext = FOrder.size();
@@ -100,39 +107,59 @@ public:
         std::lock_guard lock(FLock);
         return FNext == FOrder.size();
     }
+    // The steps the thread reached, in order.
+    std::vector<TStep> Seen(char who) const
+    {
+        std::lock_guard lock(FLock);
+        std::vector<TStep> seen;
+        for (const auto &[by, step] : FSeen)
+            if (by == who)
+                seen.push_back(step);
+        return seen;
+    }
 
 private:
     const std::string FOrder;
+    const std::size_t FThreads;
     mutable std::mutex FLock;
     std::condition_variable FChanged;
     std::set<char> FReached;
+    std::vector<std::pair<char, TStep>> FSeen;
     std::size_t FNext = 0;
     char FRunning = 0;
+};
+
+// A call made on a thread of its own, and the letter its steps go by.
+struct Call {
+    char who;
+    std::function<bool()> run;
 };
 
 enum class Load { ReadsTheCacheFile, ParsesTheSource };
 enum class First { Text, Worker };
 
+constexpr std::string_view kRenamed = "unit Bar; interface implementation end.";
+
 class TextAndWorkerOrder : public EngineFixture {
 protected:
     // Foo.pas, an hour old; for a read, Foo's cache file that an earlier run left from an older
-    // text, newer than Foo.pas.
-    void Prepare(Load load)
+    // text, newer than Foo.pas (at the age given).
+    void Prepare(std::optional<std::chrono::minutes> cacheAge)
     {
         engine = MakeEngine();
         fs::remove_all(folder / "bin");
         source = WriteRtl("Foo", FooText(Version::Disk));
         SetAge(source, std::chrono::hours(1));
-        if (load == Load::ReadsTheCacheFile) {
+        if (cacheAge) {
             {
                 const std::unique_ptr<TCodeCompleteInfo> earlier = MakeEngine();
                 ASSERT_TRUE(ParseCurrent(*earlier, FooText(Version::Cache)));
             }
-            SetAge(CacheFile("Foo"), std::chrono::minutes(10));
+            SetAge(CacheFile("Foo"), *cacheAge);
         }
     }
 
-    // The pane's text of Foo.pas, parsed as the live parse does.
+    // A text of the pane that shows Foo.pas, parsed as the live parse does.
     bool ParseText(std::string_view text)
     {
         bool built = false;
@@ -141,49 +168,54 @@ protected:
         return built;
     }
 
-    // The text's parse and the worker's step for Foo, their steps in the order given.
-    void Run(Load load, First first, std::string_view order)
+    // The calls go by 'T' (a text of Foo), 'R' (a text of Bar) and 'W' (anything else of Foo:
+    // the worker's load). Each begins once the one before it has reached its first step, and so
+    // takes its generation after it; their steps then run in the order given. True when every
+    // call returned true; the steps each reached are left in steps.
+    bool RunInOrder(StepOrder &steps, const std::vector<Call> &calls)
     {
-        StepOrder steps(order);
-        // Only the worker's thread adds to it.
-        std::vector<TStep> workerSteps;
+        // Reset on every way out, once the threads below have ended.
+        const std::unique_ptr<TCodeCompleteInfo, void (*)(TCodeCompleteInfo *)> hook(
+            engine.get(), [](TCodeCompleteInfo *on) { on->SetOnStep({}); });
         engine->SetOnStep([&](TOrigin origin, TStep step, const std::string &unit) {
-            if (unit != "Foo")
-                return;
-            if (origin != TOrigin::Text)
-                workerSteps.push_back(step);
-            steps.Reach(origin == TOrigin::Text ? 'T' : 'W');
+            if (unit == "Bar")
+                steps.Reach('R', step);
+            else if (unit == "Foo")
+                steps.Reach(origin == TOrigin::Text ? 'T' : 'W', step);
         });
-        bool parsed = false;
-        bool loaded = false;
+        std::vector<char> returned(calls.size(), 0);
+        bool started = true;
         {
-            TLargeStackThread text;
-            TLargeStackThread worker;
-            const auto start = [&](char who) {
-                if (who == 'T')
-                    text.Start([&] {
-                        parsed = ParseText(FooText(Version::Text));
-                        steps.Return('T');
-                    });
-                else
-                    worker.Start([&] {
-                        loaded = engine->LoadUsesItem("Foo");
-                        steps.Return('W');
-                    });
-            };
-            const char one = first == First::Text ? 'T' : 'W';
-            const char other = first == First::Text ? 'W' : 'T';
-            start(one);
-            // The first has taken its generation, and so has begun before the other.
-            ASSERT_TRUE(steps.WaitReached(one));
-            start(other);
+            std::vector<TLargeStackThread> threads(calls.size());
+            for (std::size_t i = 0; i < calls.size() && started; ++i) {
+                threads[i].Start([&, i] {
+                    returned[i] = calls[i].run();
+                    steps.Return(calls[i].who);
+                });
+                started = steps.WaitReached(calls[i].who);
+            }
         }
-        engine->SetOnStep({});
-        EXPECT_EQ(workerSteps, (std::vector<TStep>{load == Load::ReadsTheCacheFile ? TStep::Read : TStep::Write,
-                                                   TStep::Add}));
+        EXPECT_TRUE(started);
         EXPECT_TRUE(steps.Done());
-        EXPECT_TRUE(parsed);
-        EXPECT_TRUE(loaded);
+        return started && std::all_of(returned.begin(), returned.end(), [](char r) { return r != 0; });
+    }
+
+    Call Text(char who, std::string text)
+    {
+        return {who, [this, text = std::move(text)] { return ParseText(text); }};
+    }
+    Call Worker()
+    {
+        return {'W', [this] { return engine->LoadUsesItem("Foo"); }};
+    }
+
+    // A unit that uses Foo becomes current, and the worker loads Foo for it where it is not listed.
+    void AUnitUsesFoo()
+    {
+        pas::RunWithLargeStack([&] {
+            ASSERT_TRUE(engine->ParseFromText("unit User; interface uses Foo; implementation end.", true, {}, "user"));
+        });
+        ASSERT_TRUE(WaitLoaded());
     }
 
     Version Listed(std::string_view unit) const
@@ -258,8 +290,14 @@ TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.load == kRead ? "read" : "parse") + ", " +
                      (c.first == First::Text ? "text" : "worker") + " first, " + c.order);
-        Prepare(c.load);
-        Run(c.load, c.first, c.order);
+        Prepare(c.load == kRead ? std::optional(std::chrono::minutes(10)) : std::nullopt);
+        if (HasFatalFailure())
+            return;
+        StepOrder steps(c.order);
+        const Call text = Text('T', FooText(Version::Text));
+        EXPECT_TRUE(
+            RunInOrder(steps, c.first == First::Text ? std::vector{text, Worker()} : std::vector{Worker(), text}));
+        EXPECT_EQ(steps.Seen('W'), (std::vector{c.load == kRead ? TStep::Read : TStep::Write, TStep::Add}));
 
         const auto current = engine->CurrentUnit();
         ASSERT_NE(current, nullptr);
@@ -272,14 +310,56 @@ TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
         engine->SaveUnits();
         EXPECT_EQ(ReadBytes(CacheFile("Foo")), TSerializerJDO().Marshal(*current));
 
-        ASSERT_TRUE(ParseText("unit Bar; interface implementation end."));
+        ASSERT_TRUE(ParseText(kRenamed));
         EXPECT_EQ(Listed("Foo"), c.listedOnceRenamed);
         EXPECT_EQ(Cached("Foo"), c.cachedOnceRenamed);
-        pas::RunWithLargeStack([&] {
-            ASSERT_TRUE(engine->ParseFromText("unit User; interface uses Foo; implementation end.", true, {}, "user"));
-        });
-        ASSERT_TRUE(WaitLoaded());
+        AUnitUsesFoo();
         EXPECT_EQ(Query("Thing."), (TStringList{std::string(FieldOf(c.aUserGets)) + "^:  Integer^field"}));
+        engine->SaveUnits();
+        EXPECT_EQ(Cached("Foo"), c.cachedAtTheClose);
+    }
+}
+
+// The text wrote over a cache file that stood before it, so that when the text carries another
+// name the file stays under Foo while Foo leaves the list. What the worker parses of Foo.pas from
+// then on is newer than that file, and is written over it: whether Foo.pas was saved since and a
+// unit that uses Foo has the worker load it, or the worker's parse began before the name changed
+// and writes or adds after.
+TEST_F(TextAndWorkerOrder, AFileLeftUnderADroppedNameTakesWhatTheWorkerParses)
+{
+    struct Case {
+        const char *name;
+        // Empty: in turn, with Foo.pas saved after the text's name changed.
+        const char *order;
+        Version listed;
+        Version cached;
+        Version cachedAtTheClose;
+    };
+    const Case cases[] = {
+        {"saved after the name changed", "", Version::Disk, Version::Disk, Version::Disk},
+        {"parse written after the name changed", "TTRRWW", Version::Disk, Version::Disk, Version::Disk},
+        {"parse written before, added after", "TTWRRW", Version::Disk, Version::Text, Version::Disk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string_view order = c.order;
+        // The earlier run's file, older than Foo.pas when the worker's parse is to begin now.
+        Prepare(std::chrono::minutes(order.empty() ? 10 : 120));
+        if (HasFatalFailure())
+            return;
+        if (order.empty()) {
+            ASSERT_TRUE(ParseText(FooText(Version::Text)));
+            ASSERT_TRUE(ParseText(kRenamed));
+            fs::last_write_time(source, fs::file_time_type::clock::now() + std::chrono::hours(1));
+            AUnitUsesFoo();
+        } else {
+            StepOrder steps(order);
+            EXPECT_TRUE(
+                RunInOrder(steps, {Text('T', FooText(Version::Text)), Worker(), Text('R', std::string(kRenamed))}));
+            EXPECT_EQ(steps.Seen('W'), (std::vector{TStep::Write, TStep::Add}));
+        }
+        EXPECT_EQ(Listed("Foo"), c.listed);
+        EXPECT_EQ(Cached("Foo"), c.cached);
         engine->SaveUnits();
         EXPECT_EQ(Cached("Foo"), c.cachedAtTheClose);
     }
