@@ -209,9 +209,9 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
         break;
     case TFileType::ftBinary:
     case TFileType::ftUnknown:
+        // The view tells the status bar of itself once it is shown: a file declined, not yet
+        // converted, or shown already in a pane that is not current leaves the labels alone.
         shown = ShowBinaryFile(fileName, frame, fromDisk);
-        lbEncoding->setText(QStringLiteral("Hex"));
-        lbCRLF->clear();
         break;
     case TFileType::ftScript:
         shown = MemoLoadFile(fileName, frame, line, fromDisk);
