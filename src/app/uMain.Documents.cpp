@@ -196,8 +196,11 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
     case TFileType::ftImage:
         // An image the pane shows already counts as shown, unless it was to be read again.
         shown = ShowImage(fileName, frame, fromDisk) || (!fromDisk && SameFile(frame->FPredFileName, fileName));
-        lbEncoding->setText(ExtensionOf(fileName));
-        lbCRLF->clear();
+        // An image that cannot be read leaves the labels of what the pane still shows.
+        if (shown) {
+            lbEncoding->setText(ExtensionOf(fileName));
+            lbCRLF->clear();
+        }
         break;
     case TFileType::ftArchive:
         try {

@@ -88,6 +88,19 @@ TEST_F(StatusBarTest, ABinaryFileThatIsNotShownLeavesTheLabelsOfTheTextShown)
     }
 }
 
+// An image that cannot be read is told and leaves the pane, and so the status bar, on the text.
+TEST_F(StatusBarTest, AnImageThatCannotBeReadLeavesTheLabelsOfTheTextShown)
+{
+    const QString text = MakeFile("text.txt", "\xEF\xBB\xBF" "one\r\ntwo\r\n");
+    MakeFile("broken.png", "no image at all");
+    TfrmMain &w = Start({text});
+    ASSERT_EQ(DocumentLabels(), "UTF-8|CRLF");
+    ClickInFolderList(w, "broken.png");
+    EXPECT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, text);
+    EXPECT_EQ(DocumentLabels(), "UTF-8|CRLF");
+}
+
 // The hexadecimal view is made in the background: until it is shown the pane, and so the
 // status bar, still tell of the text.
 TEST_F(StatusBarTest, HexAndNoLineEndComeWithTheBinaryFileShown)
