@@ -127,7 +127,8 @@ void TfrmMain::OpenFile(const QString &fileName)
     TryOpenFormUnit(fileName);
 }
 
-void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly)
+void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly,
+                                 const TMemoFrame *textFrom)
 {
     if (!frame || (!SameFile(frame->FPredFileName, fileName) && !MayPutAwayDocument(*frame)))
         return;
@@ -153,7 +154,7 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         // asked about it while the pane takes another one, and it goes with that document.
         const QString previous = frame->FPredFileName;
         const bool previousChangedOnDisk = std::exchange(frame->FFileChanged, false);
-        DispatchToPane(fileName, frame, line, readOnly);
+        DispatchToPane(fileName, frame, line, readOnly, false, textFrom);
         if (SameFile(frame->FPredFileName, previous)) {
             // The same document, one that could not be shown, or a view still being made.
             frame->FFileChanged = frame->FFileChanged || previousChangedOnDisk;
@@ -174,7 +175,8 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         CheckFileChanged(frame);
 }
 
-bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk)
+bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk,
+                              const TMemoFrame *textFrom)
 {
     const TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
     const bool onDisk = QFileInfo(fileName).isFile();
@@ -194,8 +196,11 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
     case TFileType::ftImage:
         // An image the pane shows already counts as shown, unless it was to be read again.
         shown = ShowImage(fileName, frame, fromDisk) || (!fromDisk && SameFile(frame->FPredFileName, fileName));
-        lbEncoding->setText(ExtensionOf(fileName));
-        lbCRLF->clear();
+        // An image that cannot be read leaves the labels of what the pane still shows.
+        if (shown) {
+            lbEncoding->setText(ExtensionOf(fileName));
+            lbCRLF->clear();
+        }
         break;
     case TFileType::ftArchive:
         try {
@@ -209,12 +214,12 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
         break;
     case TFileType::ftBinary:
     case TFileType::ftUnknown:
+        // The view tells the status bar of itself once it is shown: a file declined, not yet
+        // converted, or shown already in a pane that is not current leaves the labels alone.
         shown = ShowBinaryFile(fileName, frame, fromDisk);
-        lbEncoding->setText(QStringLiteral("Hex"));
-        lbCRLF->clear();
         break;
     case TFileType::ftScript:
-        shown = MemoLoadFile(fileName, frame, line, fromDisk);
+        shown = MemoLoadFile(fileName, frame, line, fromDisk, textFrom);
         break;
     }
     if (readOnly)
@@ -222,7 +227,8 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
     return shown;
 }
 
-bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk)
+bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk,
+                            const TMemoFrame *textFrom)
 {
     TCodeEditor *editor = frame->TMSFMXMemo1;
     try {
@@ -239,13 +245,20 @@ bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
         }
 
         // The new text is read before the present document is put away, so that a file that
-        // cannot be read leaves the pane as it was. Edits parked by a pane that left the
-        // document come first; then another pane that shows the document, which holds its
-        // latest text; then text parked in the working files. An entry that holds no text yet
-        // (a file kept at hand while it was shown) is read from its file.
+        // cannot be read leaves the pane as it was. A pane named as the source (the one split)
+        // gives its own text, whatever else holds the document. Otherwise edits parked by a pane
+        // that left the document come first; then another pane that shows the document, which
+        // holds its latest text; then text parked in the working files. An entry that holds no
+        // text yet (a file kept at hand while it was shown) is read from its file.
         TWorkItem *item = FWorkFiles->WorkItemByFileName(fileName);
         const bool untaken = item && item->HoldsUntakenEdits();
-        const TMemoFrame *twin = untaken || fromDisk ? nullptr : PaneShowingText(fileName, frame);
+        const bool sourceShowsText = textFrom && textFrom != frame && !textFrom->isHidden()
+                                     && !textFrom->TMSFMXMemo1->isHidden()
+                                     && SameFile(textFrom->FPredFileName, fileName);
+        const TMemoFrame *twin = fromDisk          ? nullptr
+                                 : sourceShowsText ? textFrom
+                                 : untaken         ? nullptr
+                                                   : PaneShowingText(fileName, frame);
         const bool parked = !fromDisk && !twin && item && item->HasText();
         TDecodedText decoded;
         QByteArray digest;

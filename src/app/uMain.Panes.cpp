@@ -169,7 +169,8 @@ void TfrmMain::actSplitEditorExecute(int senderTag)
     TMemoFrame *frame = SplitEditor(senderTag);
     if (!frame)
         return;
-    LoadFrameFromFile(GetMemoFrameByTag(senderTag)->FPredFileName, frame, 0, false);
+    const TMemoFrame *split = GetMemoFrameByTag(senderTag);
+    LoadFrameFromFile(split->FPredFileName, frame, 0, false, split);
     ReArrangeMemoFrames();
 }
 

@@ -182,10 +182,6 @@ void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const
             frame->FFileChanged = true;
         }
         FHexViewer->ClearLines();
-        if (frame == FSelectedFrame) {
-            lbEncoding->setText(frame->FEncoding);
-            lbCRLF->setText(frame->FCRLF);
-        }
         FPrompter.ShowMessage(message);
         return;
     }

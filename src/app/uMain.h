@@ -224,11 +224,15 @@ public:
 
     // Documents.
     void OpenFile(const QString &fileName);
-    void LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly);
+    // textFrom, a pane that shows the document as text, is where its text comes from (a split);
+    // without it the text comes from wherever the document's latest text is held.
+    void LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int line, bool readOnly,
+                           const TMemoFrame *textFrom = nullptr);
     // Loads a text document into a pane; False, told and the pane as it was, when it cannot be
     // read. fromDisk reads the file even when the pane shows it already or its text is held
     // elsewhere (a reload).
-    bool MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk = false);
+    bool MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line, bool fromDisk = false,
+                      const TMemoFrame *textFrom = nullptr);
     TSyntaxStyler *GetSyntaxStyler(const QString &extension) const;
     TSyntaxStyler *GetSyntaxStylerByName(const QString &name) const;
     void TryOpenFormUnit(const QString &fileName);
@@ -620,7 +624,8 @@ private:
     // False when it could not be shown (told), the pane as it was; a hexadecimal view is ready
     // later, and a failure then is told then. fromDisk makes the view from the file even when
     // the pane shows it already or its text is kept elsewhere (a reload).
-    bool DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk = false);
+    bool DispatchToPane(const QString &fileName, TMemoFrame *frame, int line, bool readOnly, bool fromDisk = false,
+                        const TMemoFrame *textFrom = nullptr);
     void OnCreateEvent(const QStringList &arguments);
     // The file named on the command line; a missing file or a folder is told, not opened.
     void OpenArgument(const QString &argument);

@@ -133,6 +133,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.FilesTree().Busy(); }, 60000));
     }
 
+    // Lets the event loop run until the progress in the status bar is gone: a hexadecimal view
+    // being made is shown by then, or has failed.
+    static void WaitForHexView(TfrmMain &window)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.Loading(); }, 120000));
+    }
+
     // Auto save turned on, its timer stopped: it ticks only where the test says, however long
     // the test takes.
     static void TurnOnAutoSaveTickedByTest(TfrmMain &w)

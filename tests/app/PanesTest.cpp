@@ -59,6 +59,69 @@ TEST_F(PanesTest, SplittingShowsTheNextPaneWithTheSameDocument)
     EXPECT_EQ(w.MemoFrame3->width(), qRound(Third()));
 }
 
+// Two panes on one file with edits of their own: the pane a split opens shows the text of the
+// pane whose split was asked for, not that of another pane on the file.
+TEST_F(PanesTest, ASplitShowsTheTextOfThePaneItWasAskedFor)
+{
+    const QString a = MakeFile("a.txt", "a");
+    for (const int asked : {1, 2}) {
+        TfrmMain &w = Restart({a});
+        w.actSplitEditorExecute(2);
+        ASSERT_EQ(w.MemoFrame1->FPredFileName, a);
+        Type(w.MemoFrame1, "L");
+        Type(w.MemoFrame2, "R");
+        w.actSplitEditorExecute(asked);
+        TMemoFrame *opened = w.MemoFrame3;
+        ASSERT_TRUE(opened->isVisible()) << asked;
+        EXPECT_EQ(opened->FPredFileName, a) << asked;
+        EXPECT_EQ(opened->TMSFMXMemo1->Text().toStdString(), asked == 1 ? "La" : "Ra") << asked;
+        EXPECT_TRUE(opened->Changed()) << asked;
+        EXPECT_EQ(w.SelectedFrame(), opened) << asked;
+        EXPECT_TRUE(Prompter.Questions.isEmpty()) << asked;
+    }
+}
+
+// Edits that a pane left in the working files as it took another file do not stand in for the
+// text of the pane a split was asked for; they stay where they are.
+TEST_F(PanesTest, ASplitShowsItsPanesTextOverEditsLeftInTheWorkingFiles)
+{
+    const QString a = MakeFile("a.txt", "a");
+    const QString b = MakeFile("b.txt", "b");
+    TfrmMain &w = Start({a});
+    w.actSplitEditorExecute(2);
+    Type(w.MemoFrame1, "L");
+    w.LoadFrameFromFile(b, w.MemoFrame1, 0, false);
+    Type(w.MemoFrame2, "R");
+    w.actSplitEditorExecute(2);
+    ASSERT_TRUE(w.MemoFrame3->isVisible());
+    EXPECT_EQ(w.MemoFrame3->TMSFMXMemo1->Text().toStdString(), "Ra");
+    const TWorkItem *item = w.WorkFiles().WorkItemByFileName(a);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->HoldsUntakenEdits());
+    EXPECT_EQ(item->FStream, "La");
+}
+
+// Any other opening of a file that several panes show with edits of their own takes the text of
+// the first of them in pane order.
+TEST_F(PanesTest, OtherOpeningsOfAFileInSeveralPanesTakeTheFirstPanesText)
+{
+    const QString a = MakeFile("a.txt", "a");
+    const QString b = MakeFile("b.txt", "b");
+    TfrmMain &w = Start({a});
+    w.actSplitEditorExecute(2);
+    w.actSplitEditorExecute(1);
+    ASSERT_EQ(w.MemoFrame3->FPredFileName, a);
+    w.LoadFrameFromFile(b, w.MemoFrame3, 0, false);
+    ASSERT_EQ(w.MemoFrame3->FPredFileName, b);
+    Type(w.MemoFrame2, "R");
+    Type(w.MemoFrame1, "L");
+    ClickPane(w, w.MemoFrame3);
+    ClickInFolderList(w, "a.txt");
+    EXPECT_EQ(w.MemoFrame3->FPredFileName, a);
+    EXPECT_EQ(w.MemoFrame3->TMSFMXMemo1->Text().toStdString(), "La");
+    EXPECT_TRUE(Prompter.Questions.isEmpty());
+}
+
 TEST_F(PanesTest, SplitPreferences)
 {
     struct Case {

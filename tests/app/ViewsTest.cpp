@@ -383,8 +383,6 @@ protected:
         return path;
     }
 
-    static void WaitForHexView(TfrmMain &w) { ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Loading(); }, 120000)); }
-
     // A fresh window whose pane 2 shows the file, and pane 1, split from it, too.
     TfrmMain &ShowInTwoPanes(const QString &file)
     {
