@@ -843,12 +843,24 @@ TEST_F(LiveParseTest, AParseWhileAPaneTakingAFileAsksUsesTheFolderOfItsNewFile)
     EXPECT_TRUE(w.CodeInfo().ThreadLoad().FailedTasks().empty());
 }
 
+// The two ways a pane's text is read for a parse: the parse timer's tick, and the end of a
+// parse, which starts one of the newest text.
+enum class TTextRead { ByTick, ByParseEnd };
+
+void PrintTo(TTextRead read, std::ostream *out)
+{
+    *out << (read == TTextRead::ByTick ? "ByTick" : "ByParseEnd");
+}
+
+class LiveParseTextRead : public LiveParseTest, public ::testing::WithParamInterface<TTextRead> {};
+
 // A pane taking a file is made current before a question may stand about the file (here the
 // size question of a large one), while the search path still holds the folder of the pane
-// before it: the text the pane shows meanwhile is not parsed, or the units it uses would be
-// looked for in that folder and, found there, kept. Once the question is answered the path
-// follows the pane, and the units come from its own folder.
-TEST_F(LiveParseTest, NoTextIsParsedWhileAPaneTakesAFile)
+// before it: the text the pane shows meanwhile is not parsed, whether a tick or the end of a
+// parse comes while the question stands, or the units it uses would be looked for in that folder
+// and, found there, kept. Once the question is answered the path follows the pane, and the units
+// come from its own folder.
+TEST_P(LiveParseTextRead, NoTextIsParsedWhileAPaneTakesAFile)
 {
     TfrmMain &w = StartPascal("unit u;\ninterface\nimplementation\nend.\n");
     MakeFile("src/Shared.pas", "unit Shared;\ninterface\nvar InSrc: Integer;\nimplementation\nend.\n");
@@ -863,16 +875,31 @@ TEST_F(LiveParseTest, NoTextIsParsedWhileAPaneTakesAFile)
     Tick(w);
     ASSERT_EQ(w.CodeInfo().CurrentUnit()->Name(), "u");
     ASSERT_EQ(w.CodeInfo().PathList(), ci::TStringList({rtl, (Home.path() + "/src/").toStdString()}));
+    if (GetParam() == TTextRead::ByParseEnd) {
+        // Pane 2 is edited and its parse started: nothing lets the event loop run until the
+        // question stands, so its end comes while it does.
+        Editor(w)->insertAt("{ edited }", 0, 0);
+        w.ParseTimerTimer();
+        ASSERT_TRUE(w.ParseRunning());
+    }
 
     const std::uint64_t started = w.ParsesStarted();
     bool asked = false;
     Prompter.OnQuestion = [&](const QString &question) {
         asked = true;
+        Prompter.Answers = {TModalResult::No};
         EXPECT_TRUE(question.startsWith("File size is over 20 MB.")) << question.toStdString();
         EXPECT_EQ(w.SelectedFrame(), w.MemoFrame1);
-        Tick(w);
+        if (GetParam() == TTextRead::ByTick) {
+            Tick(w);
+        } else {
+            ASSERT_TRUE(w.ParseRunning());
+            Settle(w);
+        }
         EXPECT_EQ(w.ParsesStarted(), started);
-        Prompter.Answers = {TModalResult::No};
+        // Whatever a parse let slip asked for is loaded before the path changes, as it would be
+        // on a machine that answers the question slowly.
+        ASSERT_TRUE(WaitLoaded(w));
     };
     w.LoadFrameFromFile(large, w.MemoFrame1, 0, false);
     Prompter.OnQuestion = nullptr;
@@ -886,6 +913,10 @@ TEST_F(LiveParseTest, NoTextIsParsedWhileAPaneTakesAFile)
     EXPECT_TRUE(w.CodeInfo().FindVariable("InOther", found));
     EXPECT_FALSE(w.CodeInfo().FindVariable("InSrc", found));
 }
+
+INSTANTIATE_TEST_SUITE_P(LiveParseTest, LiveParseTextRead,
+                         ::testing::Values(TTextRead::ByTick, TTextRead::ByParseEnd),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(LiveParseTest, AnEmptyEditorKeepsTheStatus)
 {

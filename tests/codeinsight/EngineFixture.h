@@ -26,8 +26,10 @@ namespace citest {
 using ci::TCodeCompleteInfo;
 using ci::TStringList;
 
-// Generous: the sanitizer builds run many times slower. Nothing waits this long unless it hangs.
-inline constexpr std::chrono::milliseconds kLoadTimeout = std::chrono::minutes(5);
+// Generous: the sanitizer builds run many times slower. Nothing waits this long unless it hangs;
+// and a hang must fail with the test's own message well before ctest's limit for a test (300 s)
+// kills the test without one.
+inline constexpr std::chrono::milliseconds kLoadTimeout = std::chrono::minutes(2);
 
 class EngineFixture : public ::testing::Test {
 protected:

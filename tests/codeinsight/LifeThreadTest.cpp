@@ -19,7 +19,10 @@ namespace {
 using TWorker = TLifeThread<std::string>;
 using TNames = std::vector<std::string>;
 
-constexpr std::chrono::minutes kTimeout{5};
+// Only a guard against a hang, never reached otherwise, even in the sanitizer build; well within
+// ctest's limit for a test (300 s), so that a hang fails with the name of the wait that never
+// ended instead of being killed without it.
+constexpr std::chrono::minutes kTimeout{2};
 
 // Work that records what it ran, on which thread, and fails for names starting with "x".
 struct Recorder {

@@ -1,6 +1,7 @@
 // Drives the pascomplete program as a user does: a library folder, a file, a place and an
 // expression in; entries and exit status out.
 
+#include "EngineFixture.h"
 #include "TempFolder.h"
 #include "uCodeCompleteInfo.h"
 
@@ -182,7 +183,7 @@ TEST_F(Pascomplete, TheEditorsCloseLeavesACacheFileThatPascompleteWroteSince)
     bool parsed = false;
     pas::RunWithLargeStack([&] { parsed = editor.ParseFromText(ReadBytes(unitA), true); });
     ASSERT_TRUE(parsed);
-    ASSERT_TRUE(editor.ThreadLoad().WaitIdle(std::chrono::minutes(5)));
+    ASSERT_TRUE(editor.ThreadLoad().WaitIdle(citest::kLoadTimeout));
     ASSERT_EQ(editor.ThreadLoad().SuccessTasks(), ci::TStringList{"UnitB"});
     // UnitB came from its cache file: UnitA's text is the one parse.
     const ci::TStringList log = editor.Log();

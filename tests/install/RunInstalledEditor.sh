@@ -13,10 +13,12 @@ env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DOCUMENTS_DIR HOME="$home" QT_QP
     "$editor" "$home/Probe.pas" >"$home/editor.log" 2>&1 &
 pid=$!
 # The first tick of the live parse comes after a second; the limit is for slow sanitizer builds.
-tries=0
-while [ ! -f "$cache" ] && [ ! -e "$beside" ] && kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 1800 ]; do
+# It is kept by the clock, not by a count of rounds that a loaded machine stretches, and well
+# within ctest's limit for the whole test (300 s), so that an editor that never writes fails
+# with the message below, not killed by ctest without it.
+deadline=$(($(date +%s) + 120))
+while [ ! -f "$cache" ] && [ ! -e "$beside" ] && kill -0 "$pid" 2>/dev/null && [ "$(date +%s)" -lt "$deadline" ]; do
     sleep 0.1
-    tries=$((tries + 1))
 done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
