@@ -82,7 +82,7 @@ public:
         const auto turn = [&] { return FReached.size() == FThreads && FRunning == 0 && FOrder[FNext] == who; };
         if (!FChanged.wait_for(lock, kLoadTimeout, turn)) {
             ADD_FAILURE() << who << " waited in vain for its turn at step " << FNext << " of " << FOrder;
-            FNext = FOrder.size();
+            AbandonLocked();
             return;
         }
         FRunning = who;
@@ -102,10 +102,17 @@ public:
         std::unique_lock lock(FLock);
         return FChanged.wait_for(lock, kLoadTimeout, [&] { return FReached.contains(who); });
     }
+    // The order is given up, after a wait in vain: every step runs as it comes, so that no other
+    // thread waits in vain too.
+    void Abandon()
+    {
+        std::lock_guard lock(FLock);
+        AbandonLocked();
+    }
     bool Done() const
     {
         std::lock_guard lock(FLock);
-        return FNext == FOrder.size();
+        return FNext == FOrder.size() && !FAbandoned;
     }
     // The steps the thread reached, in order.
     std::vector<TStep> Seen(char who) const
@@ -119,6 +126,13 @@ public:
     }
 
 private:
+    void AbandonLocked()
+    {
+        FAbandoned = true;
+        FNext = FOrder.size();
+        FChanged.notify_all();
+    }
+
     const std::string FOrder;
     const std::size_t FThreads;
     mutable std::mutex FLock;
@@ -127,6 +141,7 @@ private:
     std::vector<std::pair<char, TStep>> FSeen;
     std::size_t FNext = 0;
     char FRunning = 0;
+    bool FAbandoned = false;
 };
 
 // A call made on a thread of its own, and the letter its steps go by.
@@ -171,7 +186,8 @@ protected:
     // The calls go by 'T' (a text of Foo), 'R' (a text of Bar) and 'W' (anything else of Foo:
     // the worker's load). Each begins once the one before it has reached its first step, and so
     // takes its generation after it; their steps then run in the order given. True when every
-    // call returned true; the steps each reached are left in steps.
+    // call returned true; the steps each reached are left in steps, and steps.Done() tells
+    // whether the order was kept (a wait in vain gives it up).
     bool RunInOrder(StepOrder &steps, const std::vector<Call> &calls)
     {
         // Reset on every way out, once the threads below have ended.
@@ -193,11 +209,13 @@ protected:
                     steps.Return(calls[i].who);
                 });
                 started = steps.WaitReached(calls[i].who);
+                if (!started) {
+                    ADD_FAILURE() << calls[i].who << " never reached its first step";
+                    steps.Abandon();
+                }
             }
         }
-        EXPECT_TRUE(started);
-        EXPECT_TRUE(steps.Done());
-        return started && std::all_of(returned.begin(), returned.end(), [](char r) { return r != 0; });
+        return std::all_of(returned.begin(), returned.end(), [](char r) { return r != 0; });
     }
 
     Call Text(char who, std::string text)
@@ -297,6 +315,8 @@ TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
         const Call text = Text('T', FooText(Version::Text));
         EXPECT_TRUE(
             RunInOrder(steps, c.first == First::Text ? std::vector{text, Worker()} : std::vector{Worker(), text}));
+        // After a wait in vain the cases that follow would only wait in vain as well.
+        ASSERT_TRUE(steps.Done());
         EXPECT_EQ(steps.Seen('W'), (std::vector{c.load == kRead ? TStep::Read : TStep::Write, TStep::Add}));
 
         const auto current = engine->CurrentUnit();
@@ -356,6 +376,7 @@ TEST_F(TextAndWorkerOrder, AFileLeftUnderADroppedNameTakesWhatTheWorkerParses)
             StepOrder steps(order);
             EXPECT_TRUE(
                 RunInOrder(steps, {Text('T', FooText(Version::Text)), Worker(), Text('R', std::string(kRenamed))}));
+            ASSERT_TRUE(steps.Done());
             EXPECT_EQ(steps.Seen('W'), (std::vector{TStep::Write, TStep::Add}));
         }
         EXPECT_EQ(Listed("Foo"), c.listed);
