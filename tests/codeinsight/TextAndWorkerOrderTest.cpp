@@ -1,5 +1,6 @@
-// The live parse of a unit's text and the worker's load of the same unit, on two threads, in
-// every order of their steps: whichever way they interleave, the text stands once both end.
+// The live parse of a unit's text and the worker's load of the same unit, each on a thread of its
+// own, in every order of their steps: whichever way they interleave, the text stands once both
+// end.
 
 #include "EngineFixture.h"
 
