@@ -983,31 +983,29 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
     // written, not one another process put in its place since. The record is filed under the
     // file's name without the serializer's extension.
     const std::string fileName = fs::path(AFileName).replace_extension().string();
-    OnStep(TOrigin::CacheFile, TStep::Read,
-           AUnitName.empty() ? fs::path(fileName).filename().string() : std::string(AUnitName));
+    if (FOnStep)
+        OnStep(TOrigin::CacheFile, TStep::Read,
+               AUnitName.empty() ? fs::path(fileName).filename().string() : std::string(AUnitName));
     const TCacheFileRef file(*this, fileName);
     std::unique_lock fileLock(file->lock);
     const std::optional<TFileStamp> before = FileStamp(AFileName);
-    // The file as this run last wrote or read it holds what that step brought, and is as new as
-    // that step, however long ago it began: read back while a text's parse is under way, a newer
-    // generation would let it stand over that text, whichever began first. While that step's
-    // unit lives, the file holds that very unit, and adding it again leaves the unit listed as
-    // it is: a copy would take its place in the list while the unit itself stays current.
+    // While the unit of the step that last wrote or read the file as it stands lives, the file
+    // holds that very unit: adding it again leaves it listed as it is, where a copy would take
+    // its place in the list while the unit itself stays current.
     const bool known = before && file->path == AFileName && file->stamp == before;
-    std::uint64_t generation = known ? file->generation : AGeneration;
     TUnitRef unit = known ? file->held.lock() : nullptr;
-    std::string source = known ? file->source : std::string();
+    bool asRecorded = unit != nullptr;
+    std::string text;
+    std::unique_ptr<TUnit> read;
+    bool steady = false;
     if (!unit) {
-        std::string text;
-        std::unique_ptr<TUnit> read;
         if (TSerializerUtils::LoadString(AFileName, text))
             read = serializer->UnMarshal(text);
         // Nothing replaced the file while it was read: what was read is the file with that stamp.
-        const bool steady = before && FileStamp(AFileName) == before;
-        if (file->path == AFileName && !(steady && known)) {
+        steady = before && FileStamp(AFileName) == before;
+        asRecorded = known && steady;
+        if (file->path == AFileName && !asRecorded) {
             DisownCacheFile(*file, fileName, {});
-            source.clear();
-            generation = AGeneration;
             // Gone: the record tells of no file any more.
             if (!before) {
                 file->path.clear();
@@ -1016,9 +1014,16 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
                 ForgetFailedWrite(*file);
             }
         }
+    }
+    // The file as the record tells of it is as new as the step that last wrote or read it,
+    // however long ago that step began: read back while a text's parse is under way, a newer
+    // generation would let it stand over that text, whichever began first.
+    const std::uint64_t generation = asRecorded ? file->generation : AGeneration;
+    std::string source = asRecorded ? file->source : std::string();
+    if (read) {
         unit = std::move(read);
         // The file holds the unit read from now on.
-        if (unit && steady && (file->path.empty() || file->path == AFileName)) {
+        if (steady && (file->path.empty() || file->path == AFileName)) {
             file->path = AFileName;
             file->unit = unit->Name();
             file->stamp = before;
