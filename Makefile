@@ -41,13 +41,15 @@ $(ASAN_BUILD)/build.ninja: | deps
 	$(CMAKE) -S . -B $(ASAN_BUILD) $(OWN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON
 
 # The editor and its GUI tests run under the sanitizers as well (offscreen), and every fuzz
-# target's seeds and former failures are replayed. A folder configured back when the editor was
+# target's seeds and former failures are replayed. Leaks of system libraries that no code of ours
+# can free are suppressed in tests/lsan.supp, by the library's name only. A folder configured back when the editor was
 # left out of this build is configured again once, with it.
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	@grep -q '^QB_WERROR:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(ASAN_BUILD) -DQB_WERROR=ON
 	@grep -q '^QB_BUILD_APP:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || $(CMAKE) -S . -B $(ASAN_BUILD) -DQB_BUILD_APP=ON
 	$(CMAKE) --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The build type most packagers use, built whole so that no optimiser-only warning comes back.
