@@ -1078,6 +1078,58 @@ TEST_F(SearchWindowTest, AHitOnAVeryLongLineShowsItsPartAroundTheMatchAndOpensAt
     EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
 }
 
+// A result whose file went away since the search, became a folder, or now holds what the editor
+// refuses to open: the click says so, and the pane keeps its document where it was, with no find.
+TEST_F(SearchWindowTest, AResultWhoseFileCannotBeOpenedSaysSoAndLeavesThePaneAsItWas)
+{
+    const QByteArray startText = "no match on this line\nneedle here\n";
+    Project.Make("start.pas", startText);
+    for (const char *name : {"deleted.pas", "folder.pas", "refused.pas"})
+        Project.Make(QString::fromLatin1(name), "hay\nneedle\n");
+    TfrmMain &w = StartIn("start.pas");
+    Search("needle");
+    ASSERT_TRUE(QFile::remove(Project.Path("deleted.pas")));
+    ASSERT_TRUE(QFile::remove(Project.Path("folder.pas")));
+    ASSERT_TRUE(QDir().mkdir(Project.Path("folder.pas")));
+    // Marked as UTF-8, and it is not.
+    Project.Make("refused.pas", "\xEF\xBB\xBFhay\nneedle \xFF\n");
+
+    TMemoFrame *pane = w.SelectedFrame();
+    TCodeEditor *editor = pane->TMSFMXMemo1;
+    editor->SetCaret(3, 0);
+    const struct {
+        const char *File;
+        const char *Message; // "%1": the file's path
+    } cases[] = {
+        {"deleted.pas", "File doesn't exists: %1"},
+        {"folder.pas", "File doesn't exists: %1"},
+        {"refused.pas", "Error: Open file: "},
+    };
+    for (const auto &c : cases) {
+        QTreeWidgetItem *file = FindItem(QString::fromLatin1(c.File));
+        ASSERT_NE(file, nullptr) << c.File;
+        ASSERT_EQ(file->childCount(), 1) << c.File;
+        // The file's item stands for the file at its top, its line item for the file at that line.
+        for (QTreeWidgetItem *item : {file, file->child(0)}) {
+            SCOPED_TRACE(std::string(c.File) + (item == file ? " (file)" : " (line)"));
+            Prompter.Messages.clear();
+            Click(item);
+            QString message = QString::fromLatin1(c.Message);
+            message.replace(QStringLiteral("%1"), Project.Path(c.File));
+            EXPECT_EQ(Prompter.Messages.size(), 1) << Prompter.Messages.join('\n').toStdString();
+            EXPECT_TRUE(!Prompter.Messages.isEmpty() && Prompter.Messages[0].startsWith(message))
+                << "expected: " << message.toStdString();
+            EXPECT_EQ(w.SelectedFrame(), pane);
+            EXPECT_EQ(pane->FPredFileName.toStdString(), Project.Path("start.pas").toStdString());
+            EXPECT_EQ(editor->Text().toUtf8(), startText);
+            EXPECT_EQ(QList<int>({editor->CaretX(), editor->CaretY()}), QList<int>({3, 0}));
+            EXPECT_FALSE(editor->hasSelectedText());
+            EXPECT_TRUE(pane->pnlMemoFind->isHidden());
+            EXPECT_EQ(pane->edFindText->text(), "");
+        }
+    }
+}
+
 TEST_F(SearchWindowTest, ASearchIsRefusedWhileOneRunsAndRefreshRepeatsItWithTheOptionsNow)
 {
     Project.Make("a.pas", "alpha beta");
