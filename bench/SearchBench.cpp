@@ -2,22 +2,26 @@
 // `grep -F -c` on the very same files: the source files the search looks into, searched for
 // "begin" with and without case, one thread each. The counters "lines" (matching lines) and
 // "files" (files with a hit) must agree between the search and grep. Also one large file,
-// whole lines against one long line.
+// whole lines against one long line; and the results of a hit on a line of 5 MB (a minified
+// file's) against those of a short line, from the search to the expanded results drawn.
 //
 // QB_SEARCH_TREE overrides the searched folder (default /usr/share/fpcsrc).
 
+#include "TreeViewDetailDelegate.h"
 #include "TreeViewItemData.h"
 #include "uFileTypeHelper.h"
 #include "uSearchOptions.h"
 #include "uSearchTask.h"
 #include "uTextSearch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -114,6 +118,80 @@ void BM_LongLine(benchmark::State &state)
 }
 BENCHMARK(BM_LongLine)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A folder holding one file whose one line, of the given length, ends in the text searched for,
+// and a result tree drawn as the search tab's.
+class TLineResults {
+public:
+    explicit TLineResults(qsizetype lineLength)
+    {
+        QFile file(FDir.path() + QStringLiteral("/min.js"));
+        FWritten = file.open(QIODevice::WriteOnly) &&
+                   file.write(QByteArray(lineLength - SearchedText.size(), 'x') + SearchedText.toLatin1() + "\n") > 0;
+        FTree.setHeaderHidden(true);
+        FTree.setItemDelegate(new TTreeViewDetailDelegate(&FTree));
+        FTree.resize(300, 600);
+        FTree.setAttribute(Qt::WA_DontShowOnScreen);
+        FTree.show();
+    }
+
+    bool Written() const { return FWritten; }
+
+    // The search, its result items attached to the tree and expanded; false without a hit.
+    bool Search()
+    {
+        TSearchTask task(TSearchOptions{}, SearchedText, FDir.path() + QLatin1Char('/'));
+        task.Execute();
+        FTree.clear();
+        FTree.addTopLevelItems(task.ResultRoot().takeChildren());
+        FTree.expandAll();
+        return FTree.topLevelItemCount() == 1 && FTree.topLevelItem(0)->childCount() == 1;
+    }
+
+    void Draw() { FTree.render(&FImage); }
+
+    // What the result of the line keeps and shows of it.
+    qsizetype Shown() const { return FTree.topLevelItem(0)->child(0)->text(0).size(); }
+
+private:
+    QTemporaryDir FDir;
+    bool FWritten = false;
+    QTreeWidget FTree;
+    QImage FImage{300, 600, QImage::Format_ARGB32_Premultiplied};
+};
+
+// What the user waits for: the search, and its results attached, expanded and drawn.
+void BM_LineResults(benchmark::State &state)
+{
+    TLineResults results(state.range(0));
+    if (!results.Written()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        if (!results.Search()) {
+            state.SkipWithError("the line was not found");
+            return;
+        }
+        results.Draw();
+    }
+    state.counters["shown"] = static_cast<double>(results.Shown());
+}
+BENCHMARK(BM_LineResults)->ArgName("line")->Arg(80)->Arg(5000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every repaint of the expanded results.
+void BM_LineResultsRepaint(benchmark::State &state)
+{
+    TLineResults results(state.range(0));
+    if (!results.Written() || !results.Search()) {
+        state.SkipWithError("the line was not found");
+        return;
+    }
+    for (auto _ : state)
+        results.Draw();
+    state.counters["shown"] = static_cast<double>(results.Shown());
+}
+BENCHMARK(BM_LineResultsRepaint)->ArgName("line")->Arg(80)->Arg(5000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Matching lines counted on the file items below a result node.
 long long ResultLines(const QTreeWidgetItem &node)
 {
@@ -172,7 +250,10 @@ BENCHMARK_CAPTURE(BM_Grep, MatchCase, false)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // The result tree is drawn without a screen unless one is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

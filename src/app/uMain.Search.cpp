@@ -7,6 +7,8 @@
 #include "TreeViewItemData.h"
 #include "uFilesTree.h"
 #include "uMemoFrame.h"
+#include "uUtils.h"
+#include "uWorkFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,8 +116,21 @@ void TfrmMain::TreeView2Click()
     }
     // A folder node names no file: the pane keeps its document.
     const QString fileName = ItemTagString(*item);
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty()) {
+        // A file gone since the search (or no longer a file) still opens from edits kept in the
+        // working files, or where the pane shows it already; otherwise the user is told.
+        const TWorkItem *kept = FWorkFiles->WorkItemByFileName(fileName);
+        const bool shown = FSelectedFrame && SameFile(FSelectedFrame->FPredFileName, fileName);
+        if (!QFileInfo(fileName).isFile() && !(kept && !kept->FStream.isEmpty()) && !shown) {
+            FPrompter.ShowMessage(QStringLiteral("File doesn't exists: ") + fileName);
+            return;
+        }
         LoadFrameFromFile(fileName, FSelectedFrame, line, false);
+        // A file that could not be read (the loader has said why) left the pane with another
+        // document, whose caret a find would move for nothing.
+        if (FSelectedFrame && !SameFile(FSelectedFrame->FPredFileName, fileName))
+            return;
+    }
     if (!FSelectedFrame)
         return;
     FSelectedFrame->edFindText->setText(TreeView2->property("TagString").toString());

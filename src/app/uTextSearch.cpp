@@ -118,9 +118,50 @@ qsizetype FindFirst(const uchar *data, qsizetype from, qsizetype to, uchar first
     return -1;
 }
 
+// What a listed line shows: the whole line, or when it is too long (or is already a part of its
+// line: cut before or after) at most MaxSearchLineLength units of it from a little before the hit
+// on, never between the halves of a character, each cut side marked.
+QString CutLine(QStringView line, qsizetype hit, bool cutBefore, bool cutAfter)
+{
+    if (!cutBefore && !cutAfter && line.size() <= MaxSearchLineLength)
+        return line.toString();
+    qsizetype from = std::max<qsizetype>(0, hit - SearchLineLead);
+    qsizetype to = std::min(line.size(), from + MaxSearchLineLength);
+    if (from > 0 && line[from].isLowSurrogate() && line[from - 1].isHighSurrogate())
+        ++from;
+    if (to < line.size() && line[to].isLowSurrogate() && line[to - 1].isHighSurrogate())
+        --to;
+    QString shown;
+    shown.reserve(to - from + 2);
+    if (cutBefore || from > 0)
+        shown += QChar(SearchLineCutMark);
+    shown += line.sliced(from, to - from);
+    if (cutAfter || to < line.size())
+        shown += QChar(SearchLineCutMark);
+    return shown;
+}
+
+// CutLine of a line given as bytes, with an ASCII hit at `hit`. A UTF-16 unit takes at most three
+// bytes, so a longer line has more units than are shown: only the bytes around the hit become
+// text, four bytes for each unit CutLine keeps on either side. A UTF-8 character that these bytes
+// cut in two turns into at most three stray units at their very edge, which CutLine never reaches.
+QString CutByteLine(QByteArrayView line, qsizetype hit, QString (*lineText)(QByteArrayView))
+{
+    constexpr qsizetype MaxUnitBytes = 3;
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    if (line.size() > MaxUnitBytes * MaxSearchLineLength) {
+        from = std::max<qsizetype>(0, hit - (MaxUnitBytes + 1) * SearchLineLead);
+        to = std::min(line.size(), hit + (MaxUnitBytes + 1) * MaxSearchLineLength);
+    }
+    const QString before = lineText(line.sliced(from, hit - from));
+    return CutLine(before + lineText(line.sliced(hit, to - hit)), before.size(), from > 0, to < line.size());
+}
+
 // Counts the lines of the text that hold a hit (`find` gives the next hit at or after a
-// position, -1 for none) and lists the first of them (`lineText` cuts a line out). Lines are
-// counted up to the listed ones, and to the end of the text when more text follows.
+// position, -1 for none) and lists the first of them (`lineText` gives what a listed line shows,
+// from its start, its first hit and its end). Lines are counted up to the listed ones, and to the
+// end of the text when more text follows.
 template <class TChar, class TFind, class TLineText>
 void ScanLines(const TChar *data, qsizetype size, qsizetype length, bool more, TFind find, TLineText lineText,
                int &line, TSearchHits &hits)
@@ -145,7 +186,7 @@ void ScanLines(const TChar *data, qsizetype size, qsizetype length, bool more, T
             ++end;
         if (++hits.Count <= MaxSearchLines) {
             countLinesTo(start);
-            hits.Lines.push_back({line, lineText(start, end)});
+            hits.Lines.push_back({line, lineText(start, hit, end)});
         }
         from = end + (end + 1 < size && data[end] == TChar('\r') && data[end + 1] == TChar('\n') ? 2 : 1);
     }
@@ -226,7 +267,10 @@ void TTextSearch::SearchDecoded(QStringView text, bool more, int &line, TSearchH
     ScanLines(
         text.utf16(), text.size(), FMatcher.pattern().size(), more,
         [&](qsizetype from) { return FMatcher.indexIn(text, from); },
-        [&](qsizetype start, qsizetype end) { return text.sliced(start, end - start).toString(); }, line, hits);
+        [&](qsizetype start, qsizetype hit, qsizetype end) {
+            return CutLine(text.sliced(start, end - start), hit - start, false, false);
+        },
+        line, hits);
 }
 
 void TTextSearch::SearchBytes(QByteArrayView bytes, bool more, QString (*lineText)(QByteArrayView), int &line,
@@ -235,7 +279,10 @@ void TTextSearch::SearchBytes(QByteArrayView bytes, bool more, QString (*lineTex
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     ScanLines(
         data, bytes.size(), FBytes.size(), more, [&](qsizetype from) { return FindBytes(data, from, bytes.size()); },
-        [&](qsizetype start, qsizetype end) { return lineText(bytes.sliced(start, end - start)); }, line, hits);
+        [&](qsizetype start, qsizetype hit, qsizetype end) {
+            return CutByteLine(bytes.sliced(start, end - start), hit - start, lineText);
+        },
+        line, hits);
 }
 
 void TTextSearch::SearchUtf8(QByteArrayView bytes, bool more, int &line, TSearchHits &hits) const

@@ -21,9 +21,16 @@ class QFile;
 // Matching lines listed for a file; the count covers them all.
 inline constexpr int MaxSearchLines = 10;
 
+// A listed line longer than this (in UTF-16 units) keeps only this much of itself, from a little
+// before its first hit on, so that the one line of a minified file costs no more to keep, lay out
+// and draw than any other. Where the line is cut, the mark stands for what is left out.
+inline constexpr qsizetype MaxSearchLineLength = 300;
+inline constexpr qsizetype SearchLineLead = 40;
+inline constexpr char16_t SearchLineCutMark = u'\u2026';
+
 struct TSearchLine {
-    int Index; // 0 for the first line of the file
-    QString Text;
+    int Index;    // 0 for the first line of the file
+    QString Text; // the line, or the part of it around its first hit, marked where it is cut
 };
 
 struct TSearchHits {

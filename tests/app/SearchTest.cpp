@@ -96,6 +96,46 @@ QByteArray Utf16(const QString &text, bool bigEndian)
     return QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + QByteArray(encoder.encode(text));
 }
 
+// Whether `shown` is what a listed line shows of `line`, whose first hit starts at `hit` and is
+// `length` long: the line itself when it is short enough; otherwise a part of it no longer than
+// MaxSearchLineLength that starts a little before the hit (or at the line's start) and holds as
+// much of the hit as fits, each side marked where the line goes on beyond the part.
+::testing::AssertionResult ShowsLine(const QString &shown, const QString &line, qsizetype hit, qsizetype length)
+{
+    const auto differs = [&](const char *why) {
+        return ::testing::AssertionFailure() << why << ": shows " << shown.size() << " units \""
+                                             << shown.left(80).toStdString() << (shown.size() > 80 ? "..." : "")
+                                             << "\" of a line of " << line.size() << " with its hit at " << hit;
+    };
+    if (line.size() <= MaxSearchLineLength)
+        return shown == line ? ::testing::AssertionSuccess() : differs("not the whole line");
+    const bool markBefore = shown.startsWith(QChar(SearchLineCutMark));
+    const bool markAfter = shown.size() > 1 && shown.endsWith(QChar(SearchLineCutMark));
+    const QString part = shown.mid(markBefore ? 1 : 0, shown.size() - (markBefore ? 1 : 0) - (markAfter ? 1 : 0));
+    if (part.size() > MaxSearchLineLength)
+        return differs("too long");
+    if (!part.isValidUtf16())
+        return differs("cut inside a character");
+    // Where the part stands in the line: it starts at most a lead before the hit.
+    qsizetype at = -1;
+    for (qsizetype from = std::max<qsizetype>(0, hit - SearchLineLead); from <= hit && at < 0; ++from)
+        if (from + part.size() <= line.size() && QStringView(line).sliced(from, part.size()) == part)
+            at = from;
+    if (at < 0)
+        return differs("not the line's text from a little before the hit");
+    // A surrogate pair is never split, which may cost the part one unit at each end.
+    if (hit - at < std::min(hit, SearchLineLead - 1))
+        return differs("too little before the hit");
+    const qsizetype reach = std::max<qsizetype>(0, hit - SearchLineLead) + MaxSearchLineLength - 1;
+    if (at + part.size() < std::min(line.size(), reach))
+        return differs("shorter than it may be");
+    if (at + part.size() < std::min(hit + length, reach))
+        return differs("the hit is not shown whole");
+    if (markBefore != (at > 0) || markAfter != (at + part.size() < line.size()))
+        return differs("not marked where it is cut");
+    return ::testing::AssertionSuccess();
+}
+
 // ---------------------------------------------------------------------------------------
 // The tree builder.
 
@@ -628,11 +668,64 @@ TEST_F(SearchTaskTest, LinesAreThoseOfTheDecodedDocumentWhereverAReadEnds)
                 EXPECT_EQ(hits.Count, expected.Count);
                 ASSERT_EQ(hits.Lines.size(), expected.Lines.size());
                 for (std::size_t i = 0; i < hits.Lines.size(); ++i) {
+                    const QString &line = expected.Lines[i].Text;
                     EXPECT_EQ(hits.Lines[i].Index, expected.Lines[i].Index);
-                    EXPECT_EQ(hits.Lines[i].Text.toStdString(), expected.Lines[i].Text.toStdString());
+                    EXPECT_TRUE(ShowsLine(hits.Lines[i].Text, line, line.indexOf(pattern, 0, Qt::CaseInsensitive),
+                                          pattern.size()));
                 }
             }
         }
+}
+
+// A line far longer than a result can show (a minified file's one line) keeps only its part around
+// the first hit, in every way a file is read and searched, cut between characters and marked
+// where it is cut; a line short enough is kept whole, however many bytes its characters take.
+TEST_F(SearchTaskTest, AVeryLongLineKeepsOnlyItsPartAroundTheHit)
+{
+    constexpr int Long = 1 << 20;
+    const auto repeated = [](const char16_t *text, qsizetype count) { return QString::fromUtf16(text).repeated(count); };
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        const char16_t *Pattern;
+        int Line;
+    } cases[] = {
+        {"end.js", QByteArray(5000000, 'x') + "needle", u"needle", 0},
+        {"start.js", "needle" + QByteArray(5000000, 'x'), u"NEEDLE", 0},
+        {"middle.js", "// first\n" + QByteArray(Long, 'x') + "needle" + QByteArray(Long, 'y') + "needle\n", u"needle", 1},
+        // The bytes taken around the hit end inside a character of three, and of four bytes.
+        {"wide.js", (repeated(u"\u20AC", Long) + "needle" + repeated(u"\U0001F600", Long)).toUtf8(), u"needle", 0},
+        // Found in the decoded text, the part ending within a pair of surrogates on both sides.
+        {"pairs.js", (repeated(u"\U0001F600", Long) + QStringLiteral(u"x\u00E9t\u00E9") + repeated(u"\U0001F600", Long)).toUtf8(),
+         u"\u00C9T\u00C9", 0},
+        {"pairs16.txt", Utf16(repeated(u"\U0001F600", Long) + "xneedle" + repeated(u"\U0001F600", Long), false),
+         u"needle", 0},
+        // 8-bit text, whose bytes after the hit look like the middle of UTF-8 characters.
+        {"latin.js", QByteArray(Long, '\xE9') + "needle" + QByteArray(Long, '\xA0'), u"needle", 0},
+        // Three bytes a character: the longest line kept whole, and one character more.
+        {"fits.js", (repeated(u"\u20AC", MaxSearchLineLength - 6) + "needle").toUtf8(), u"needle", 0},
+        {"over.js", (repeated(u"\u20AC", MaxSearchLineLength - 5) + "needle").toUtf8(), u"needle", 0},
+        {"over8.js", QByteArray(3 * MaxSearchLineLength - 5, 'x') + "needle", u"needle", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString pattern = QString::fromUtf16(c.Pattern);
+        const QString path = Folder.Make(QString::fromLatin1(c.Name), c.Bytes);
+        TSearchHits hits;
+        const std::atomic<bool> cancel{false};
+        ASSERT_TRUE(TTextSearch(pattern, Qt::CaseInsensitive).SearchFile(path, cancel, hits));
+        EXPECT_EQ(hits.Count, 1);
+        ASSERT_EQ(hits.Lines.size(), 1u);
+        EXPECT_EQ(hits.Lines[0].Index, c.Line);
+        TDecodedText decoded;
+        QString error;
+        ASSERT_TRUE(DecodeDocument(c.Bytes, decoded, error));
+        const QString line = decoded.Text.split(QLatin1Char('\n')).at(c.Line);
+        const QString &shown = hits.Lines[0].Text;
+        EXPECT_TRUE(ShowsLine(shown, line, line.indexOf(pattern, 0, Qt::CaseInsensitive), pattern.size()));
+        // What the result keeps is no more than what it shows.
+        EXPECT_LE(shown.capacity(), MaxSearchLineLength + 2);
+    }
 }
 
 TEST_F(SearchTaskTest, FilesRightInTheFolderAreTopLevelAndSubfoldersNest)
@@ -952,6 +1045,89 @@ TEST_F(SearchWindowTest, TheFirstClickOnAResultFindsTheTextAndMovesTheCaretToIt)
                   QStringLiteral("Ln %1, Col %2").arg(c.Line + 1).arg(c.To + 1).toStdString());
     }
     EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+}
+
+// A minified file's one line of five million characters: its result shows the end of the line
+// where the match is, cut and marked before it, and holds no more than it shows; a click opens
+// the file and selects that match.
+TEST_F(SearchWindowTest, AHitOnAVeryLongLineShowsItsPartAroundTheMatchAndOpensAtIt)
+{
+    constexpr int Long = 5000000;
+    Project.Make("min.js", "/* built */\n" + QByteArray(Long, 'x') + "needle\n");
+    Project.Make("start.pas", "nothing");
+    TfrmMain &w = StartIn("start.pas");
+    Search("needle");
+    w.actExpandAllSearch->trigger();
+    const QTreeWidgetItem *file = FindItem("min.js");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->childCount(), 1);
+    QTreeWidgetItem *hit = file->child(0);
+    EXPECT_EQ(ItemTagFloat(*hit), 1);
+    const QString shown = hit->text(0);
+    EXPECT_LE(shown.size(), MaxSearchLineLength + 1);
+    EXPECT_TRUE(shown.startsWith(QChar(SearchLineCutMark))) << shown.left(80).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("xxxxneedle"))) << shown.right(80).toStdString();
+    EXPECT_LE(ItemTagString(*hit).size(), MaxSearchLineLength + 1);
+
+    Click(hit);
+    TMemoFrame *pane = w.SelectedFrame();
+    EXPECT_EQ(pane->FPredFileName.toStdString(), Project.Path("min.js").toStdString());
+    int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+    pane->TMSFMXMemo1->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    EXPECT_EQ(QList<int>({lineFrom, indexFrom, lineTo, indexTo}), QList<int>({1, Long, 1, Long + 6}));
+    EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+}
+
+// A result whose file went away since the search, became a folder, or now holds what the editor
+// refuses to open: the click says so, and the pane keeps its document where it was, with no find.
+TEST_F(SearchWindowTest, AResultWhoseFileCannotBeOpenedSaysSoAndLeavesThePaneAsItWas)
+{
+    const QByteArray startText = "no match on this line\nneedle here\n";
+    Project.Make("start.pas", startText);
+    for (const char *name : {"deleted.pas", "folder.pas", "refused.pas"})
+        Project.Make(QString::fromLatin1(name), "hay\nneedle\n");
+    TfrmMain &w = StartIn("start.pas");
+    Search("needle");
+    ASSERT_TRUE(QFile::remove(Project.Path("deleted.pas")));
+    ASSERT_TRUE(QFile::remove(Project.Path("folder.pas")));
+    ASSERT_TRUE(QDir().mkdir(Project.Path("folder.pas")));
+    // Marked as UTF-8, and it is not.
+    Project.Make("refused.pas", "\xEF\xBB\xBFhay\nneedle \xFF\n");
+
+    TMemoFrame *pane = w.SelectedFrame();
+    TCodeEditor *editor = pane->TMSFMXMemo1;
+    editor->SetCaret(3, 0);
+    const struct {
+        const char *File;
+        const char *Message; // "%1": the file's path
+    } cases[] = {
+        {"deleted.pas", "File doesn't exists: %1"},
+        {"folder.pas", "File doesn't exists: %1"},
+        {"refused.pas", "Error: Open file: "},
+    };
+    for (const auto &c : cases) {
+        QTreeWidgetItem *file = FindItem(QString::fromLatin1(c.File));
+        ASSERT_NE(file, nullptr) << c.File;
+        ASSERT_EQ(file->childCount(), 1) << c.File;
+        // The file's item stands for the file at its top, its line item for the file at that line.
+        for (QTreeWidgetItem *item : {file, file->child(0)}) {
+            SCOPED_TRACE(std::string(c.File) + (item == file ? " (file)" : " (line)"));
+            Prompter.Messages.clear();
+            Click(item);
+            QString message = QString::fromLatin1(c.Message);
+            message.replace(QStringLiteral("%1"), Project.Path(c.File));
+            EXPECT_EQ(Prompter.Messages.size(), 1) << Prompter.Messages.join('\n').toStdString();
+            EXPECT_TRUE(!Prompter.Messages.isEmpty() && Prompter.Messages[0].startsWith(message))
+                << "expected: " << message.toStdString();
+            EXPECT_EQ(w.SelectedFrame(), pane);
+            EXPECT_EQ(pane->FPredFileName.toStdString(), Project.Path("start.pas").toStdString());
+            EXPECT_EQ(editor->Text().toUtf8(), startText);
+            EXPECT_EQ(QList<int>({editor->CaretX(), editor->CaretY()}), QList<int>({3, 0}));
+            EXPECT_FALSE(editor->hasSelectedText());
+            EXPECT_TRUE(pane->pnlMemoFind->isHidden());
+            EXPECT_EQ(pane->edFindText->text(), "");
+        }
+    }
 }
 
 TEST_F(SearchWindowTest, ASearchIsRefusedWhileOneRunsAndRefreshRepeatsItWithTheOptionsNow)
