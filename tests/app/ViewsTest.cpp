@@ -1157,6 +1157,65 @@ TEST_F(ViewsTest, AnExtractedEntryStaysReadOnlyHoweverItIsShownAgain)
     }
 }
 
+// Nothing is written into the extraction folder: it goes at the close, and what was written
+// there with it, without a word. A Save As or an export that names a file there is refused and
+// told; the document stays as it was, changed if it was. The export of a copy does not offer
+// that folder to begin with.
+TEST_F(ViewsTest, NothingIsWrittenIntoTheExtractionFolder)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"readme.txt", "read me\n"}});
+    enum class TWay { SaveAsNewDocument, ExportCopy };
+    struct TCase {
+        const char *Name;
+        TWay Way;
+        const char *Target; // in the copy's folder
+    };
+    const TCase cases[] = {
+        {"Save As of a new document over the copy", TWay::SaveAsNewDocument, "readme.txt"},
+        {"Save As of a new document beside the copy", TWay::SaveAsNewDocument, "mine.txt"},
+        {"export of the copy beside it", TWay::ExportCopy, "readme.html"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        TfrmMain &w = Restart();
+        w.OpenFile(archive);
+        WaitForListings(w);
+        QTreeWidget *tree = w.MemoFrame2->treeZipView;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        w.actOpenZipFileExecute(tree);
+        const QString copy = w.MemoFrame1->FPredFileName;
+        ASSERT_TRUE(copy.endsWith("/readme.txt")) << trace;
+        const QString target = QFileInfo(copy).absolutePath() + "/" + c.Target;
+        const QByteArray before = ReadFile(target);
+        Prompter.Messages.clear();
+        Prompter.FileRequests.clear();
+        Prompter.FileAnswers = {{true, target, 1}};
+        TMemoFrame *pane = w.MemoFrame1;
+        QString document;
+        if (c.Way == TWay::SaveAsNewDocument) {
+            w.actNewFileExecute();
+            Type(pane, "mine");
+            document = pane->FPredFileName;
+            w.actSaveAsExecute();
+        } else {
+            document = copy;
+            w.actExportToHTMLExecute();
+            ASSERT_EQ(Prompter.FileRequests.size(), 1u) << trace;
+            EXPECT_FALSE(w.InExtractFolder(Prompter.FileRequests[0].Folder + "/" + c.Target))
+                << trace << ": " << Prompter.FileRequests[0].Folder.toStdString();
+        }
+        EXPECT_EQ(Prompter.Messages.join('\n').toStdString(),
+                  ("Error: Save file: Cannot write \"" + target
+                   + "\": the folder of extracted archive entries is removed at the close")
+                      .toStdString())
+            << trace;
+        EXPECT_EQ(ReadFile(target), before) << trace;
+        EXPECT_EQ(pane->FPredFileName, document) << trace;
+        EXPECT_EQ(pane->Changed(), c.Way == TWay::SaveAsNewDocument) << trace;
+    }
+}
+
 // A view whose file changed on disk.
 
 // Yes to the reload question makes the view again from the file, by the file's kind, as
