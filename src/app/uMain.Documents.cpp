@@ -222,7 +222,10 @@ bool TfrmMain::DispatchToPane(const QString &fileName, TMemoFrame *frame, int li
         shown = MemoLoadFile(fileName, frame, line, fromDisk, textFrom);
         break;
     }
-    if (readOnly)
+    // An extracted archive entry is read-only whichever way it comes back (the history, the
+    // lists, a drop, a split): typed into, it would be saved into a copy that goes at the close
+    // and never reaches the archive. A pane that did not take the file keeps what it showed.
+    if ((readOnly || InExtractFolder(fileName)) && SameFile(frame->FPredFileName, fileName))
         frame->TMSFMXMemo1->setReadOnly(true);
     return shown;
 }

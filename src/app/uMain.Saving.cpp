@@ -29,6 +29,8 @@ const QString SaveErrorPrefix = QStringLiteral("Error: Save file: ");
 const QString ReloadQuestion = QStringLiteral("Module \"%1\" time/date changed. Reload?");
 const QString OverwriteQuestion = QStringLiteral("Module \"%1\" time/date changed. Overwrite?");
 const QString UnsavedEditsLine = QStringLiteral("\nText has unsaved changes.");
+const QString ExtractFolderRefusal =
+    QStringLiteral("Cannot write \"%1\": the folder of extracted archive entries is removed at the close");
 const QString SaveAsUtf8Question = QStringLiteral("The text holds characters that %1 cannot store. Save as UTF-8?");
 
 // A pane whose editor is hidden (an image, an archive) or read-only (the hexadecimal view, a
@@ -143,6 +145,12 @@ bool TfrmMain::WriteDocument(const TDocumentToSave &document, TSaveOptions optio
         if (!chosen.Accepted)
             return false;
         target = chosen.FileName;
+    }
+    // What is written into the extraction folder would go with it at the close, unsaid.
+    if (InExtractFolder(target)) {
+        if (!options.Silent)
+            FPrompter.ShowMessage(SaveErrorPrefix + ExtractFolderRefusal.arg(target));
+        return false;
     }
     if (!isNew && target == document.FileName) {
         // A file deleted meanwhile is written back; one changed meanwhile only when the user
@@ -305,7 +313,9 @@ void TfrmMain::actExportToHTMLExecute()
     request.Title = QStringLiteral("Export to HTML");
     // The source's own name would put HTML over the source file after one confirmation.
     request.FileName = document.completeBaseName() + QStringLiteral(".html");
-    request.Folder = document.absoluteDir().exists() ? document.absolutePath() : FActiveProjectDir;
+    // An extracted entry's folder goes at the close: the export is offered the project's.
+    const bool ownFolder = document.absoluteDir().exists() && !InExtractFolder(frame->FPredFileName);
+    request.Folder = ownFolder ? document.absolutePath() : FActiveProjectDir;
     request.Filter = QStringLiteral("HTML file (*.html)|*.html");
     request.FilterIndex = 1;
     const TFileDialogResult result = FPrompter.SaveFileDialog(request);
@@ -321,6 +331,10 @@ bool TfrmMain::MemoExportFile(QString fileName, const QString &defaultExt)
         return false;
     if (!HasExtension(fileName))
         fileName += defaultExt;
+    if (InExtractFolder(fileName)) {
+        FPrompter.ShowMessage(SaveErrorPrefix + ExtractFolderRefusal.arg(fileName));
+        return false;
+    }
     try {
         const QString title = QFileInfo(frame->FPredFileName).fileName();
         WriteWholeFile(fileName, ExportToHtml(*FSelectedMemo, title).toUtf8());

@@ -348,6 +348,23 @@ QString TfrmMain::ExtractFolder()
     return FExtractFolder->path();
 }
 
+bool TfrmMain::InExtractFolder(const QString &path) const
+{
+    if (!FExtractFolder || path.isEmpty())
+        return false;
+    // The path as the file system resolves it, so that a link to the temporary folder or a
+    // ".." does not make another file of the copy; a name not yet there is resolved through
+    // its folder.
+    const auto resolved = [](const QString &name) {
+        const QFileInfo info(name);
+        if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+            return canonical;
+        const QString folder = info.absoluteDir().canonicalPath();
+        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+    };
+    return resolved(path).startsWith(resolved(FExtractFolder->path()) + QLatin1Char('/'));
+}
+
 void TfrmMain::actOpenZipFileExecute(QObject *sender)
 {
     auto *tree = qobject_cast<QTreeWidget *>(sender);

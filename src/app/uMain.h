@@ -450,6 +450,9 @@ public:
     // The private folder archive entries are extracted to; it is removed with the window.
     // Throws std::runtime_error when it cannot be created.
     QString ExtractFolder();
+    // Whether the path lies in that folder: an extracted entry is shown only for reading,
+    // however it comes to a pane, and nothing is written there, as the folder goes at the close.
+    bool InExtractFolder(const QString &path) const;
     // Marks the next opening for the working files, as a double-click in the folder tree does.
     void MarkForWorkFiles() { FAddToWorkFiles = true; }
 

@@ -4,6 +4,7 @@
 
 #include "ImageViewer.h"
 #include "uMemoHexView.h"
+#include "uUtils.h"
 #include "uWorkFiles.h"
 #include "uZipView.h"
 
@@ -11,12 +12,14 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPropertyAnimation>
 #include <QThread>
 #include <QThreadPool>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <zip.h>
@@ -1006,6 +1009,211 @@ TEST_F(ViewsTest, AnArchiveInsideAnArchiveOpensAsAnArchive)
     EXPECT_EQ(w.SelectedFrame(), opened);
     EXPECT_EQ(opened->lbFileName->text(), "inner.zip");
     EXPECT_EQ(w.MemoFrame2->lbFileName->text(), "outer.zip");
+}
+
+// A copy extracted from an archive is there to be read: it lies in the window's extraction
+// folder, which goes at the close, and what is typed into it could never reach the archive.
+// However the copy comes back to a pane, it comes back read-only, and Save neither offers
+// itself nor writes into the copy.
+TEST_F(ViewsTest, AnExtractedEntryStaysReadOnlyHoweverItIsShownAgain)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    const std::string text = "read me\n";
+    MakeZip(archive, {{"docs/readme.txt", QByteArray::fromStdString(text)}});
+    const QString notes = MakeFile("notes.txt", "notes\n");
+    // The pane the entry opened in takes another file.
+    const auto showNotes = [&notes](TfrmMain &w, TMemoFrame *pane) { w.LoadFrameFromFile(notes, pane, 0, false); };
+    // The explorer lists the copy's folder, as Open Folder chosen there lists it.
+    const auto openCopyFolder = [this](TfrmMain &w, const QString &copy) {
+        Prompter.FolderAnswers = {QFileInfo(copy).absolutePath()};
+        w.actOpenFolder->trigger();
+        WaitForListings(w);
+    };
+    struct TCase {
+        const char *Way;
+        // Shows the copy again, which pane 1 showed as it was extracted; returns the pane that
+        // shows it now.
+        std::function<TMemoFrame *(TfrmMain &w, const QString &copy)> ShowAgain;
+    };
+    const TCase cases[] = {
+        {"history Back",
+         [&](TfrmMain &w, const QString &) {
+             showNotes(w, w.MemoFrame1);
+             w.actGoBack->trigger();
+             return w.MemoFrame1;
+         }},
+        {"history Forward",
+         [&](TfrmMain &w, const QString &) {
+             showNotes(w, w.MemoFrame1);
+             w.actGoBack->trigger();
+             w.actGoBack->trigger();
+             w.actGoForward->trigger();
+             return w.MemoFrame1;
+         }},
+        {"history Back in another pane, while the first still shows the copy",
+         [&](TfrmMain &w, const QString &) {
+             w.MemoFrame2treeZipViewMouseUp(w.MemoFrame2->treeZipView);
+             showNotes(w, w.MemoFrame2);
+             w.actGoBack->trigger();
+             return w.MemoFrame2;
+         }},
+        {"the split command",
+         [&](TfrmMain &w, const QString &) {
+             w.actSplitEditorExecute(1);
+             return w.MemoFrame3;
+         }},
+        {"the go-to file list",
+         [&](TfrmMain &w, const QString &copy) {
+             openCopyFolder(w, copy);
+             showNotes(w, w.MemoFrame1);
+             w.actGotoFile->trigger();
+             QTest::keyClicks(w.MemoFrame1->edGoToFilter, "readme.txt");
+             QTest::keyClick(w.MemoFrame1->edGoToFilter, Qt::Key_Return);
+             return w.MemoFrame1;
+         }},
+        {"a click in the folder tree",
+         [&](TfrmMain &w, const QString &copy) {
+             openCopyFolder(w, copy);
+             showNotes(w, w.MemoFrame1);
+             ClickInFolderList(w, "readme.txt");
+             return w.MemoFrame1;
+         }},
+        {"the working files",
+         [&](TfrmMain &w, const QString &copy) {
+             openCopyFolder(w, copy);
+             DoubleClickInFolderList(w, "readme.txt");
+             showNotes(w, w.MemoFrame1);
+             ClickWorkingFile(w, copy);
+             return w.MemoFrame1;
+         }},
+        {"a search result",
+         [&](TfrmMain &w, const QString &copy) {
+             openCopyFolder(w, copy);
+             showNotes(w, w.MemoFrame1);
+             w.edFindInFiles->setText("read");
+             w.actSearchInFiles->trigger();
+             EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.SearchTree().SearchRunning(); }, 60000));
+             QTreeWidgetItem *file = w.TreeView2->topLevelItem(0);
+             ClickTreeItem(w.TreeView2, file ? file->child(0) : nullptr);
+             return w.MemoFrame1;
+         }},
+        {"the Open File command",
+         [&](TfrmMain &w, const QString &copy) {
+             showNotes(w, w.MemoFrame1);
+             Prompter.FileAnswers = {{.Accepted = true, .FileName = copy}};
+             w.actOpenFile->trigger();
+             WaitForListings(w);
+             return w.MemoFrame1;
+         }},
+        {"drag and drop",
+         [&](TfrmMain &w, const QString &copy) {
+             showNotes(w, w.MemoFrame1);
+             EXPECT_TRUE(Drop(w.MemoFrame1, {QUrl::fromLocalFile(copy)}));
+             return w.MemoFrame1;
+         }},
+        {"reload",
+         [&](TfrmMain &w, const QString &) {
+             w.actReloadFrameExecute(w.MemoFrame1);
+             return w.MemoFrame1;
+         }},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Way;
+        TfrmMain &w = Restart();
+        w.OpenFile(archive);
+        WaitForListings(w);
+        QTreeWidget *tree = w.MemoFrame2->treeZipView;
+        QTreeWidgetItem *folder = tree->topLevelItem(0);
+        ASSERT_NE(folder, nullptr);
+        tree->setCurrentItem(folder->child(0));
+        w.actOpenZipFileExecute(tree);
+        const QString copy = w.MemoFrame1->FPredFileName;
+        ASSERT_TRUE(copy.endsWith("/readme.txt")) << trace;
+        ASSERT_TRUE(w.MemoFrame1->TMSFMXMemo1->isReadOnly()) << trace;
+        Prompter.Messages.clear();
+        Prompter.Questions.clear();
+
+        TMemoFrame *pane = c.ShowAgain(w, copy);
+        ASSERT_NE(pane, nullptr) << trace;
+        ASSERT_TRUE(SameFile(pane->FPredFileName, copy)) << trace << ": " << pane->FPredFileName.toStdString();
+        TCodeEditor *editor = pane->TMSFMXMemo1;
+        ASSERT_TRUE(pane->isVisible() && editor->isVisible()) << trace;
+        EXPECT_EQ(editor->Text().toStdString(), text) << trace;
+        EXPECT_TRUE(editor->isReadOnly()) << trace;
+
+        // What is typed goes nowhere; Save is not offered, and run all the same it writes nothing.
+        ClickPane(w, pane);
+        Type(pane, "typed ");
+        EXPECT_EQ(editor->Text().toStdString(), text) << trace;
+        EXPECT_FALSE(pane->Changed()) << trace;
+        w.actSaveFileUpdate();
+        EXPECT_FALSE(w.actSaveFile->isEnabled()) << trace;
+        w.actSaveFileExecute();
+        EXPECT_EQ(ReadFile(copy).toStdString(), text) << trace;
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << trace << ": " << Prompter.Messages.join('\n').toStdString();
+        // Nothing of the copy's is left to ask about at the close.
+        EXPECT_TRUE(Close()) << trace;
+        EXPECT_TRUE(Prompter.Questions.isEmpty()) << trace << ": " << Prompter.Questions.join('\n').toStdString();
+    }
+}
+
+// Nothing is written into the extraction folder: it goes at the close, and what was written
+// there with it, without a word. A Save As or an export that names a file there is refused and
+// told; the document stays as it was, changed if it was. The export of a copy does not offer
+// that folder to begin with.
+TEST_F(ViewsTest, NothingIsWrittenIntoTheExtractionFolder)
+{
+    const QString archive = Home.path() + "/sample.zip";
+    MakeZip(archive, {{"readme.txt", "read me\n"}});
+    enum class TWay { SaveAsNewDocument, ExportCopy };
+    struct TCase {
+        const char *Name;
+        TWay Way;
+        const char *Target; // in the copy's folder
+    };
+    const TCase cases[] = {
+        {"Save As of a new document over the copy", TWay::SaveAsNewDocument, "readme.txt"},
+        {"Save As of a new document beside the copy", TWay::SaveAsNewDocument, "mine.txt"},
+        {"export of the copy beside it", TWay::ExportCopy, "readme.html"},
+    };
+    for (const TCase &c : cases) {
+        const std::string trace = c.Name;
+        TfrmMain &w = Restart();
+        w.OpenFile(archive);
+        WaitForListings(w);
+        QTreeWidget *tree = w.MemoFrame2->treeZipView;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        w.actOpenZipFileExecute(tree);
+        const QString copy = w.MemoFrame1->FPredFileName;
+        ASSERT_TRUE(copy.endsWith("/readme.txt")) << trace;
+        const QString target = QFileInfo(copy).absolutePath() + "/" + c.Target;
+        const QByteArray before = ReadFile(target);
+        Prompter.Messages.clear();
+        Prompter.FileRequests.clear();
+        Prompter.FileAnswers = {{true, target, 1}};
+        TMemoFrame *pane = w.MemoFrame1;
+        QString document;
+        if (c.Way == TWay::SaveAsNewDocument) {
+            w.actNewFileExecute();
+            Type(pane, "mine");
+            document = pane->FPredFileName;
+            w.actSaveAsExecute();
+        } else {
+            document = copy;
+            w.actExportToHTMLExecute();
+            ASSERT_EQ(Prompter.FileRequests.size(), 1u) << trace;
+            EXPECT_FALSE(w.InExtractFolder(Prompter.FileRequests[0].Folder + "/" + c.Target))
+                << trace << ": " << Prompter.FileRequests[0].Folder.toStdString();
+        }
+        EXPECT_EQ(Prompter.Messages.join('\n').toStdString(),
+                  ("Error: Save file: Cannot write \"" + target
+                   + "\": the folder of extracted archive entries is removed at the close")
+                      .toStdString())
+            << trace;
+        EXPECT_EQ(ReadFile(target), before) << trace;
+        EXPECT_EQ(pane->FPredFileName, document) << trace;
+        EXPECT_EQ(pane->Changed(), c.Way == TWay::SaveAsNewDocument) << trace;
+    }
 }
 
 // A view whose file changed on disk.
