@@ -240,6 +240,7 @@ void TfrmMain::FormCloseQuery(bool &canClose)
     // finds them.
     for (TMemoFrame *frame : dropping)
         DropEdits(*frame);
+    SavePluginsAtClose();
 }
 
 bool TfrmMain::SaveWorkFiles(const std::vector<TWorkItem *> &items)
