@@ -89,6 +89,21 @@ void TfrmMain::InitPlugins()
     PluginLoadListView();
 }
 
+void TfrmMain::SavePluginsAtClose()
+{
+    // Written while the window stands, so that plugins that cannot be kept are told of: the
+    // window's release writes the list again, but says nothing. The close goes on either way.
+    if (!FPlugins || !FPlugins->Unsaved())
+        return;
+    try {
+        if (!FPlugins->SaveToFile())
+            FPrompter.ShowMessage(
+                QStringLiteral("The plugins are not saved: the folder of \"%1\" cannot be created.").arg(FPlugins->FileName()));
+    } catch (const EPluginFileError &e) {
+        FPrompter.ShowMessage(e.Message());
+    }
+}
+
 void TfrmMain::ReleasePlugins()
 {
     if (!FPlugins)

@@ -179,6 +179,9 @@ void TfrmMain::LoadSettings()
 void TfrmMain::SaveSettings()
 {
     try {
+        // The folder may have gone while the window ran: it is made again, as at start-up.
+        if (!EnsureUserFolder())
+            throw EIniFileError(QStringLiteral("Cannot create the folder \"%1\"").arg(GetPath()));
         TMemIniFile ini(SettingsFile());
 
         for (const auto &styler : FStylers) {

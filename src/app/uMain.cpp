@@ -71,7 +71,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::OnCreateEvent(const QStringList &arguments)
 {
     const QString userFolder = GetPath();
-    if (!QFileInfo(userFolder).isDir() && !QDir().mkpath(userFolder))
+    if (!EnsureUserFolder())
         throw std::runtime_error(QStringLiteral("Cannot create the folder \"%1\"").arg(userFolder).toStdString());
 
     SetMemoFocus(MemoFrame2);
@@ -240,6 +240,7 @@ void TfrmMain::FormCloseQuery(bool &canClose)
     // finds them.
     for (TMemoFrame *frame : dropping)
         DropEdits(*frame);
+    SavePluginsAtClose();
 }
 
 bool TfrmMain::SaveWorkFiles(const std::vector<TWorkItem *> &items)

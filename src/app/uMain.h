@@ -638,6 +638,7 @@ private:
     void CreateCodeInfo();
     void CreatePluginComponents();
     void InitPlugins();
+    void SavePluginsAtClose();
     void ReleasePlugins();
     void ApplyThemeLook(const TTheme &theme, TAlphaColor gutterFontColor);
     void RequestActionUpdate();

@@ -41,6 +41,12 @@ QString MemberText(const TJSONValue &object, const QString &key)
     return member && (member->IsString() || member->IsNumber()) ? member->Text() : QString();
 }
 
+// The stored text of a list that holds no plugins.
+QString EmptyListText()
+{
+    return EncodeBase64Lines(ToCompactJSON(TJSONValue::Array()).toUtf8());
+}
+
 QByteArray IconToPng(const QImage &icon)
 {
     QByteArray bytes;
@@ -150,7 +156,9 @@ bool TPlugin::SetScript(const QString &stored)
     return true;
 }
 
-TPlugins::TPlugins(const QString &fileName)
+TPlugins::TPlugins() : FStoredText(EmptyListText()) {}
+
+TPlugins::TPlugins(const QString &fileName) : TPlugins()
 {
     SetFileName(fileName);
 }
@@ -209,10 +217,14 @@ void TPlugins::SetFileName(const QString &name)
     FFileName = name;
     FFileWritable = true;
     try {
-        LoadFromFile(name);
+        if (LoadFromFile(name))
+            SaveToJson(FStoredText);
+        else
+            FStoredText = EmptyListText();
     } catch (...) {
         if (oldName.isEmpty()) {
             FFileWritable = false;
+            FStoredText = EmptyListText();
         } else {
             FFileName = oldName;
             FFileWritable = oldWritable;
@@ -308,7 +320,14 @@ bool TPlugins::SaveToJson(QString &text) const
     return true;
 }
 
-bool TPlugins::SaveToFile() const
+bool TPlugins::Unsaved() const
+{
+    QString text;
+    SaveToJson(text);
+    return text != FStoredText;
+}
+
+bool TPlugins::SaveToFile()
 {
     if (FFileName.isEmpty())
         return false;
@@ -326,6 +345,7 @@ bool TPlugins::SaveToFile() const
     // It lies beside the settings file, in a folder that may take no new files.
     QString reason;
     if (!WriteWholeFile(FFileName, bytes, reason))
-        throw EPluginFileError(QStringLiteral("Cannot write the plugin file \"%1\": %2").arg(FFileName, reason));
+        throw EPluginFileError(QStringLiteral("The plugins are not saved: cannot write \"%1\": %2").arg(FFileName, reason));
+    FStoredText = text;
     return true;
 }

@@ -66,7 +66,7 @@ public:
 
 class TPlugins {
 public:
-    TPlugins() = default;
+    TPlugins();
     // An empty list given that file (see SetFileName, which may throw).
     explicit TPlugins(const QString &fileName);
     TPlugins(const TPlugins &) = delete;
@@ -110,8 +110,12 @@ public:
     // False when the list has no file or the file's folder cannot be created; throws
     // EPluginFileError when the file is not to be written over or the writing fails (the old
     // file is then left as it was).
-    bool SaveToFile() const;
+    bool SaveToFile();
     bool SaveToJson(QString &text) const;
+    // True when the list holds what its file does not: plugins added, edited or removed since
+    // the file was last read or written, or any plugin at all when the file holds no list (it
+    // is missing, or could not be read as one).
+    bool Unsaved() const;
 
     // Called with the new index whenever the current index changes.
     std::function<void(int)> FOnChangeCurrent;
@@ -126,4 +130,6 @@ private:
     QString FFileName;
     bool FFileWritable = true;
     QString FLoadError;
+    // The stored text of the list its file holds, as of the last read or write.
+    QString FStoredText;
 };

@@ -4,6 +4,7 @@
 #include "ListItemAppearance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -43,6 +44,12 @@ QString GetPath(const QString &subFolder)
     if (!subFolder.isEmpty())
         path += subFolder + QLatin1Char('/');
     return path;
+}
+
+bool EnsureUserFolder()
+{
+    const QString folder = GetPath();
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
 bool ValidateJSONObject(const TJSONValue *value, const TJSONValue *&object)

@@ -20,6 +20,9 @@ void SetPluginListAppearance(QListWidget &list);
 // The per-user folder with a trailing "/"; with a sub-folder name, that sub-folder of it, also
 // with a trailing "/".
 QString GetPath(const QString &subFolder = QString());
+// Makes the per-user folder, with any missing parent folders, unless it is a folder already
+// (links followed). False when it cannot be made.
+bool EnsureUserFolder();
 
 // True when the value is unusable as an object (missing or not an object, null included);
 // False when it is one, which is then handed back.

@@ -929,6 +929,81 @@ TEST_F(PluginWindowTest, ADamagedFileAtStartUpIsReportedAndKept)
     EXPECT_EQ(FileBytes(PluginsPath()), damaged);
 }
 
+// Plugins the close cannot write are told of, by the name of the file, and the window still
+// closes; when the file holds the list already, or the list holds nothing, nothing is said.
+TEST_F(PluginWindowTest, PluginsTheCloseCannotWriteAreToldOfAndTheCloseGoesOn)
+{
+    const QByteArray damaged = PluginFile(R"([{"name":"Precious","script":"not base64!"}])");
+    const QByteArray one = PluginFile(R"([{"name":"One","type":"0","path":"","script":"","icon":""}])");
+    using TStep = std::function<void(TfrmMain &)>;
+    const TStep nothing = [](TfrmMain &) {};
+    const TStep add = [this](TfrmMain &w) { AddPlugin(w, "New"); };
+    const TStep rename = [this](TfrmMain &w) {
+        WithEditor(w.actEditPlugin, [](TfPluginEdit &dialog) {
+            dialog.txtName->setText("Renamed");
+            dialog.btnSave->click();
+        });
+    };
+    const TStep remove = [](TfrmMain &w) { w.actRemovePlugin->trigger(); };
+    const TStep folderForFile = [this](TfrmMain &) {
+        QFile::remove(PluginsPath());
+        QDir().mkpath(PluginsPath());
+    };
+    const TStep fileForFolder = [this](TfrmMain &) {
+        QDir(UserFolder()).removeRecursively();
+        WriteBytes(Home.path() + "/Documents/Quillborn", "x");
+    };
+    struct Case {
+        const char *What;
+        QByteArray AtStart; // the plugin file's bytes; none when empty
+        TStep Change;       // what the user does with the list
+        TStep Meanwhile;    // what then befalls the user's folder
+        bool Told;
+    };
+    const Case cases[] = {
+        {"the file did not read, a plugin added", damaged, add, nothing, true},
+        {"the file did not read, nothing added", damaged, nothing, nothing, false},
+        {"a plugin added, a folder in the file's place", {}, add, folderForFile, true},
+        {"a plugin added, a file in the folder's place", {}, add, fileForFolder, true},
+        {"a plugin renamed, a folder in the file's place", one, rename, folderForFile, true},
+        {"a plugin removed, a folder in the file's place", one, remove, folderForFile, true},
+        {"nothing changed, a folder in the file's place", one, nothing, folderForFile, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        Window.reset();
+        QFile::remove(Home.path() + "/Documents/Quillborn");
+        QDir(UserFolder()).removeRecursively();
+        if (!c.AtStart.isEmpty()) {
+            QDir().mkpath(UserFolder());
+            WriteBytes(PluginsPath(), c.AtStart);
+        }
+        TfrmMain &w = Start();
+        Prompter.Messages.clear();
+        c.Change(w);
+        c.Meanwhile(w);
+
+        EXPECT_TRUE(Close());
+        const QStringList told = Prompter.Messages.filter("plugin");
+        if (c.Told) {
+            EXPECT_EQ(told.size(), 1) << Prompter.Messages.join('\n').toStdString();
+            for (const QString &message : told) {
+                EXPECT_TRUE(message.contains('"' + PluginsPath() + '"')) << message.toStdString();
+                EXPECT_TRUE(message.contains("not saved")) << message.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+        }
+        // Nothing more is said as the window goes, and a damaged file is never written over.
+        const qsizetype said = Prompter.Messages.size();
+        Window.reset();
+        EXPECT_EQ(Prompter.Messages.size(), said);
+        if (c.AtStart == damaged) {
+            EXPECT_EQ(FileBytes(PluginsPath()), damaged);
+        }
+    }
+}
+
 TEST_F(PluginWindowTest, ADoubleClickUpperCasesTheCurrentPane)
 {
     TfrmMain &w = Start();

@@ -84,6 +84,49 @@ TEST_F(WindowSettingsTest, LeavingFullScreenBringsBackThePlaceFromBefore)
     EXPECT_EQ(w->pos(), QPoint(30, 40));
 }
 
+// The user's folder goes away while the window runs: the close makes it again, as start-up
+// does, and the settings of this run are there at the next start. A folder that cannot be
+// made is reported.
+TEST_F(WindowSettingsTest, TheCloseWritesTheSettingsWhenTheirFolderWentAway)
+{
+    struct Case {
+        const char *What;
+        const char *Removed; // under the home folder
+        bool TakenByAFile;
+    };
+    const Case cases[] = {
+        {"the user's folder", "Documents/Quillborn", false},
+        {"the documents folder", "Documents", false},
+        {"a file in the user's folder's place", "Documents/Quillborn", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString removed = Home.path() + '/' + c.Removed;
+        QFile::remove(removed);
+        WriteSettings("[Theme]\nIndex=1\n[General]\nMarginVisible=1\nMarginColumn=40\n");
+        TfrmMain &w = Restart();
+        ASSERT_EQ(w.ThemeIndex(), 1);
+        ASSERT_EQ(w.MemoFrame2->TMSFMXMemo1->RightMarginColumn(), 40);
+        Prompter.Messages.clear();
+        ASSERT_TRUE(QDir(removed).removeRecursively());
+        if (c.TakenByAFile)
+            WriteFile(removed, "x");
+
+        EXPECT_TRUE(Close());
+        if (c.TakenByAFile) {
+            ASSERT_FALSE(Prompter.Messages.isEmpty());
+            EXPECT_TRUE(Prompter.Messages[0].startsWith("Error: Save settings: ")) << Prompter.Messages[0].toStdString();
+            EXPECT_TRUE(QFileInfo(removed).isFile());
+            continue;
+        }
+        EXPECT_TRUE(Prompter.Messages.isEmpty()) << Prompter.Messages.join('\n').toStdString();
+        TfrmMain &again = Restart();
+        EXPECT_EQ(again.ThemeIndex(), 1);
+        EXPECT_TRUE(again.MemoFrame2->TMSFMXMemo1->RightMarginVisible());
+        EXPECT_EQ(again.MemoFrame2->TMSFMXMemo1->RightMarginColumn(), 40);
+    }
+}
+
 TEST_F(WindowSettingsTest, ASettingsFileInAFolderClosedToNewFilesIsWrittenInPlace)
 {
     WriteSettings("; mine\n[Theme]\nIndex=2\n");
