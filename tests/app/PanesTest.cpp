@@ -18,17 +18,6 @@ class PanesTest : public MainWindowFixture {
 protected:
     double Half() const { return Window->Layout2->width() / 2.0 - 8; }
     double Third() const { return Window->Layout2->width() / 3.0 - 8; }
-
-    static bool Drop(QWidget *target, const QList<QUrl> &urls)
-    {
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        return drop.isAccepted();
-    }
 };
 
 TEST_F(PanesTest, SplittingShowsTheNextPaneWithTheSameDocument)
