@@ -132,6 +132,14 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
 {
     if (!frame || (!SameFile(frame->FPredFileName, fileName) && !MayPutAwayDocument(*frame)))
         return;
+    if (MemoFrameVisibleCount() == 0) {
+        // The document must land in a pane that is shown, and pane 2 is shown for it; it is
+        // hidden again when the document does not come.
+        const TPaneLayout before = PaneLayout();
+        MemoFrame2->show();
+        LoadIntoShownPane({MemoFrame2, before}, fileName, line, readOnly, textFrom);
+        return;
+    }
     {
         // The search path follows the current pane once it holds the file, or kept what it held,
         // before anything below can ask a question and let a parse run meanwhile.
@@ -143,13 +151,6 @@ void TfrmMain::LoadFrameFromFile(const QString &fileName, TMemoFrame *frame, int
         // The watcher exists from the end of start-up on.
         if (FMonitoring)
             FMonitoring->StartWatch(fileName);
-        if (MemoFrameVisibleCount() == 0) {
-            MemoFrame2->show();
-            SetMemoFocus(MemoFrame2);
-            // The document must land in a pane that is shown.
-            if (frame->isHidden())
-                frame = MemoFrame2;
-        }
         // A change on disk not yet asked about belongs to the document the pane shows: nothing is
         // asked about it while the pane takes another one, and it goes with that document.
         const QString previous = frame->FPredFileName;
@@ -404,10 +405,15 @@ void TfrmMain::TryOpenFormUnit(const QString &fileName)
             target = GetMemoFrameByTag(tag);
             break;
         }
-    if (!target)
-        target = SplitEditor(current->Tag());
+    bool shown = true;
     if (target) {
         LoadFrameFromFile(pair, target, 0, false);
+    } else {
+        const TPaneLayout before = PaneLayout();
+        target = SplitEditor(current->Tag());
+        shown = target && LoadIntoShownPane({target, before}, pair, 0, false);
+    }
+    if (shown) {
         ShowFileName(target->FPredFileName);
         ReArrangeMemoFrames();
     }

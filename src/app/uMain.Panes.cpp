@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -164,14 +165,75 @@ double TfrmMain::PaneWidth(const TMemoFrame *frame) const
     return PaneDock().ItemSize(frame);
 }
 
+TfrmMain::TPaneLayout TfrmMain::PaneLayout() const
+{
+    TPaneLayout layout;
+    for (std::size_t i = 0; i < layout.PaneShown.size(); ++i) {
+        const TMemoFrame *frame = GetMemoFrameByTag(static_cast<int>(i) + 1);
+        layout.PaneShown[i] = !frame->isHidden();
+        layout.Width[i] = PaneWidth(frame);
+        layout.SplitButtonShown[i] = !frame->btnSplitEditor->isHidden();
+    }
+    layout.Splitter2Shown = !Splitter2->isHidden();
+    layout.Splitter3Shown = !Splitter3->isHidden();
+    layout.Current = FSelectedFrame;
+    return layout;
+}
+
+bool TfrmMain::LoadIntoShownPane(const TPaneOpening &opening, const QString &fileName, int line, bool readOnly,
+                                 const TMemoFrame *textFrom)
+{
+    TMemoFrame *pane = opening.Pane;
+    FPaneOpening = opening;
+    LoadFrameFromFile(fileName, pane, line, readOnly, textFrom);
+    // A hexadecimal view still being made has taken the opening along.
+    const bool viewComing = !std::exchange(FPaneOpening, std::nullopt);
+    if (!pane->FPredFileName.isEmpty() || viewComing)
+        return true;
+    TakeBackOpening(opening);
+    return false;
+}
+
+void TfrmMain::TakeBackOpening(const TPaneOpening &opening)
+{
+    TMemoFrame *pane = opening.Pane;
+    const TPaneLayout &before = opening.Before;
+    // The pane waited read-only for its view, or was to show a copy that is not to be changed;
+    // hidden, it is as every hidden pane is.
+    pane->TMSFMXMemo1->setReadOnly(false);
+    // A pane shown or closed while a view was being made: the layout that stood before is gone,
+    // and the pane goes as a close takes it.
+    for (std::size_t i = 0; i < before.PaneShown.size(); ++i) {
+        const TMemoFrame *frame = GetMemoFrameByTag(static_cast<int>(i) + 1);
+        if (frame != pane && frame->isHidden() == before.PaneShown[i]) {
+            actClosePaneExecute(pane->Tag());
+            return;
+        }
+    }
+    pane->hide();
+    Splitter2->setHidden(!before.Splitter2Shown);
+    Splitter3->setHidden(!before.Splitter3Shown);
+    for (std::size_t i = 0; i < before.PaneShown.size(); ++i) {
+        TMemoFrame *frame = GetMemoFrameByTag(static_cast<int>(i) + 1);
+        PaneDock().SetItemSize(frame, before.Width[i]);
+        frame->btnSplitEditor->setHidden(!before.SplitButtonShown[i]);
+    }
+    // The pane was made current on the way; one the user chose meanwhile stays current.
+    if (FSelectedFrame == pane && before.Current && before.Current != pane) {
+        SetMemoFocus(before.Current);
+        ShowFileName(before.Current->FPredFileName);
+    }
+}
+
 void TfrmMain::actSplitEditorExecute(int senderTag)
 {
+    const TPaneLayout before = PaneLayout();
     TMemoFrame *frame = SplitEditor(senderTag);
     if (!frame)
         return;
     const TMemoFrame *split = GetMemoFrameByTag(senderTag);
-    LoadFrameFromFile(split->FPredFileName, frame, 0, false, split);
-    ReArrangeMemoFrames();
+    if (LoadIntoShownPane({frame, before}, split->FPredFileName, 0, false, split))
+        ReArrangeMemoFrames();
 }
 
 void TfrmMain::actClosePaneExecute(int senderTag)

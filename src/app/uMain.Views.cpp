@@ -21,10 +21,12 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -131,9 +133,16 @@ bool TfrmMain::ShowBinaryFile(const QString &fileName, TMemoFrame *frame, bool f
     // The pane keeps its document until the text is ready, so nothing is lost when the
     // conversion fails or the pane takes another document meanwhile.
     const TShownBefore shownBefore{frame->FPredFileName, frame->FDocumentKey};
-    FHexViewer->ComposeHexDataAsync(FTaskPool, [this, frame, fileName, shownBefore, addToWorkFiles](
+    // A pane shown for this view holds no document until the view comes: it takes no typing that
+    // would have no document to go with, and it goes again if the view fails.
+    std::optional<TPaneOpening> opening;
+    if (FPaneOpening && FPaneOpening->Pane == frame) {
+        opening = std::exchange(FPaneOpening, std::nullopt);
+        frame->TMSFMXMemo1->setReadOnly(true);
+    }
+    FHexViewer->ComposeHexDataAsync(FTaskPool, [this, frame, fileName, shownBefore, addToWorkFiles, opening](
                                                    bool done, const QString &message) {
-        HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, done, message);
+        HexViewComposed(frame, fileName, shownBefore, addToWorkFiles, opening, done, message);
     });
     return true;
 }
@@ -149,18 +158,26 @@ bool TfrmMain::AgreesToOpen(quint64 size)
 }
 
 void TfrmMain::HexViewComposed(TMemoFrame *frame, const QString &fileName, const TShownBefore &before,
-                               bool addToWorkFiles, bool done, const QString &message)
+                               bool addToWorkFiles, const std::optional<TPaneOpening> &opening, bool done,
+                               const QString &message)
 {
     const QString &shownBefore = before.FileName;
     // While a question or a file dialog of the window stands, the pane keeps the document it is
     // about: a save under a name being chosen, or a close being asked about, must not find the
     // view in its place. The view comes once the dialog is answered.
     if (FPrompter.Standing()) {
-        QTimer::singleShot(DeferredViewDelay, this, [this, frame, fileName, before, addToWorkFiles, done, message] {
-            HexViewComposed(frame, fileName, before, addToWorkFiles, done, message);
-        });
+        QTimer::singleShot(DeferredViewDelay, this,
+                           [this, frame, fileName, before, addToWorkFiles, opening, done, message] {
+                               HexViewComposed(frame, fileName, before, addToWorkFiles, opening, done, message);
+                           });
         return;
     }
+    // A pane shown for the view that is still shown without a document, whichever way the view
+    // failed to come, goes again once the failure is told.
+    const auto takeBack = qScopeGuard([this, frame, &opening] {
+        if (opening && !frame->isHidden() && frame->FPredFileName.isEmpty())
+            TakeBackOpening(*opening);
+    });
     HideProgressWhenIdle();
     txtHexViewProgress->clear();
     // Another document reached the pane while the text was made, or the pane was closed:
@@ -390,14 +407,16 @@ void TfrmMain::actOpenZipFileExecute(QObject *sender)
         FPrompter.ShowMessage(QString::fromUtf8(e.what()));
         return;
     }
+    const TPaneLayout before = PaneLayout();
     TMemoFrame *pane = SplitEditor(tag);
     if (!pane)
         return;
     // The user has answered for this file's size already.
     FSizeAgreedFile = extracted;
-    LoadFrameFromFile(extracted, pane, 0, true);
+    const bool shown = LoadIntoShownPane({pane, before}, extracted, 0, true);
     FSizeAgreedFile.clear();
-    ReArrangeMemoFrames();
+    if (shown)
+        ReArrangeMemoFrames();
 }
 
 void TfrmMain::MemoFrame2treeZipViewMouseUp(QObject *sender)

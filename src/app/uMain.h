@@ -12,9 +12,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ci {
@@ -608,13 +610,38 @@ private:
     void BindSearch();
     void BindViews(TMemoFrame *frame);
     void CreateHexViewer();
+    // How the panes stand, in the order of their tags: which panes and splitters are shown, the
+    // panes' widths and split buttons, and the current pane.
+    struct TPaneLayout {
+        std::array<bool, 3> PaneShown{};
+        std::array<double, 3> Width{};
+        std::array<bool, 3> SplitButtonShown{};
+        bool Splitter2Shown = false;
+        bool Splitter3Shown = false;
+        TMemoFrame *Current = nullptr;
+    };
+    TPaneLayout PaneLayout() const;
+    // A pane shown to take a document, and how the panes stood before it was shown.
+    struct TPaneOpening {
+        TMemoFrame *Pane = nullptr;
+        TPaneLayout Before;
+    };
+    // Loads a document into a pane just shown for it. True when the pane keeps it, shown or still
+    // being made; otherwise the pane goes again and the panes stand as before: no pane is ever
+    // shown without a document, where typed text could be neither saved nor kept.
+    bool LoadIntoShownPane(const TPaneOpening &opening, const QString &fileName, int line, bool readOnly,
+                           const TMemoFrame *textFrom = nullptr);
+    // The pane of an opening whose document did not come goes again.
+    void TakeBackOpening(const TPaneOpening &opening);
     // What a pane showed as a hexadecimal view of another file was asked for.
     struct TShownBefore {
         QString FileName;
         std::uint64_t Document = 0;
     };
+    // opening: the opening of the pane, when it was shown for this view; it goes again when the
+    // view does not come.
     void HexViewComposed(TMemoFrame *frame, const QString &fileName, const TShownBefore &before, bool addToWorkFiles,
-                         bool done, const QString &message);
+                         const std::optional<TPaneOpening> &opening, bool done, const QString &message);
     void PresentHexText(TMemoFrame &frame, const QString &fileName, const QByteArray &text);
     static bool ShowsHexView(const TMemoFrame &frame);
     // The visible panes besides the given one that show the file in the hexadecimal view.
@@ -731,6 +758,9 @@ private:
     // A pane is taking a file: it becomes current on the way while it still shows what it showed
     // before, so the search path waits until it shows the file.
     bool FPaneTakingFile = false;
+    // The opening whose pane a load is filling. A hexadecimal view started for that pane takes
+    // it along, since whether the view comes is known only when it is made.
+    std::optional<TPaneOpening> FPaneOpening;
     // The explorer item the last press of the mouse on the tree was on, and where it was.
     TTreeItemPath FPressedTreeItem;
     QPoint FPressedTreePoint;

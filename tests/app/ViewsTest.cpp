@@ -17,7 +17,9 @@
 #include <QPropertyAnimation>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <csignal>
+#include <deque>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -1442,6 +1444,247 @@ TEST_F(ViewsTest, AReloadThatCannotMakeTheViewAgainLeavesItToBeAskedAgain)
     QTest::mouseRelease(f->ImageViewer1->viewport(), Qt::LeftButton);
     EXPECT_EQ(Prompter.Questions.size(), 2);
     EXPECT_FALSE(f->FFileChanged);
+}
+
+// The panes as the user sees them: which are shown, with which document and text, their widths,
+// split buttons and splitters, the pane whose name is bold, the current pane and what the status
+// bar tells of it.
+QString PanesAsSeen(TfrmMain &w)
+{
+    QStringList seen;
+    for (TMemoFrame *f : {w.MemoFrame1, w.MemoFrame2, w.MemoFrame3}) {
+        const TCodeEditor *e = f->TMSFMXMemo1;
+        seen << QStringLiteral("pane %1 %2 \"%3\" %4 chars \"%5\"%6%7 width %8%9%10")
+                    .arg(QString::number(f->Tag()), f->isHidden() ? "hidden" : "shown", f->FPredFileName,
+                         QString::number(e->Text().size()), e->Text().left(32),
+                         e->isReadOnly() ? " read-only" : "", f->btnSplitEditor->isHidden() ? "" : " split button",
+                         QString::number(w.PaneWidth(f)), f->lbFileName->font().bold() ? " bold " : " ",
+                         f->lbFileName->text());
+    }
+    seen << QStringLiteral("Splitter2 %1, Splitter3 %2")
+                .arg(w.Splitter2->isHidden() ? "hidden" : "shown", w.Splitter3->isHidden() ? "hidden" : "shown");
+    seen << QStringLiteral("current pane %1; %2|%3|%4")
+                .arg(QString::number(w.SelectedFrame()->Tag()), w.lbEncoding->text(), w.lbCRLF->text(),
+                     w.lbStyleSetting->text());
+    return seen.join('\n');
+}
+
+// Every way a document can come to nothing, at every place that shows a pane to load a document
+// into it, and at a drop, which loads into the pane it fell on: the user is told what there is to
+// tell, and the panes stand as they stood. No pane is left shown without a document, where
+// typed text could be neither saved nor kept.
+TEST_F(ViewsTest, AnOpeningThatShowsNothingLeavesThePanesAsTheyWere)
+{
+    enum class TNothing { Declined, UnreadableImage, UnreadableArchive, UndecodableText, ConversionRunning, TooLarge };
+    struct TWay {
+        TNothing Nothing;
+        const char *Extension;
+        const char *FormExtension; // of a form file that comes to nothing so; null: none does
+        QByteArray Bytes;
+        qint64 SparseSize; // when not 0, a file of that many zero bytes instead
+        std::deque<TModalResult> Answers;
+        const char *Question; // the start of the one question asked; null: none
+        const char *Message;  // the start of the one message told; null: none
+    };
+    const TWay ways[] = {
+        {TNothing::Declined, ".bin", ".lfm", {}, 20971521, {TModalResult::No}, "File size is over 20 MB.", nullptr},
+        {TNothing::UnreadableImage, ".png", nullptr, "this is no picture", 0, {}, nullptr, "Error: Show image: "},
+        {TNothing::UnreadableArchive, ".zip", nullptr, "this is no archive", 0, {}, nullptr, "Not a valid ZIP archive: "},
+        {TNothing::UndecodableText, ".txt", ".fmx", "\xEF\xBB\xBF" "caf\xE9\n", 0, {}, nullptr, "Error: Open file: "},
+        // The one conversion at a time is another one's.
+        {TNothing::ConversionRunning, ".bin", ".lfm", Counting(17), 0, {}, nullptr, nullptr},
+        {TNothing::TooLarge, ".bin", ".lfm", {}, THexViewer::MaxFileSize + 1, {TModalResult::Yes},
+         "File size is over 20 MB.", "The file is too large for the hexadecimal view"},
+    };
+    const auto wayOf = [&ways](TNothing nothing) -> const TWay & {
+        return *std::find_if(std::begin(ways), std::end(ways), [nothing](const TWay &way) { return way.Nothing == nothing; });
+    };
+    const auto makeNothing = [](const TWay &way, const QString &path) {
+        if (way.SparseSize)
+            MakeSparseFile(path, way.SparseSize);
+        else
+            WriteBytes(path, way.Bytes);
+    };
+    const auto runConversion = [this](TfrmMain &w) {
+        w.LoadFrameFromFile(MakeFile("running.bin", Counting(64)), w.MemoFrame2, 0, false);
+        ASSERT_TRUE(w.HexViewer().Busy());
+    };
+
+    enum class TPlace { Split, FormOfAUnit, ArchiveEntry, NoPaneShown, Drop };
+    struct Case {
+        TPlace Place;
+        TNothing Nothing;
+    };
+    const Case cases[] = {
+        {TPlace::Split, TNothing::Declined},
+        {TPlace::Split, TNothing::UnreadableImage},
+        {TPlace::Split, TNothing::UnreadableArchive},
+        {TPlace::Split, TNothing::ConversionRunning},
+        {TPlace::FormOfAUnit, TNothing::Declined},
+        {TPlace::FormOfAUnit, TNothing::UndecodableText},
+        {TPlace::FormOfAUnit, TNothing::ConversionRunning},
+        {TPlace::FormOfAUnit, TNothing::TooLarge},
+        {TPlace::ArchiveEntry, TNothing::UnreadableImage},
+        {TPlace::ArchiveEntry, TNothing::UnreadableArchive},
+        {TPlace::ArchiveEntry, TNothing::UndecodableText},
+        {TPlace::ArchiveEntry, TNothing::ConversionRunning},
+        {TPlace::NoPaneShown, TNothing::Declined},
+        {TPlace::NoPaneShown, TNothing::UnreadableImage},
+        {TPlace::NoPaneShown, TNothing::UnreadableArchive},
+        {TPlace::NoPaneShown, TNothing::UndecodableText},
+        {TPlace::NoPaneShown, TNothing::ConversionRunning},
+        {TPlace::NoPaneShown, TNothing::TooLarge},
+        {TPlace::Drop, TNothing::Declined},
+        {TPlace::Drop, TNothing::UnreadableImage},
+        {TPlace::Drop, TNothing::UnreadableArchive},
+        {TPlace::Drop, TNothing::UndecodableText},
+        {TPlace::Drop, TNothing::ConversionRunning},
+        {TPlace::Drop, TNothing::TooLarge},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        ++row;
+        SCOPED_TRACE(QStringLiteral("row %1").arg(row).toStdString());
+        const TWay &way = wayOf(c.Nothing);
+        const bool running = c.Nothing == TNothing::ConversionRunning;
+        const QString folder = Home.path() + QStringLiteral("/row%1/").arg(row);
+        QDir().mkpath(folder);
+        const QString path = folder + "nothing" + way.Extension;
+        QString before;
+        switch (c.Place) {
+        case TPlace::Split: {
+            // The pane split shows the document well; then it comes to nothing.
+            if (c.Nothing == TNothing::UnreadableImage)
+                MakePng(QStringLiteral("row%1/nothing.png").arg(row), 4, 3);
+            else if (c.Nothing == TNothing::UnreadableArchive)
+                MakeZip(path, {{"a.txt", "a"}});
+            else
+                makeNothing(way, path);
+            TfrmMain &w = Restart();
+            Prompter.Answers = way.Answers.empty() ? std::deque<TModalResult>{} : std::deque{TModalResult::Yes};
+            w.LoadFrameFromFile(path, w.MemoFrame2, 0, false);
+            WaitForHexView(w);
+            ASSERT_EQ(w.MemoFrame2->FPredFileName, path);
+            if (c.Nothing == TNothing::UnreadableImage || c.Nothing == TNothing::UnreadableArchive)
+                makeNothing(way, path);
+            if (running)
+                runConversion(w);
+            before = PanesAsSeen(w);
+            Prompter.Questions.clear();
+            Prompter.Answers = way.Answers;
+            w.actSplitEditorExecute(2);
+            break;
+        }
+        case TPlace::FormOfAUnit: {
+            const QString unit = MakeFile(QStringLiteral("row%1/Unit1.pas").arg(row), "unit Unit1;\n");
+            TfrmMain &w = Restart({unit});
+            if (running)
+                runConversion(w);
+            before = PanesAsSeen(w);
+            makeNothing(way, folder + "Unit1" + way.FormExtension);
+            Prompter.Answers = way.Answers;
+            w.TryOpenFormUnit(unit);
+            break;
+        }
+        case TPlace::ArchiveEntry: {
+            const QString archive = folder + "sample.zip";
+            MakeZip(archive, {{QByteArray("nothing") + way.Extension, way.Bytes}});
+            TfrmMain &w = Restart();
+            w.LoadFrameFromFile(archive, w.MemoFrame2, 0, false);
+            if (running)
+                runConversion(w);
+            before = PanesAsSeen(w);
+            QTreeWidget *tree = w.MemoFrame2->treeZipView;
+            tree->setCurrentItem(tree->topLevelItem(0));
+            Prompter.Answers = way.Answers;
+            w.actOpenZipFileExecute(tree);
+            break;
+        }
+        case TPlace::NoPaneShown: {
+            TfrmMain &w = Restart();
+            if (running)
+                runConversion(w);
+            w.actClosePaneExecute(2);
+            ASSERT_EQ(w.MemoFrameVisibleCount(), 0);
+            before = PanesAsSeen(w);
+            makeNothing(way, path);
+            Prompter.Answers = way.Answers;
+            w.LoadFrameFromFile(path, w.SelectedFrame(), 0, false);
+            break;
+        }
+        case TPlace::Drop: {
+            TfrmMain &w = Restart();
+            if (running)
+                runConversion(w);
+            before = PanesAsSeen(w);
+            makeNothing(way, path);
+            Prompter.Answers = way.Answers;
+            Drop(w.MemoFrame2->TMSFMXMemo1->viewport(), {QUrl::fromLocalFile(path)});
+            break;
+        }
+        }
+        TfrmMain &w = *Window;
+        // A conversion that fails tells so when it ends; another one's is still running.
+        if (c.Nothing == TNothing::TooLarge)
+            WaitForHexView(w);
+        EXPECT_EQ(PanesAsSeen(w).toStdString(), before.toStdString());
+        ASSERT_EQ(Prompter.Questions.size(), way.Question ? 1 : 0);
+        if (way.Question) {
+            EXPECT_TRUE(Prompter.Questions[0].startsWith(way.Question)) << Prompter.Questions[0].toStdString();
+        }
+        ASSERT_EQ(Prompter.Messages.size(), way.Message ? 1 : 0);
+        if (way.Message) {
+            EXPECT_TRUE(Prompter.Messages[0].startsWith(way.Message)) << Prompter.Messages[0].toStdString();
+        }
+        EXPECT_TRUE(Prompter.Answers.empty());
+        Prompter.Questions.clear();
+        Prompter.Messages.clear();
+    }
+}
+
+// A pane shown for a hexadecimal view still being made holds no document yet: it takes no typing,
+// which the view would replace without a word.
+TEST_F(ViewsTest, APaneWaitingForItsViewTakesNoTyping)
+{
+    const QString file = MakeFile("data.bin", Counting(17));
+    TfrmMain &w = Start();
+    w.LoadFrameFromFile(file, w.MemoFrame2, 0, false);
+    WaitForHexView(w);
+    w.actSplitEditorExecute(2);
+    ASSERT_TRUE(w.HexViewer().Busy());
+    TCodeEditor *waiting = w.MemoFrame1->TMSFMXMemo1;
+    ASSERT_TRUE(waiting->isVisible());
+    waiting->setFocus();
+    QTest::keyClicks(waiting, "notes");
+    EXPECT_EQ(waiting->Text().toStdString(), "");
+    WaitForHexView(w);
+    EXPECT_EQ(w.MemoFrame1->FPredFileName, file);
+    EXPECT_EQ(waiting->Text(), Line0 + "\n10");
+}
+
+// A view that fails after the panes changed meanwhile: the pane opened for it goes as a close
+// takes it, and the panes shown since keep their splitter.
+TEST_F(ViewsTest, APaneWhoseViewFailsAfterThePanesChangedGoesAsAClose)
+{
+    const QString unit = MakeFile("Unit1.pas", "unit Unit1;\n");
+    TfrmMain &w = Start({unit});
+    MakeSparseFile(Home.path() + "/Unit1.lfm", THexViewer::MaxFileSize + 1);
+    Prompter.Answers = {TModalResult::Yes};
+    w.TryOpenFormUnit(unit);
+    ASSERT_TRUE(w.HexViewer().Busy());
+    ASSERT_TRUE(w.MemoFrame1->isVisible());
+    w.actSplitEditorExecute(2);
+    ASSERT_TRUE(w.MemoFrame3->isVisible());
+    WaitForHexView(w);
+    ASSERT_EQ(Prompter.Messages.size(), 1);
+    EXPECT_TRUE(w.MemoFrame1->isHidden());
+    EXPECT_FALSE(w.MemoFrame1->TMSFMXMemo1->isReadOnly());
+    EXPECT_TRUE(w.Splitter2->isHidden());
+    EXPECT_TRUE(w.Splitter3->isVisible());
+    EXPECT_EQ(w.MemoFrame3->FPredFileName, unit);
+    EXPECT_EQ(w.MemoFrame2->FPredFileName, unit);
+    EXPECT_DOUBLE_EQ(w.PaneWidth(w.MemoFrame3), w.Layout2->width() / 2.0 - 8);
+    EXPECT_FALSE(w.SelectedFrame()->isHidden());
 }
 
 TEST_F(ViewsTest, TheExtractionFolderGoesWithTheWindow)
