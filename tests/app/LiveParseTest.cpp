@@ -1234,8 +1234,8 @@ class PaneSwitchTest : public LiveParseTest {
 protected:
     QString UsingPath;
 
-    // Pane 2 shows A, parsed there; A is split into pane 1 and parsed there too; then Foo is
-    // opened into pane 1, which stays current, and parsed. A and Foo are working files.
+    // Pane 2 shows A, parsed there; a split shows A in pane 1 too; then Foo is opened into pane 1,
+    // which stays current, and parsed. A and Foo are working files.
     TfrmMain &StartOnTheUsedUnit()
     {
         QDir(Home.path()).mkpath("rtl");
@@ -1247,7 +1247,6 @@ protected:
         DoubleClickInFolderList(w, "A.pas");
         Tick(w);
         w.actSplitEditorExecute(2);
-        Tick(w);
         DoubleClickInFolderList(w, "Foo.pas");
         Tick(w);
         EXPECT_TRUE(WaitLoaded(w));
