@@ -23,6 +23,9 @@
 // And what closing the window costs with a 20 MB unit opened, parsed and not edited
 // (BM_CloseAfterOpen20MB): only the destruction of the window is timed, and "cache file
 // rewritten" tells whether it wrote the unit's cache file again although the file held the unit.
+//
+// And what a click into the pane of a 20 MB unit costs the GUI thread once another pane's unit
+// was parsed last (BM_SwitchToThePaneOfA20MBUnit): the pane's unit becomes the current one again.
 
 #include "CodeEditor.h"
 #include "ProcessMemory.h"
@@ -38,6 +41,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -570,6 +574,41 @@ void BM_TypedUnitNameMemory(benchmark::State &state)
         state.SetLabel("stopped at the cap of " + std::to_string(capMB) + " MB");
 }
 BENCHMARK(BM_TypedUnitNameMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// --- switching to the pane of a large unit -------------------------------------------------
+
+// What making the pane of a large unit current costs the GUI thread: the typed unit of 20 MB,
+// whose interface declares every routine, is opened and parsed in pane 2; pane 1 shows a small
+// unit, parsed last. Each iteration clicks into pane 2 (timed), whose unit becomes the engine's
+// current one again, its scope built anew, and then back into pane 1. "big unit current" tells
+// whether the engine held pane 2's unit after the click.
+void BM_SwitchToThePaneOfA20MBUnit(benchmark::State &state)
+{
+    const QByteArray bytes = LargeUnit(20'000'000).Text;
+    Window window(QStringLiteral("BigUnit.pas"), bytes);
+    TfrmMain &main = window.Main();
+    const QString small = QFileInfo(main.MemoFrame2->FPredFileName).absolutePath() + "/small.pas";
+    QFile out(small);
+    if (!out.open(QIODevice::WriteOnly) || out.write("unit small;\ninterface\nimplementation\nend.\n") < 0)
+        state.SkipWithError("cannot write the small unit");
+    out.close();
+    main.actSplitEditorExecute(2);
+    main.LoadFrameFromFile(small, main.MemoFrame1, 0, false);
+    window.Tick();
+    window.Settle();
+    double answered = 0;
+    for (auto _ : state) {
+        main.TMSFMXMemo1MouseUp(main.MemoFrame2->TMSFMXMemo1);
+        state.PauseTiming();
+        const auto unit = main.CodeInfo().CurrentUnit();
+        answered += unit && unit->Name() == "BigUnit";
+        main.TMSFMXMemo1MouseUp(main.MemoFrame1->TMSFMXMemo1);
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["big unit current"] = answered / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SwitchToThePaneOfA20MBUnit)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -337,6 +337,8 @@ bool TfrmMain::MemoLoadFile(const QString &fileName, TMemoFrame *frame, int line
             FWorkFiles->AddToWorkList(fileName, TFileType::ftScript, frame->Tag());
         FAddToWorkFiles = false;
         frame->TakeDocument(fileName);
+        if (twin)
+            ShareParsedUnit(*twin, *frame);
         AddToHistoryList(fileName);
         // Text parked for the file is older than what was just read.
         if (fromDisk && item)

@@ -118,6 +118,8 @@ struct TfrmMain::TLiveParse {
     ci::TSourceFile File;
     std::size_t Bytes = 0;
     std::uint64_t Number = 0;
+    // The unit the text built; none when it built none.
+    ci::TCodeCompleteInfo::TUnitRef Unit;
     // False when the parse failed otherwise than by a syntax error: there is no outcome to tell.
     bool Reported = false;
     bool Built = false;
@@ -262,13 +264,17 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     if (!FCodeList)
         return;
     const QByteArray handOver = LiveParsedPane() ? text : QByteArray();
+    std::string source = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
     // A text that the last one holds (unchanged, or only whole lines taken off) is not parsed
-    // again. A longer text cannot be held, which spares the search while typing.
-    if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() && FCodeList->contains(handOver))
+    // again. A longer text cannot be held, which spares the search while typing. Another
+    // document's text that never built a unit is parsed all the same: completion in its pane
+    // answers only from a unit of its own.
+    if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() &&
+        (source == FCodeSource || FParsedUnits.contains(source)) && FCodeList->contains(handOver))
         return;
     // Shared with the parse, not copied.
     *FCodeList = handOver;
-    FCodeSource = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
+    FCodeSource = std::move(source);
     // The unit made from the text is older than the file once another program changes it: the
     // close then leaves its cache file to the newer file's parse.
     *FCodeFile = handOver.isEmpty() ? ci::TSourceFile{}
@@ -314,7 +320,7 @@ bool TfrmMain::StartParse()
         clock.start();
         const std::string_view source(parse->Text.constData(), static_cast<std::size_t>(parse->Text.size()));
         try {
-            parse->Built = engine->ParseFromText(source, true, {}, parse->Source, parse->File);
+            parse->Built = engine->ParseFromText(source, true, {}, parse->Source, parse->File, &parse->Unit);
             parse->Message = parse->Built ? QStringLiteral("Success") : NoUnitStatus(parse->Text);
             parse->Reported = true;
         } catch (const pas::EParserException &error) {
@@ -343,6 +349,12 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
     FParseRunning = false;
     if (parse->Bytes >= TrimFromBytes)
         FTrimTimer->start();
+    // Parses end one after the other: this one's unit is the newest of its document. The pane may
+    // have been left, or left and made current again, while it ran; the engine's current unit is
+    // the current pane's all the same.
+    if (parse->Unit)
+        FParsedUnits[parse->Source] = std::move(parse->Unit);
+    FollowPaneUnit();
     // The routine under the caret still belongs to the unit that the parse replaced, which it
     // keeps alive, and its class's members are left out of the rebuilt scope: it is looked up
     // again in the new unit.
@@ -364,6 +376,37 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
     } catch (...) {
         // The status keeps what it showed.
     }
+}
+
+void TfrmMain::FollowPaneUnit()
+{
+    // A pane taking a file still shows what it showed before; completion is asked only in a
+    // Pascal pane.
+    if (!FCodeInfo || FPaneTakingFile || !FSelectedFrame || !IsPascalPane(*FSelectedFrame))
+        return;
+    ci::TCodeCompleteInfo::TUnitRef unit;
+    if (LiveParsedPane())
+        if (const auto parsed = FParsedUnits.find(LiveParseSource(*FSelectedFrame)); parsed != FParsedUnits.end())
+            unit = parsed->second;
+    if (FCodeInfo->CurrentUnit() == unit)
+        return;
+    // Made current with a newer generation than any parse under way, whose unit, of a pane left
+    // meanwhile, is then only listed. The routine under the caret belongs to the unit that goes:
+    // it leaves first, so that the new scope is built without it, and the new unit's routine
+    // under the caret is looked up once that unit is current.
+    FCodeInfo->SetCurrentMethod(nullptr);
+    FCodeInfo->SetCurrentUnit(unit);
+    if (unit)
+        FCodeInfo->FindMethod(ci::TPoint{FSelectedMemo->CaretX(), FSelectedMemo->CaretY() + 1});
+}
+
+void TfrmMain::ShareParsedUnit(const TMemoFrame &from, const TMemoFrame &to)
+{
+    const auto parsed = FParsedUnits.find(LiveParseSource(from));
+    if (parsed == FParsedUnits.end())
+        return;
+    ci::TCodeCompleteInfo::TUnitRef unit = parsed->second;
+    FParsedUnits[LiveParseSource(to)] = std::move(unit);
 }
 
 bool TfrmMain::ParseNewestText()
@@ -457,9 +500,13 @@ void TfrmMain::GetAutoCompletionList(TCodeEditor &sender, const QString &, QStri
 {
     if (lbStyleSetting->text() != PascalSyntax || !FCodeInfo)
         return;
+    // The engine holds the current pane's unit: a pane not made current yet (the key that opens
+    // the popup is the first to reach it) has no answer there.
+    if (&sender != FSelectedMemo) {
+        FToken.clear();
+        return;
+    }
     try {
-        // The popup belongs to the editor that asks, which is the current one unless its pane
-        // has not been made current yet; its caret is the one that counts.
         const QString expression = FindFullToken(sender, sender.CaretX(), sender.CaretY());
         std::unique_ptr<ci::TStringList> entries;
         if (!FCodeInfo->TryGetValue(expression.toStdString(), entries, true, FOpenParam)) {

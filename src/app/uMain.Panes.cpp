@@ -99,13 +99,14 @@ void TfrmMain::FollowSearchPath()
     if (FSelectedFrame && IsPascalPane(*FSelectedFrame)) {
         FCodeInfo->SetPathListText(
             (FRTLPath + QStringLiteral("\r\n") + FileFolder(FSelectedFrame->FPredFileName)).toStdString());
-        return;
+    } else {
+        ci::TStringList path = FCodeInfo->PathList();
+        if (path.empty())
+            path.emplace_back();
+        path.front() = FRTLPath.toStdString();
+        FCodeInfo->SetPathList(std::move(path));
     }
-    ci::TStringList path = FCodeInfo->PathList();
-    if (path.empty())
-        path.emplace_back();
-    path.front() = FRTLPath.toStdString();
-    FCodeInfo->SetPathList(std::move(path));
+    FollowPaneUnit();
 }
 
 void TfrmMain::FollowFileFolder(const QString &fileName)

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 namespace ci {
 class TCodeCompleteInfo;
 class TQueuedGuiBridge;
+class TUnit;
 struct TSourceFile;
 } // namespace ci
 #include <vector>
@@ -588,7 +590,16 @@ private:
     // the folder of the Pascal pane before it. Called whenever the current pane, its file, the
     // file's existence as a save brings it back, its syntax or the RTL folder changes, before
     // any parse of its text looks its used units up. While a pane is taking a file it waits.
+    // The engine's current unit follows the pane at the same moments (FollowPaneUnit).
     void FollowSearchPath();
+    // The engine's current unit is the one the current Pascal pane's document built from its
+    // newest text that parsed, or none while it has not built one (a form file never does):
+    // completion in a pane answers from its own text at once, never from the unit that another
+    // pane's text made current last. Another pane keeps the unit of the Pascal pane before it.
+    void FollowPaneUnit();
+    // A pane took the text another pane shows of the document: until a text of its own parses, it
+    // has the unit that pane's text built.
+    void ShareParsedUnit(const TMemoFrame &from, const TMemoFrame &to);
     // The file was written, read again, removed or made anew: the panes on it show its folder as
     // it stands now, and the search path follows.
     void FollowFileFolder(const QString &fileName);
@@ -772,6 +783,10 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
+    // The unit that the newest text of each document built that parsed, as the live parse tells
+    // documents apart (a pane and the document it shows); kept while the window lives, as a pane
+    // may show the document again.
+    std::map<std::string, std::shared_ptr<const ci::TUnit>> FParsedUnits;
     // The text handed to the last parse, as UTF-8, the document it comes from, and the file that
     // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;

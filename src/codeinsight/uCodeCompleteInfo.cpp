@@ -372,7 +372,7 @@ TCodeCompleteInfo::~TCodeCompleteInfo()
 // --- parsing -------------------------------------------------------------------------------
 
 bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform,
-                                      std::string_view ASource, const TSourceFile &AFile)
+                                      std::string_view ASource, const TSourceFile &AFile, TUnitRef *ABuilt)
 {
     TCall call(*this);
     if (!call.Entered())
@@ -384,7 +384,8 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
-    const bool result = ParseXml(std::move(xml), AIsCurrent, generation, TOrigin::Text, source.Source(), AFile);
+    const bool result =
+        ParseXml(std::move(xml), AIsCurrent, generation, TOrigin::Text, source.Source(), AFile, ABuilt);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -427,7 +428,7 @@ void TCodeCompleteInfo::StopParsing()
 }
 
 bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, TOrigin AOrigin,
-                                 const std::string &ASource, TSourceFile AFrom)
+                                 const std::string &ASource, TSourceFile AFrom, TUnitRef *ABuilt)
 {
     const TClock::time_point start = TClock::now();
     // Read in place: the text is not copied, and it is gone once the unit is read.
@@ -453,6 +454,8 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
         cacheFolder = CacheFolderLocked();
         serializer = FSerializer;
     }
+    if (ABuilt != nullptr)
+        *ABuilt = prepared.unit;
     // The parse is what the editor waits for; a cache file that cannot be written costs only
     // a later parse of this unit. Nor is one written for a source changed since its text was
     // taken: newer than that source, it would pass for it.

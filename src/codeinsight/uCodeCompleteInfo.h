@@ -110,8 +110,11 @@ public:
     // a cache file that came from anywhere else stays, and so does a file that another process
     // sharing the folder wrote in its place since.
     // AFile is the file the text stands for, as it stood when the text was taken.
+    // ABuilt, when given, receives the unit built from the text, unless a newer text of the
+    // document carries another name by then (the unit then stands nowhere): a caller that follows
+    // several documents can make each one's unit current again later.
     bool ParseFromText(std::string_view AText, bool AIsCurrent, std::string_view APlatform = {},
-                       std::string_view ASource = {}, const TSourceFile &AFile = {});
+                       std::string_view ASource = {}, const TSourceFile &AFile = {}, TUnitRef *ABuilt = nullptr);
     bool ParseFromFile(const std::string &AFileName, bool AIsCurrent, std::string_view APlatform = {});
     // Syntax-tree XML to unit: the cache file is written (a failure is logged), the unit
     // becomes current when AIsCurrent and is added to the unit list.
@@ -300,7 +303,7 @@ private:
                    std::uint64_t AGeneration);
     static TPreparedUnit Prepare(TUnitRef AUnit, std::uint64_t AGeneration);
     bool ParseXml(std::string AXml, bool AIsCurrent, std::uint64_t AGeneration, TOrigin AOrigin,
-                  const std::string &ASource = {}, TSourceFile AFrom = {});
+                  const std::string &ASource = {}, TSourceFile AFrom = {}, TUnitRef *ABuilt = nullptr);
     void OnStep(TOrigin AOrigin, TStep AStep, const std::string &AUnit) const;
     int AddPrepared(TPreparedUnit &AUnit);
     // Makes the unit current with a full scope rebuild; AAlso is added in the same commit. A

@@ -1219,6 +1219,201 @@ TEST_F(LiveParseTest, TheUnitsOfTwoPanesBothStay)
     EXPECT_EQ(CacheFileNames(w), QStringList({"u", "v2"}));
 }
 
+// A unit A that uses Foo and has a variable of Foo's class, Foo itself with a variable of its
+// class too, and a unit B that uses nothing, all in one folder. Line 8 of A and line 5 of B are
+// the empty lines in a routine body.
+const QByteArray UsingUnitText = "unit A;\ninterface\nuses Foo;\nvar\n  Thing: TThing;\nimplementation\n"
+                                 "procedure Run;\nbegin\n  \nend;\nend.\n";
+constexpr int UsingBodyLine = 8;
+const QByteArray UsedUnitText = "unit Foo;\ninterface\ntype\n  TThing = class\n  public\n    Alpha: Integer;\n"
+                                "    Beta: string;\n  end;\nvar\n  Shared: TThing;\nimplementation\nend.\n";
+const QByteArray LoneUnitText = "unit B;\ninterface\nimplementation\nprocedure Run;\nbegin\n  \nend;\nend.\n";
+constexpr int LoneBodyLine = 5;
+
+class PaneSwitchTest : public LiveParseTest {
+protected:
+    QString UsingPath;
+
+    // Pane 2 shows A, parsed there; a split shows A in pane 1 too; then Foo is opened into pane 1,
+    // which stays current, and parsed. A and Foo are working files.
+    TfrmMain &StartOnTheUsedUnit()
+    {
+        QDir(Home.path()).mkpath("rtl");
+        WriteSettings("[SearchInFiles]\nRTL=" + (Home.path() + "/rtl").toUtf8() + "\n");
+        UsingPath = MakeFile("src/A.pas", UsingUnitText);
+        MakeFile("src/Foo.pas", UsedUnitText);
+        MakeFile("src/B.pas", LoneUnitText);
+        TfrmMain &w = Start({UsingPath}, TParses::ByTest);
+        DoubleClickInFolderList(w, "A.pas");
+        Tick(w);
+        w.actSplitEditorExecute(2);
+        DoubleClickInFolderList(w, "Foo.pas");
+        Tick(w);
+        EXPECT_TRUE(WaitLoaded(w));
+        EXPECT_EQ(w.SelectedFrame(), w.MemoFrame1);
+        EXPECT_EQ(w.MemoFrame1->FPredFileName, Home.path() + "/src/Foo.pas");
+        EXPECT_EQ(w.MemoFrame2->FPredFileName, UsingPath);
+        return w;
+    }
+
+    // Types the text at the end of a body line of the pane's editor and returns what the popup
+    // lists then, one blank between items (nothing when it stays closed); asked again once a tick
+    // has seen the text typed, which then does not parse, the popup must list the same.
+    static std::string Complete(TfrmMain &w, TMemoFrame *frame, int line, const QString &text)
+    {
+        TCodeEditor *editor = frame->TMSFMXMemo1;
+        editor->setFocus();
+        editor->SetCaret(static_cast<int>(editor->Line(line).size()), line);
+        QApplication::processEvents();
+        Type(frame, text);
+        const std::string listed = editor->AutoCompletionShown() ? ItemTexts(editor).join(' ').toStdString() : "";
+        QTest::keyClick(editor, Qt::Key_Escape);
+        Tick(w);
+        QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+        const std::string again = editor->AutoCompletionShown() ? ItemTexts(editor).join(' ').toStdString() : "";
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(again, listed);
+        return listed;
+    }
+};
+
+// The ways a pane becomes current or shows another document.
+enum class TPaneSwitch { ClickInIt, KeyboardFocus, CloseTheCurrentPane, WorkingFileEntry, FileOpenedIntoIt, Split };
+
+void PrintTo(TPaneSwitch way, std::ostream *out)
+{
+    static constexpr const char *Names[] = {"ClickInIt",        "KeyboardFocus",    "CloseTheCurrentPane",
+                                            "WorkingFileEntry", "FileOpenedIntoIt", "Split"};
+    *out << Names[static_cast<int>(way)];
+}
+
+class PaneSwitchCompletion : public PaneSwitchTest,
+                             public ::testing::WithParamInterface<std::tuple<TPaneSwitch, bool>> {};
+
+// Completion typed in a pane answers from that pane's own text, at once after the pane became
+// current or took A, before any tick parsed anything, as well as after one: never from Foo's
+// unit, which the pane current before parsed last.
+TEST_P(PaneSwitchCompletion, ListsWhatThePanesOwnTextGives)
+{
+    const auto [way, tickFirst] = GetParam();
+    TfrmMain &w = StartOnTheUsedUnit();
+    TMemoFrame *pane = w.MemoFrame2;
+    switch (way) {
+    case TPaneSwitch::ClickInIt:
+        pane->TMSFMXMemo1->SetCaret(2, UsingBodyLine);
+        ClickPane(w, pane);
+        break;
+    case TPaneSwitch::KeyboardFocus:
+        // The pane is made current by the first key that reaches it.
+        pane->TMSFMXMemo1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pane->TMSFMXMemo1, Qt::Key_End);
+        QApplication::processEvents();
+        break;
+    case TPaneSwitch::CloseTheCurrentPane:
+        w.actClosePaneExecute(1);
+        break;
+    case TPaneSwitch::WorkingFileEntry:
+        pane = w.MemoFrame1;
+        ClickWorkingFile(w, UsingPath);
+        break;
+    case TPaneSwitch::FileOpenedIntoIt:
+        pane = w.MemoFrame1;
+        DoubleClickInFolderList(w, "A.pas");
+        break;
+    case TPaneSwitch::Split:
+        pane = w.MemoFrame3;
+        w.actSplitEditorExecute(2);
+        break;
+    }
+    ASSERT_EQ(pane->FPredFileName, UsingPath);
+    if (tickFirst) {
+        Tick(w);
+        ASSERT_TRUE(WaitLoaded(w));
+    }
+    EXPECT_EQ(Complete(w, pane, UsingBodyLine, "Thing."), "Alpha Beta");
+    EXPECT_EQ(w.SelectedFrame(), pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveParseTest, PaneSwitchCompletion,
+                         ::testing::Combine(::testing::Values(TPaneSwitch::ClickInIt, TPaneSwitch::KeyboardFocus,
+                                                              TPaneSwitch::CloseTheCurrentPane,
+                                                              TPaneSwitch::WorkingFileEntry,
+                                                              TPaneSwitch::FileOpenedIntoIt, TPaneSwitch::Split),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<TPaneSwitch, bool>> &row) {
+                             return ::testing::PrintToString(std::get<0>(row.param)) +
+                                    (std::get<1>(row.param) ? "AfterATick" : "AtOnce");
+                         });
+
+// A text never parsed yet gets no answer from the unit the pane current before parsed (Foo, whose
+// variable it does not know), at once or after its first tick: a unit that uses nothing, shown in
+// the current pane, dropped on the other one, or shown in the other one and reached there by the
+// keyboard with the dot as the first key (the popup opens before the key has made the pane
+// current); and a form file, which is never parsed.
+TEST_F(PaneSwitchTest, ATextNeverParsedAnswersNothingFromAnotherPanesUnit)
+{
+    enum class TShown { OpenedIntoTheCurrentPane, DroppedOnTheOtherPane, ReachedByTheKeyboard, FormFileOpened };
+    for (const TShown shown : {TShown::OpenedIntoTheCurrentPane, TShown::DroppedOnTheOtherPane,
+                               TShown::ReachedByTheKeyboard, TShown::FormFileOpened})
+        for (const bool tickFirst : {false, true}) {
+            const std::string trace = std::to_string(static_cast<int>(shown)) + (tickFirst ? " after a tick" : "");
+            TfrmMain &w = StartOnTheUsedUnit();
+            const QString lone = Home.path() + "/src/B.pas";
+            TMemoFrame *pane = w.MemoFrame1;
+            QString typed = "Shared.";
+            switch (shown) {
+            case TShown::OpenedIntoTheCurrentPane:
+                ClickInFolderList(w, "B.pas");
+                break;
+            case TShown::DroppedOnTheOtherPane:
+            case TShown::ReachedByTheKeyboard:
+                pane = w.MemoFrame2;
+                emit pane->FileDropped(pane, lone);
+                QApplication::processEvents();
+                ASSERT_EQ(pane->FPredFileName, lone) << trace;
+                if (shown == TShown::DroppedOnTheOtherPane)
+                    break;
+                ClickPane(w, w.MemoFrame1);
+                pane->TMSFMXMemo1->insertAt("Shared", LoneBodyLine, 2);
+                pane->TMSFMXMemo1->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                typed = ".";
+                break;
+            case TShown::FormFileOpened:
+                w.LoadFrameFromFile(MakeFile("src/B.dfm", LoneUnitText), pane, 0, false);
+                ASSERT_EQ(w.lbStyleSetting->text(), "Pascal") << trace;
+                break;
+            }
+            ASSERT_TRUE(pane->FPredFileName.startsWith(Home.path() + "/src/B.")) << trace;
+            if (tickFirst)
+                Tick(w);
+            EXPECT_EQ(Complete(w, pane, LoneBodyLine, typed),
+                      w.PascalStyler().AutoCompletionWords().join(' ').toStdString())
+                << trace;
+            EXPECT_EQ(w.SelectedFrame(), pane) << trace;
+            Window.reset();
+            QDir(CacheHome()).removeRecursively();
+        }
+}
+
+// Another document with the very text parsed last (a copy of A) has no unit of its own yet: its
+// text is parsed at the next tick all the same, and then its pane answers from it.
+TEST_F(PaneSwitchTest, ACopyOfTheTextParsedLastIsParsedForItsOwnPane)
+{
+    TfrmMain &w = StartOnTheUsedUnit();
+    const QString copy = MakeFile("src/Copy.pas", UsingUnitText);
+    ClickPane(w, w.MemoFrame2);
+    Tick(w);
+    // The copy's text is the one parsed last.
+    ASSERT_TRUE(w.CodeListText().startsWith(QString::fromUtf8(UsingUnitText)));
+    const int parses = ParseCount(w);
+    w.LoadFrameFromFile(copy, w.MemoFrame2, 0, false);
+    ASSERT_EQ(w.MemoFrame2->FPredFileName, copy);
+    Tick(w);
+    EXPECT_EQ(ParseCount(w), parses + 1);
+    EXPECT_EQ(Complete(w, w.MemoFrame2, UsingBodyLine, "Thing."), "Alpha Beta");
+}
+
 TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
 {
     TfrmMain &w = StartPascal();
