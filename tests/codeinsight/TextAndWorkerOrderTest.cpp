@@ -213,11 +213,10 @@ protected:
         engine->SetOnStep([&](TOrigin origin, TStep step, const std::string &unit) {
             if (unit == "Bar")
                 steps.Reach('R', step);
+            else if (unit == "Foo" && origin == TOrigin::Text)
+                steps.Reach('T', step);
             else if (unit == "Foo")
-                steps.Reach(origin == TOrigin::Text                                  ? 'T'
-                            : origin == TOrigin::CacheFile && steps.Has('L') ? 'L'
-                                                                             : 'W',
-                            step);
+                steps.Reach(origin == TOrigin::CacheFile && steps.Has('L') ? 'L' : 'W', step);
         });
         std::vector<char> returned(calls.size(), 0);
         bool started = true;
@@ -537,9 +536,9 @@ TEST_F(TextAndWorkerOrder, AReadNeverStandsOverWhatThisRunWroteToTheFileSince)
 // next text, which names the unit Bar. What a unit that uses Foo gets is what stands in the list
 // and, after the close, in the cache file, which the next run loads.
 //
-// Where the next text is added before the text of Foo (the window never lets two texts of one
-// document overlap, but the engine allows it), the text of Foo is never listed, yet it wrote the
-// cache file: under a name the document has dropped, that file ranks below what the worker
+// Where the next text writes before the text of Foo is added (the window never lets two texts of
+// one document overlap, but the engine allows it), the text of Foo is never listed, yet it wrote
+// the cache file: under a name the document has dropped, that file ranks below what the worker
 // parses, as the file of a unit that was listed and dropped does. So a user sees Foo.pas's unit,
 // and the close writes it over the text's file.
 TEST_F(TextAndWorkerOrder, WhatTheWorkerParsesAndTheFileAgreeOnceTheNameChanged)
@@ -561,9 +560,8 @@ TEST_F(TextAndWorkerOrder, WhatTheWorkerParsesAndTheFileAgreeOnceTheNameChanged)
             const Version gets = Listed("Foo");
             EXPECT_THAT(gets, testing::AnyOf(Version::Text, Version::Disk));
             EXPECT_EQ(Query("Thing."), (TStringList{std::string(FieldOf(gets)) + "^:  Integer^field"}));
-            // The next text added first: the text of Foo was never listed.
-            const bool nextAddedFirst = order.rfind('R') < order.rfind('T');
-            if (nextAddedFirst) {
+            // The next text wrote before the text of Foo was added: the text of Foo was never listed.
+            if (order.find('R') < order.rfind('T')) {
                 EXPECT_EQ(gets, Version::Disk);
             }
             engine->SaveUnits();
