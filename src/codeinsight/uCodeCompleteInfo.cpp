@@ -272,6 +272,32 @@ private:
     bool FEntered = false;
 };
 
+// A parse under way, other than the worker's, from when it takes its generation until it returns.
+// The generation is taken and noted in one step, so that no read comes between the two.
+class TCodeCompleteInfo::TParseUnderWay {
+public:
+    explicit TParseUnderWay(TCodeCompleteInfo &AEngine) : FEngine(AEngine)
+    {
+        std::lock_guard lock(FEngine.FLock);
+        FGeneration = FEngine.NextGeneration();
+        FNoted = FEngine.FParsesUnderWay.insert(FGeneration);
+    }
+    ~TParseUnderWay()
+    {
+        std::lock_guard lock(FEngine.FLock);
+        FEngine.FParsesUnderWay.erase(FNoted);
+    }
+    TParseUnderWay(const TParseUnderWay &) = delete;
+    TParseUnderWay &operator=(const TParseUnderWay &) = delete;
+
+    std::uint64_t Generation() const { return FGeneration; }
+
+private:
+    TCodeCompleteInfo &FEngine;
+    std::uint64_t FGeneration = 0;
+    std::multiset<std::uint64_t>::iterator FNoted;
+};
+
 // A parse of a document's text under way: the document's record stays while it runs, so that
 // what the parse looks up there, and keeps by address, is not freed under it.
 class TCodeCompleteInfo::TSourceParse {
@@ -378,14 +404,14 @@ bool TCodeCompleteInfo::ParseFromText(std::string_view AText, bool AIsCurrent, s
     if (!call.Entered())
         return false;
     const TSourceParse source(*this, std::string(ASource));
-    const std::uint64_t generation = NextGeneration();
+    const TParseUnderWay parse(*this);
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
     TClock::time_point start = TClock::now();
     std::string xml = TSyntaxNodeHelper::ParseText(AText, platform, &FParsingStopped);
     AppendLog("TSyntaxNode.Parse Time(mc) : " + Milliseconds(start));
     start = TClock::now();
     const bool result =
-        ParseXml(std::move(xml), AIsCurrent, generation, TOrigin::Text, source.Source(), AFile, ABuilt);
+        ParseXml(std::move(xml), AIsCurrent, parse.Generation(), TOrigin::Text, source.Source(), AFile, ABuilt);
     AppendLog("Info.Parse Time(mc) : " + Milliseconds(start));
     return result;
 }
@@ -395,9 +421,9 @@ bool TCodeCompleteInfo::ParseFromFile(const std::string &AFileName, bool AIsCurr
     TCall call(*this);
     if (!call.Entered())
         return false;
-    const std::uint64_t generation = NextGeneration();
+    const TParseUnderWay parse(*this);
     const std::string platform = APlatform.empty() ? CurrentPlatform() : CheckedPlatform(std::string(APlatform));
-    return ParseFile(AFileName, AIsCurrent, platform, generation);
+    return ParseFile(AFileName, AIsCurrent, platform, parse.Generation());
 }
 
 bool TCodeCompleteInfo::ParseFile(const std::string &AFileName, bool AIsCurrent, const std::string &APlatform,
@@ -419,7 +445,8 @@ bool TCodeCompleteInfo::Parse(std::string_view AXml, bool AIsCurrent)
     TCall call(*this);
     if (!call.Entered())
         return false;
-    return ParseXml(std::string(AXml), AIsCurrent, NextGeneration(), TOrigin::Text);
+    const TParseUnderWay parse(*this);
+    return ParseXml(std::string(AXml), AIsCurrent, parse.Generation(), TOrigin::Text);
 }
 
 void TCodeCompleteInfo::StopParsing()
@@ -467,17 +494,58 @@ bool TCodeCompleteInfo::ParseXml(std::string AXml, bool AIsCurrent, std::uint64_
     }
 
     OnStep(AOrigin, TStep::Add, prepared.unit->Name());
+    int index = -1;
     if (AIsCurrent) {
-        MakeCurrent(prepared.unit, AGeneration, &prepared);
+        index = MakeCurrent(prepared.unit, AGeneration, &prepared);
         // A load begins: what the folders held at the last one is checked before it is used.
         FSearchFolders.Recheck();
         LoadMissUses(*prepared.unit);
     } else {
-        AddPrepared(prepared);
+        index = AddPrepared(prepared);
     }
-    if (!ASource.empty())
+    if (!ASource.empty()) {
+        if (index < 0)
+            SettleDroppedText(prepared, cacheFolder);
         DropOlderNames(ASource);
+    }
     return true;
+}
+
+void TCodeCompleteInfo::SettleDroppedText(TPreparedUnit &AUnit, const std::string &ACacheFolder)
+{
+    // Declared before the locks so that the unit it releases is freed after them.
+    std::vector<TUnitRef> released;
+    const TCacheFileRef file(*this, TSerializer::UnitFileName(ACacheFolder, AUnit.unit->Name()));
+    std::lock_guard fileLock(file->lock);
+    // The text did not write the file, or something wrote it since or removed it.
+    if (file->generation != AUnit.generation)
+        return;
+    {
+        std::lock_guard lock(FLock);
+        const int index = FindSlotLocked(AUnit.unit->Name());
+        // A unit read from the file before the text wrote it is older than what the file holds:
+        // the text's unit takes its place, as the unit of no document alone, as it would have had
+        // it been added before the newer text came (the name came from elsewhere too, and stays).
+        if (index >= 0) {
+            const TListedUnit &listed = FUnitList[static_cast<std::size_t>(index)];
+            if (listed.fromCacheFile && listed.source != AUnit.source && listed.generation < AUnit.generation) {
+                AUnit.source.clear();
+                AddLocked(AUnit, released);
+                return;
+            }
+        }
+    }
+    // Otherwise the text's unit would have left with the name: the file it left behind ranks
+    // below whatever the worker loads, whether before or after.
+    file->generation = 0;
+}
+
+void TCodeCompleteInfo::RankBelowTheWorker(const std::string &AFileName, std::uint64_t AGeneration)
+{
+    const TCacheFileRef file(*this, AFileName);
+    std::lock_guard fileLock(file->lock);
+    if (file->generation == AGeneration)
+        file->generation = 0;
 }
 
 TCodeCompleteInfo::TPreparedUnit TCodeCompleteInfo::Prepare(TUnitRef AUnit, std::uint64_t AGeneration)
@@ -555,6 +623,7 @@ void TCodeCompleteInfo::WriteCache(const TUnitRef &AUnit, std::uint64_t AGenerat
     // nothing of it. A close writes for no document, so no document's record was touched.
     if (only && only->superseded)
         return;
+    ++file->writes;
     file->generation = AGeneration;
     file->unit = AUnit->Name();
     file->path = path;
@@ -629,13 +698,14 @@ int TCodeCompleteInfo::AddLocked(const TPreparedUnit &AUnit, std::vector<TUnitRe
         }
         ReleaseLocked(listed, inScope, AReleased);
         std::string previous = std::move(listed.source);
-        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source, AUnit.from};
+        listed = {AUnit.unit, AUnit.generation, AUnit.pairs, shared ? std::string() : AUnit.source, AUnit.from,
+                  AUnit.fromCacheFile};
         if (previous != listed.source)
             ReleaseSourceLocked(previous);
     } else {
         index = static_cast<int>(FUnitList.size());
         FUnitSlots.emplace(StringTrieKey(name), FUnitList.size());
-        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs, AUnit.source, AUnit.from});
+        FUnitList.push_back({AUnit.unit, AUnit.generation, AUnit.pairs, AUnit.source, AUnit.from, AUnit.fromCacheFile});
     }
     for (const auto &[key, type] : AUnit.pairs)
         FSvStringTrie->Add(key, type);
@@ -729,12 +799,8 @@ void TCodeCompleteInfo::DropOlderNames(const std::string &ASource)
     // A file that stays under a dropped name (it stood before the document's texts wrote over it,
     // so it is not theirs to remove) holds a unit that no longer stands: whatever the worker
     // loads of the name from now on is newer, and is written over it.
-    for (const auto &[fileName, generation] : droppedFiles) {
-        const TCacheFileRef file(*this, fileName);
-        std::lock_guard fileLock(file->lock);
-        if (file->generation == generation)
-            file->generation = 0;
-    }
+    for (const auto &[fileName, generation] : droppedFiles)
+        RankBelowTheWorker(fileName, generation);
     if (!dropped.empty()) {
         // The worker counted a name as loaded while only this document's unit stood for it.
         FThread->Forget(dropped);
@@ -973,6 +1039,75 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName)
     return LoadUnit(AFileName, {}, NextGeneration());
 }
 
+TCodeCompleteInfo::TCacheRead TCodeCompleteInfo::ReadCacheFileLocked(TCacheFile &AFile, const std::string &AFileName,
+                                                                     const std::string &ARecordName,
+                                                                     const TSerializer &ASerializer,
+                                                                     std::uint64_t AGeneration)
+{
+    TCacheRead result;
+    result.writes = AFile.writes;
+    const std::optional<TFileStamp> before = FileStamp(AFileName);
+    // While the unit of the step that last wrote or read the file as it stands lives, the file
+    // holds that very unit: adding it again leaves it listed as it is, where a copy would take
+    // its place in the list while the unit itself stays current.
+    const bool known = before && AFile.path == AFileName && AFile.stamp == before;
+    result.unit = known ? AFile.held.lock() : nullptr;
+    bool asRecorded = result.unit != nullptr;
+    std::string text;
+    std::unique_ptr<TUnit> read;
+    bool steady = false;
+    if (!result.unit) {
+        if (TSerializerUtils::LoadString(AFileName, text))
+            read = ASerializer.UnMarshal(text);
+        // Nothing replaced the file while it was read: what was read is the file with that stamp.
+        steady = before && FileStamp(AFileName) == before;
+        asRecorded = known && steady;
+        if (AFile.path == AFileName && !asRecorded) {
+            DisownCacheFile(AFile, ARecordName, {});
+            // Gone: the record tells of no file any more.
+            if (!before) {
+                AFile.path.clear();
+                AFile.stamp.reset();
+                AFile.held.reset();
+                ForgetFailedWrite(AFile);
+            }
+        }
+    }
+    // The file as the record tells of it is as new as the step that last wrote or read it,
+    // however long ago that step began: read back while a text's parse is under way, a newer
+    // generation would let it stand over that text, whichever began first.
+    result.generation = asRecorded ? AFile.generation : BelowParsesUnderWay(AGeneration);
+    if (asRecorded)
+        result.source = AFile.source;
+    if (read) {
+        result.unit = std::move(read);
+        // The file holds the unit read from now on.
+        if (steady && (AFile.path.empty() || AFile.path == AFileName)) {
+            AFile.path = AFileName;
+            AFile.unit = result.unit->Name();
+            AFile.stamp = before;
+            AFile.generation = result.generation;
+            // Held as it is only when the file is, byte for byte, what writing the unit makes (the
+            // text read ends in a line feed the file lacks): a file of another form, left by an
+            // older version or edited by hand, reads as the same unit but is written at the close
+            // as ever.
+            const std::string written = ASerializer.Marshal(*result.unit);
+            if (static_cast<std::size_t>(before->size) == written.size() && text.size() == written.size() + 1
+                && text.compare(0, written.size(), written) == 0)
+                AFile.held = result.unit;
+            else
+                AFile.held.reset();
+        }
+    }
+    return result;
+}
+
+std::uint64_t TCodeCompleteInfo::BelowParsesUnderWay(std::uint64_t AGeneration) const
+{
+    std::lock_guard lock(FLock);
+    return FParsesUnderWay.empty() ? AGeneration : std::min(AGeneration, *FParsesUnderWay.begin() - 1);
+}
+
 int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view AUnitName, std::uint64_t AGeneration,
                                 TSourceFile AFrom)
 {
@@ -991,71 +1126,49 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
                AUnitName.empty() ? fs::path(fileName).filename().string() : std::string(AUnitName));
     const TCacheFileRef file(*this, fileName);
     std::unique_lock fileLock(file->lock);
-    const std::optional<TFileStamp> before = FileStamp(AFileName);
-    // While the unit of the step that last wrote or read the file as it stands lives, the file
-    // holds that very unit: adding it again leaves it listed as it is, where a copy would take
-    // its place in the list while the unit itself stays current.
-    const bool known = before && file->path == AFileName && file->stamp == before;
-    TUnitRef unit = known ? file->held.lock() : nullptr;
-    bool asRecorded = unit != nullptr;
-    std::string text;
-    std::unique_ptr<TUnit> read;
-    bool steady = false;
-    if (!unit) {
-        if (TSerializerUtils::LoadString(AFileName, text))
-            read = serializer->UnMarshal(text);
-        // Nothing replaced the file while it was read: what was read is the file with that stamp.
-        steady = before && FileStamp(AFileName) == before;
-        asRecorded = known && steady;
-        if (file->path == AFileName && !asRecorded) {
-            DisownCacheFile(*file, fileName, {});
-            // Gone: the record tells of no file any more.
-            if (!before) {
-                file->path.clear();
-                file->stamp.reset();
-                file->held.reset();
-                ForgetFailedWrite(*file);
-            }
-        }
-    }
-    // The file as the record tells of it is as new as the step that last wrote or read it,
-    // however long ago that step began: read back while a text's parse is under way, a newer
-    // generation would let it stand over that text, whichever began first.
-    const std::uint64_t generation = asRecorded ? file->generation : AGeneration;
-    std::string source = asRecorded ? file->source : std::string();
-    if (read) {
-        unit = std::move(read);
-        // The file holds the unit read from now on.
-        if (steady && (file->path.empty() || file->path == AFileName)) {
-            file->path = AFileName;
-            file->unit = unit->Name();
-            file->stamp = before;
-            file->generation = generation;
-            // Held as it is only when the file is, byte for byte, what writing the unit makes (the
-            // text read ends in a line feed the file lacks): a file of another form, left by an
-            // older version or edited by hand, reads as the same unit but is written at the close
-            // as ever.
-            const std::string written = serializer->Marshal(*unit);
-            if (static_cast<std::size_t>(before->size) == written.size() && text.size() == written.size() + 1
-                && text.compare(0, written.size(), written) == 0)
-                file->held = unit;
-            else
-                file->held.reset();
-        }
-    }
+    TCacheRead read = ReadCacheFileLocked(*file, AFileName, fileName, *serializer, AGeneration);
     fileLock.unlock();
-    if (!unit)
-        return -1;
     // A file that holds another unit would put that unit in place of the one asked for, and
     // the one asked for would count as loaded for good.
-    if (!AUnitName.empty() && !SameUnitName(unit->Name(), AUnitName))
-        throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
-                          std::string(AUnitName) + "\"");
-    TPreparedUnit prepared = Prepare(std::move(unit), generation);
-    prepared.source = std::move(source);
-    prepared.from = std::move(AFrom);
+    const auto checkName = [&](const TCacheRead &ARead) {
+        if (ARead.unit && !AUnitName.empty() && !SameUnitName(ARead.unit->Name(), AUnitName))
+            throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
+                              std::string(AUnitName) + "\"");
+    };
+    checkName(read);
+    if (!read.unit)
+        return -1;
+    TPreparedUnit prepared = Prepare(read.unit, read.generation);
+    prepared.source = std::move(read.source);
+    prepared.from = AFrom;
+    prepared.fromCacheFile = true;
     OnStep(TOrigin::CacheFile, TStep::Add, prepared.unit->Name());
-    return AddPrepared(prepared);
+    // Freed on the way out, once both locks are released.
+    std::vector<TUnitRef> released;
+    int index = -1;
+    {
+        // Added under the file's lock, so that no write of the file comes between the look at the
+        // record and the add.
+        fileLock.lock();
+        if (file->writes != read.writes) {
+            // This run wrote the file after the read: what was read is older than what the file
+            // holds now, and would stand over it where the writer's unit is no longer listed (its
+            // document dropped the name meanwhile). The read is as if it came now.
+            read = ReadCacheFileLocked(*file, AFileName, fileName, *serializer, AGeneration);
+            checkName(read);
+            if (!read.unit)
+                return -1;
+            prepared = Prepare(read.unit, read.generation);
+            prepared.source = std::move(read.source);
+            prepared.from = std::move(AFrom);
+            prepared.fromCacheFile = true;
+        }
+        std::lock_guard lock(FLock);
+        index = AddLocked(prepared, released);
+    }
+    fileLock.unlock();
+    LoadMissUses(*prepared.unit);
+    return index;
 }
 
 void TCodeCompleteInfo::LoadUnits()

@@ -12,8 +12,10 @@
 // later, for the current unit, the unit list and the cache file alike. What the worker loads from
 // the files it finds ranks below all else: it never stands over a unit that a text brought, not
 // even one whose parse began before the load. A cache file read back while this run knows it as
-// it stands is as new as the step that last wrote or read it. Units are shared, so a unit that
-// is replaced stays valid while a query, the current routine or a caller still uses it.
+// it stands is as new as the step that last wrote or read it; one it does not know ranks below
+// every parse under way when it is read. What this run writes to a file after it was read stands
+// over what the read brought: the read's unit is never added over it. Units are shared, so a
+// unit that is replaced stays valid while a query, the current routine or a caller still uses it.
 // Destroying the engine stops the parses under way and the worker, and waits for every call in
 // flight.
 //
@@ -143,7 +145,10 @@ public:
     // Cache files. LoadUnit reads one file and adds its unit (the index, or -1 when the file
     // yields none); a text that is no cache file raises ECacheError. A file as this run last
     // wrote or read it holds the unit of that step and is as new as that step: it does not stand
-    // over a newer unit listed since, and while that unit lives it is the one added.
+    // over a newer unit listed since, and while that unit lives it is the one added. A file this
+    // run does not know, read while a parse is under way, is older than what that parse brings.
+    // Where this run writes the file between the read and the add, what the file holds then is
+    // added in place of what was read.
     int LoadUnit(const std::string &AFileName);
     void LoadUnits();
     void LoadUnits(const std::string &APath, const std::string &AFindName, TUsesType AUsesType);
@@ -235,6 +240,8 @@ private:
         // The document whose text the unit was parsed from; empty for any other unit.
         std::string source;
         TSourceFile from;
+        // Read from a cache file, not parsed.
+        bool fromCacheFile = false;
     };
     struct TListedUnit {
         TUnitRef unit;
@@ -244,6 +251,7 @@ private:
         // (a file, another document, a caller) listed a unit of that name too.
         std::string source;
         TSourceFile from;
+        bool fromCacheFile = false;
     };
     // What a document's texts did: the unit name its newest parse carries, and the cache files
     // its texts may have created (each file's TCacheFile says whether it still stands as such).
@@ -276,6 +284,9 @@ private:
         // it holds that unit.
         std::optional<TFileStamp> stamp;
         std::weak_ptr<const TUnit> held;
+        // How many times this run wrote the file: a read that finds the count changed when its unit
+        // is to be added read something older than what the file holds by then.
+        std::uint64_t writes = 0;
         // The file that stood when a write of this run's over it last failed, older than the unit
         // that was to replace it: the close may still write over that one.
         std::string failedPath;
@@ -286,6 +297,7 @@ private:
     // failed to write over it.
     enum class TOverwrite : std::uint8_t { Anything, OnlyKnown };
     class TCall;
+    class TParseUnderWay;
     class TSourceParse;
     class TCacheFileRef;
 
@@ -296,8 +308,13 @@ private:
     // themselves by when they began. A read of a cache file as this run wrote or read it takes
     // the generation of the step that did.
     static constexpr std::uint64_t kAboveTheWorker = std::uint64_t{1} << 63;
-    std::uint64_t NextGeneration() { return kAboveTheWorker | ++FGeneration; }
-    std::uint64_t NextWorkerGeneration() { return ++FGeneration; }
+    // Steps take even numbers, so that a read can rank just below a parse under way.
+    std::uint64_t NextGeneration() { return kAboveTheWorker | (FGeneration.fetch_add(2) + 2); }
+    std::uint64_t NextWorkerGeneration() { return FGeneration.fetch_add(2) + 2; }
+    // A read of a cache file that this run does not know as it stands, which would rank as
+    // AGeneration, ranks below every parse under way (other than the worker's): what an earlier
+    // run left is older than what this run's parses bring, whenever they began.
+    std::uint64_t BelowParsesUnderWay(std::uint64_t AGeneration) const;
     // ParseFromFile with the generation taken and the platform checked.
     bool ParseFile(const std::string &AFileName, bool AIsCurrent, const std::string &APlatform,
                    std::uint64_t AGeneration);
@@ -331,6 +348,26 @@ private:
     // record tells of no file. Under the file's lock.
     static void ForgetFailedWrite(TCacheFile &AFile);
     bool LoadUsesItemOrThrow(const std::string &AName, std::string &ASourceName);
+    // What a read of a cache file brings: the unit (null when the file yields none), how new it is,
+    // the document whose texts alone wrote the file, and the file's count of writes at the read.
+    struct TCacheRead {
+        TUnitRef unit;
+        std::uint64_t generation = 0;
+        std::string source;
+        std::uint64_t writes = 0;
+    };
+    // Reads the file, or takes the unit it holds as this run wrote or read it, and brings the
+    // file's record up to date. Under the file's lock; ARecordName is the name it is filed under.
+    TCacheRead ReadCacheFileLocked(TCacheFile &AFile, const std::string &AFileName, const std::string &ARecordName,
+                                   const TSerializer &ASerializer, std::uint64_t AGeneration);
+    // A text's unit that was not added, because a newer text of its document carries another name
+    // already, while the cache file holds what the text wrote: a unit read from that file before
+    // gives way to it; otherwise the file ranks below the worker, as the file of a unit that left
+    // with its name does.
+    void SettleDroppedText(TPreparedUnit &AUnit, const std::string &ACacheFolder);
+    // The cache file, while it holds what the step of that generation wrote or read, ranks below
+    // whatever the worker loads from now on.
+    void RankBelowTheWorker(const std::string &AFileName, std::uint64_t AGeneration);
     // LoadUnit of a file found for the named unit: a file that holds a unit of another name
     // raises ECacheError and adds nothing. An empty name takes any unit. AGeneration is the
     // step's, for a file this run does not know as it stands. AFrom is the unit's source file as
@@ -384,6 +421,8 @@ private:
     std::unique_ptr<TScope> FVariablesTrie;
     std::string FBaseFolder;
     std::atomic<std::uint64_t> FGeneration{0};
+    // The generations of the parses under way, the worker's aside.
+    std::multiset<std::uint64_t> FParsesUnderWay;
     // Set by StopParsing and destruction; every parse looks at it.
     pas::TCancelFlag FParsingStopped{false};
     // Calls in flight, and whether destruction has begun (no new call enters then).

@@ -6,6 +6,8 @@
 
 #include "PasParser.Thread.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
@@ -110,6 +112,7 @@ public:
         std::lock_guard lock(FLock);
         AbandonLocked();
     }
+    bool Has(char who) const { return FOrder.find(who) != std::string::npos; }
     bool Done() const
     {
         std::lock_guard lock(FLock);
@@ -151,7 +154,19 @@ struct Call {
     std::function<bool()> run;
 };
 
-enum class Load { ReadsTheCacheFile, ParsesTheSource };
+// How Foo is loaded beside the text: the worker reads the cache file, or parses the source, or a
+// caller reads the cache file with LoadUnit.
+enum class Load { ReadsTheCacheFile, ParsesTheSource, LoadUnitReadsTheCacheFile };
+
+std::string_view NameOf(Load load)
+{
+    switch (load) {
+    case Load::ReadsTheCacheFile: return "read";
+    case Load::ParsesTheSource: return "parse";
+    case Load::LoadUnitReadsTheCacheFile: return "LoadUnit";
+    }
+    return {};
+}
 enum class First { Text, Worker };
 
 constexpr std::string_view kRenamed = "unit Bar; interface implementation end.";
@@ -185,7 +200,8 @@ protected:
     }
 
     // The calls go by 'T' (a text of Foo), 'R' (a text of Bar) and 'W' (anything else of Foo:
-    // the worker's load). Each begins once the one before it has reached its first step, and so
+    // the worker's load), but for a read of Foo's cache file, which goes by 'L' where the order
+    // has that letter. Each begins once the one before it has reached its first step, and so
     // takes its generation after it; their steps then run in the order given. True when every
     // call returned true; the steps each reached are left in steps, and steps.Done() tells
     // whether the order was kept (a wait in vain gives it up).
@@ -197,8 +213,10 @@ protected:
         engine->SetOnStep([&](TOrigin origin, TStep step, const std::string &unit) {
             if (unit == "Bar")
                 steps.Reach('R', step);
+            else if (unit == "Foo" && origin == TOrigin::Text)
+                steps.Reach('T', step);
             else if (unit == "Foo")
-                steps.Reach(origin == TOrigin::Text ? 'T' : 'W', step);
+                steps.Reach(origin == TOrigin::CacheFile && steps.Has('L') ? 'L' : 'W', step);
         });
         std::vector<char> returned(calls.size(), 0);
         bool started = true;
@@ -226,6 +244,15 @@ protected:
     Call Worker()
     {
         return {'W', [this] { return engine->LoadUsesItem("Foo"); }};
+    }
+    Call CallersLoadUnit(char who)
+    {
+        return {who, [this] { return engine->LoadUnit(CacheFile("Foo")) >= 0; }};
+    }
+    // The load goes by 'W' too.
+    Call Loader(Load load)
+    {
+        return load == Load::LoadUnitReadsTheCacheFile ? CallersLoadUnit('W') : Worker();
     }
 
     // A unit that uses Foo becomes current, and the worker loads Foo for it where it is not listed.
@@ -256,7 +283,9 @@ protected:
 TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
 {
     // The orders of the text's write and add ('T') and the worker's read or write and add ('W'),
-    // with either beginning first. Once both end, the text's unit stands everywhere.
+    // or a caller's LoadUnit of the file in place of the worker, with either beginning first.
+    // Once both end, the text's unit stands everywhere: what an earlier run left is older than
+    // any text of this run, whenever the text began.
     //
     // Later the text carries another name. What the document alone brought in under Foo leaves
     // with it, but a cache file that stood before the text's write (from an earlier run or the
@@ -277,6 +306,7 @@ TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
     };
     constexpr Load kRead = Load::ReadsTheCacheFile;
     constexpr Load kParse = Load::ParsesTheSource;
+    constexpr Load kLoadUnit = Load::LoadUnitReadsTheCacheFile;
     constexpr Version kText = Version::Text;
     constexpr Version kDisk = Version::Disk;
     constexpr Version kNone = Version::None;
@@ -305,20 +335,32 @@ TEST_F(TextAndWorkerOrder, TheTextStandsOverWhatTheWorkerLoads)
         {kParse, First::Worker, "WTTW", kNone, kText, kText, kText},
         {kParse, First::Worker, "WTWT", kText, kText, kText, kText},
         {kParse, First::Worker, "WWTT", kText, kText, kText, kText},
+        {kLoadUnit, First::Text, "TTWW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Text, "TWTW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Text, "TWWT", kText, kText, kText, kText},
+        {kLoadUnit, First::Text, "WTTW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Text, "WTWT", kText, kText, kText, kText},
+        {kLoadUnit, First::Text, "WWTT", kText, kText, kText, kText},
+        {kLoadUnit, First::Worker, "TTWW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Worker, "TWTW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Worker, "TWWT", kText, kText, kText, kText},
+        {kLoadUnit, First::Worker, "WTTW", kNone, kText, kText, kText},
+        {kLoadUnit, First::Worker, "WTWT", kText, kText, kText, kText},
+        {kLoadUnit, First::Worker, "WWTT", kText, kText, kText, kText},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.load == kRead ? "read" : "parse") + ", " +
-                     (c.first == First::Text ? "text" : "worker") + " first, " + c.order);
-        Prepare(c.load == kRead ? std::optional(std::chrono::minutes(10)) : std::nullopt);
+        SCOPED_TRACE(std::string(NameOf(c.load)) + ", " + (c.first == First::Text ? "text" : "worker") +
+                     " first, " + c.order);
+        Prepare(c.load != kParse ? std::optional(std::chrono::minutes(10)) : std::nullopt);
         if (HasFatalFailure())
             return;
         StepOrder steps(c.order);
         const Call text = Text('T', FooText(Version::Text));
-        EXPECT_TRUE(
-            RunInOrder(steps, c.first == First::Text ? std::vector{text, Worker()} : std::vector{Worker(), text}));
+        const Call load = Loader(c.load);
+        EXPECT_TRUE(RunInOrder(steps, c.first == First::Text ? std::vector{text, load} : std::vector{load, text}));
         // After a wait in vain the cases that follow would only wait in vain as well.
         ASSERT_TRUE(steps.Done());
-        EXPECT_EQ(steps.Seen('W'), (std::vector{c.load == kRead ? TStep::Read : TStep::Write, TStep::Add}));
+        EXPECT_EQ(steps.Seen('W'), (std::vector{c.load == kParse ? TStep::Write : TStep::Read, TStep::Add}));
 
         const auto current = engine->CurrentUnit();
         ASSERT_NE(current, nullptr);
@@ -385,6 +427,146 @@ TEST_F(TextAndWorkerOrder, AFileLeftUnderADroppedNameTakesWhatTheWorkerParses)
         engine->SaveUnits();
         EXPECT_EQ(Cached("Foo"), c.cachedAtTheClose);
     }
+}
+
+// The worker parses Foo.pas, newer than Foo's cache file, and then a caller reads that cache file
+// with LoadUnit. A read is as new as the step that last wrote or read the file it reads, and
+// leaves that rank with the file: what stands at the end, in the list and in the file alike, is
+// the same whatever the order of the steps, but for where the read comes before the parse writes
+// and so reads another file than the parse's.
+//
+// - The file kept under a name the document's text dropped ranks below what the worker parses,
+//   and so does a read of it: Foo.pas's unit stands in every order.
+// - The file of an earlier run is as new as the caller's step that reads it, which ranks above
+//   the worker: read before the parse writes, it stands, and the parse does not write over it.
+TEST_F(TextAndWorkerOrder, AReadRanksAsTheStepItsFileCameFrom)
+{
+    enum class Before { KeptUnderADroppedName, AnEarlierRunsFile };
+    struct Case {
+        Before before;
+        const char *order;
+        Version stands;
+    };
+    constexpr Before kKept = Before::KeptUnderADroppedName;
+    constexpr Before kEarlier = Before::AnEarlierRunsFile;
+    constexpr Version kDisk = Version::Disk;
+    constexpr Version kCache = Version::Cache;
+    const Case cases[] = {
+        {kKept, "WWLL", kDisk},     {kKept, "WLWL", kDisk},     {kKept, "WLLW", kDisk},
+        {kKept, "LWWL", kDisk},     {kKept, "LWLW", kDisk},     {kKept, "LLWW", kDisk},
+        {kEarlier, "WWLL", kDisk},  {kEarlier, "WLWL", kDisk},  {kEarlier, "WLLW", kDisk},
+        {kEarlier, "LWWL", kCache}, {kEarlier, "LWLW", kCache}, {kEarlier, "LLWW", kCache},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before == kKept ? "kept under a dropped name, " : "an earlier run's file, ") +
+                     c.order);
+        // The earlier run's file older than Foo.pas; the kept one the text's, and Foo.pas saved
+        // after the text's name changed.
+        Prepare(std::chrono::minutes(c.before == kKept ? 10 : 120));
+        if (HasFatalFailure())
+            return;
+        if (c.before == kKept) {
+            ASSERT_TRUE(ParseText(FooText(Version::Text)));
+            ASSERT_TRUE(ParseText(kRenamed));
+            ASSERT_EQ(Listed("Foo"), Version::None);
+            ASSERT_EQ(Cached("Foo"), Version::Text);
+            fs::last_write_time(source, fs::file_time_type::clock::now() + std::chrono::hours(1));
+        }
+        StepOrder steps(c.order);
+        EXPECT_TRUE(RunInOrder(steps, {Worker(), CallersLoadUnit('L')}));
+        ASSERT_TRUE(steps.Done());
+        EXPECT_EQ(steps.Seen('W'), (std::vector{TStep::Write, TStep::Add}));
+        EXPECT_EQ(steps.Seen('L'), (std::vector{TStep::Read, TStep::Add}));
+        EXPECT_EQ(Listed("Foo"), c.stands);
+        EXPECT_EQ(Cached("Foo"), c.stands);
+        engine->SaveUnits();
+        EXPECT_EQ(Cached("Foo"), c.stands);
+    }
+}
+
+// Every order of the steps of three calls: the pane's text of Foo ('T'), the same document's next
+// text, which names the unit Bar ('R'), and a load of Foo ('W'), in which the text of Foo writes
+// before the next text does. (Where the next text writes first, the text of Foo is dropped before
+// it writes, and has no step of its own left.)
+std::vector<std::string> OrdersWithTheNextText()
+{
+    std::vector<std::string> orders;
+    std::string order = "RRTTWW";
+    do {
+        if (order.find('T') < order.find('R'))
+            orders.push_back(order);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return orders;
+}
+
+// An earlier run's file of Foo (Stale), newer than Foo.pas, is read by the worker or by a caller's
+// LoadUnit, while the text of Foo writes over it and the next text names the unit Bar. Once the
+// text wrote, the file holds something newer than what the read brought, in whatever order the
+// steps come: as when the steps run one whole call after another, Foo is left unlisted or listed
+// with the text's unit, never with Stale; the file holds the text's unit, and still does after the
+// close; a unit that uses Foo gets the text's unit.
+TEST_F(TextAndWorkerOrder, AReadNeverStandsOverWhatThisRunWroteToTheFileSince)
+{
+    const std::vector<std::string> orders = OrdersWithTheNextText();
+    for (const Load load : {Load::ReadsTheCacheFile, Load::LoadUnitReadsTheCacheFile})
+        for (const First first : {First::Text, First::Worker})
+            for (const std::string &order : orders) {
+                SCOPED_TRACE(std::string(NameOf(load)) + ", " + (first == First::Text ? "text" : "worker") +
+                             " first, " + order);
+                Prepare(std::chrono::minutes(10));
+                if (HasFatalFailure())
+                    return;
+                StepOrder steps(order);
+                const Call text = Text('T', FooText(Version::Text));
+                const Call next = Text('R', std::string(kRenamed));
+                EXPECT_TRUE(RunInOrder(steps, first == First::Text ? std::vector{text, Loader(load), next}
+                                                                   : std::vector{Loader(load), text, next}));
+                ASSERT_TRUE(steps.Done());
+                EXPECT_EQ(steps.Seen('W'), (std::vector{TStep::Read, TStep::Add}));
+                EXPECT_THAT(Listed("Foo"), testing::AnyOf(Version::None, Version::Text));
+                EXPECT_EQ(Cached("Foo"), Version::Text);
+                AUnitUsesFoo();
+                EXPECT_EQ(Query("Thing."), (TStringList{"Added^:  Integer^field"}));
+                engine->SaveUnits();
+                EXPECT_EQ(Cached("Foo"), Version::Text);
+            }
+}
+
+// The worker parses Foo.pas (no cache file stands) in every order with the text of Foo and the
+// next text, which names the unit Bar. What a unit that uses Foo gets is what stands in the list
+// and, after the close, in the cache file, which the next run loads.
+//
+// Where the next text writes before the text of Foo is added (the window never lets two texts of
+// one document overlap, but the engine allows it), the text of Foo is never listed, yet it wrote
+// the cache file: under a name the document has dropped, that file ranks below what the worker
+// parses, as the file of a unit that was listed and dropped does. So a user sees Foo.pas's unit,
+// and the close writes it over the text's file.
+TEST_F(TextAndWorkerOrder, WhatTheWorkerParsesAndTheFileAgreeOnceTheNameChanged)
+{
+    for (const First first : {First::Text, First::Worker})
+        for (const std::string &order : OrdersWithTheNextText()) {
+            SCOPED_TRACE(std::string(first == First::Text ? "text" : "worker") + " first, " + order);
+            Prepare(std::nullopt);
+            if (HasFatalFailure())
+                return;
+            StepOrder steps(order);
+            const Call text = Text('T', FooText(Version::Text));
+            const Call next = Text('R', std::string(kRenamed));
+            EXPECT_TRUE(RunInOrder(steps, first == First::Text ? std::vector{text, Worker(), next}
+                                                               : std::vector{Worker(), text, next}));
+            ASSERT_TRUE(steps.Done());
+            EXPECT_EQ(steps.Seen('W'), (std::vector{TStep::Write, TStep::Add}));
+            AUnitUsesFoo();
+            const Version gets = Listed("Foo");
+            EXPECT_THAT(gets, testing::AnyOf(Version::Text, Version::Disk));
+            EXPECT_EQ(Query("Thing."), (TStringList{std::string(FieldOf(gets)) + "^:  Integer^field"}));
+            // The next text wrote before the text of Foo was added: the text of Foo was never listed.
+            if (order.find('R') < order.rfind('T')) {
+                EXPECT_EQ(gets, Version::Disk);
+            }
+            engine->SaveUnits();
+            EXPECT_EQ(Cached("Foo"), gets);
+        }
 }
 
 } // namespace
