@@ -28,6 +28,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -269,8 +270,11 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     // again. A longer text cannot be held, which spares the search while typing. Another
     // document's text that never built a unit is parsed all the same: completion in its pane
     // answers only from a unit of its own.
+    // A unit taken from another pane with the text may be older than that pane's text parsed last:
+    // the text is parsed for its own pane all the same.
     if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() &&
-        (source == FCodeSource || FParsedUnits.contains(source)) && FCodeList->contains(handOver))
+        (source == FCodeSource || (FParsedUnits.contains(source) && !FSharedUnits.contains(source))) &&
+        FCodeList->contains(handOver))
         return;
     // Shared with the parse, not copied.
     *FCodeList = handOver;
@@ -352,8 +356,14 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
     // Parses end one after the other: this one's unit is the newest of its document. The pane may
     // have been left, or left and made current again, while it ran; the engine's current unit is
     // the current pane's all the same.
-    if (parse->Unit)
-        FParsedUnits[parse->Source] = std::move(parse->Unit);
+    if (parse->Unit) {
+        // The unit replaced may be the last hold on a large model, whose freeing would be felt
+        // here at every parse end while typing: it is let go on the pool, as a parse lets go of
+        // the unit it replaces in the engine.
+        if (auto replaced = std::exchange(FParsedUnits[parse->Source], std::move(parse->Unit)))
+            FTaskPool.start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+        FSharedUnits.erase(parse->Source);
+    }
     FollowPaneUnit();
     // The routine under the caret still belongs to the unit that the parse replaced, which it
     // keeps alive, and its class's members are left out of the rebuilt scope: it is looked up
@@ -406,7 +416,9 @@ void TfrmMain::ShareParsedUnit(const TMemoFrame &from, const TMemoFrame &to)
     if (parsed == FParsedUnits.end())
         return;
     ci::TCodeCompleteInfo::TUnitRef unit = parsed->second;
-    FParsedUnits[LiveParseSource(to)] = std::move(unit);
+    const std::string source = LiveParseSource(to);
+    FParsedUnits[source] = std::move(unit);
+    FSharedUnits.insert(source);
 }
 
 bool TfrmMain::ParseNewestText()

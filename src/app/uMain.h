@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ci {
@@ -787,6 +788,9 @@ private:
     // documents apart (a pane and the document it shows); kept while the window lives, as a pane
     // may show the document again.
     std::map<std::string, std::shared_ptr<const ci::TUnit>> FParsedUnits;
+    // The documents whose unit came from another pane with its text and no text of their own has
+    // parsed since: that unit may be older than the text they show.
+    std::set<std::string> FSharedUnits;
     // The text handed to the last parse, as UTF-8, the document it comes from, and the file that
     // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;

@@ -1414,6 +1414,35 @@ TEST_F(PaneSwitchTest, ACopyOfTheTextParsedLastIsParsedForItsOwnPane)
     EXPECT_EQ(Complete(w, w.MemoFrame2, UsingBodyLine, "Thing."), "Alpha Beta");
 }
 
+// A split made while the parse of the split pane's newest text still runs gives the new pane
+// the unit of the text before: that parse's unit is its pane's alone, so the new pane's text,
+// the very text parsed last, is parsed for it at the next tick, and its pane lists what it gives.
+TEST_F(PaneSwitchTest, ASplitWhileItsTextParsesGetsTheUnitOfThatText)
+{
+    TfrmMain &w = StartOnTheUsedUnit();
+    ClickPane(w, w.MemoFrame2);
+    Tick(w);
+    w.MemoFrame2->TMSFMXMemo1->insertAt(QStringLiteral("  Other: TThing;\n"), 5, 0);
+    // Every thread of the pool is held, so the parse of the text with Other cannot end before the
+    // split has taken the text and the unit pane 2 has so far. The holders share the gate.
+    QThreadPool &pool = w.TaskPool();
+    auto gate = std::make_shared<QSemaphore>();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([gate] { gate->acquire(); });
+    w.ParseTimerTimer();
+    ASSERT_TRUE(w.ParseRunning());
+    w.actSplitEditorExecute(2);
+    TMemoFrame *split = w.SelectedFrame();
+    ASSERT_NE(split, w.MemoFrame2);
+    ASSERT_EQ(split->FPredFileName, UsingPath);
+    gate->release(threads);
+    Settle(w);
+    ASSERT_TRUE(WaitLoaded(w));
+    Tick(w);
+    EXPECT_EQ(Complete(w, split, UsingBodyLine + 1, "Other."), "Alpha Beta");
+}
+
 TEST_F(LiveParseTest, MembersOfTheExpressionFillThePopup)
 {
     TfrmMain &w = StartPascal();
