@@ -510,10 +510,14 @@ TfrmMain::TEntryParts TfrmMain::SplitEntry(const QString &entry, const QString &
 
 void TfrmMain::GetAutoCompletionList(TCodeEditor &sender, const QString &, QStringList &list)
 {
+    // The engine holds the current pane's unit. The key that opens the popup may be the first to
+    // reach a pane that the keyboard focus moved to: the pane is made current here, as that key's
+    // release would make it a moment later, so that it answers from its own unit.
+    if (&sender != FSelectedMemo)
+        if (auto *frame = qobject_cast<TMemoFrame *>(sender.parentWidget()))
+            SetMemoFocus(frame);
     if (lbStyleSetting->text() != PascalSyntax || !FCodeInfo)
         return;
-    // The engine holds the current pane's unit: a pane not made current yet (the key that opens
-    // the popup is the first to reach it) has no answer there.
     if (&sender != FSelectedMemo) {
         FToken.clear();
         return;

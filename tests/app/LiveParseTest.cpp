@@ -1278,12 +1278,22 @@ protected:
 };
 
 // The ways a pane becomes current or shows another document.
-enum class TPaneSwitch { ClickInIt, KeyboardFocus, CloseTheCurrentPane, WorkingFileEntry, FileOpenedIntoIt, Split };
+// KeyboardFocusDotFirst: the dot that opens the popup is the first key to reach the pane.
+enum class TPaneSwitch {
+    ClickInIt,
+    KeyboardFocus,
+    KeyboardFocusDotFirst,
+    CloseTheCurrentPane,
+    WorkingFileEntry,
+    FileOpenedIntoIt,
+    Split
+};
 
 void PrintTo(TPaneSwitch way, std::ostream *out)
 {
-    static constexpr const char *Names[] = {"ClickInIt",        "KeyboardFocus",    "CloseTheCurrentPane",
-                                            "WorkingFileEntry", "FileOpenedIntoIt", "Split"};
+    static constexpr const char *Names[] = {"ClickInIt",           "KeyboardFocus",    "KeyboardFocusDotFirst",
+                                            "CloseTheCurrentPane", "WorkingFileEntry", "FileOpenedIntoIt",
+                                            "Split"};
     *out << Names[static_cast<int>(way)];
 }
 
@@ -1298,6 +1308,7 @@ TEST_P(PaneSwitchCompletion, ListsWhatThePanesOwnTextGives)
     const auto [way, tickFirst] = GetParam();
     TfrmMain &w = StartOnTheUsedUnit();
     TMemoFrame *pane = w.MemoFrame2;
+    QString typed = "Thing.";
     switch (way) {
     case TPaneSwitch::ClickInIt:
         pane->TMSFMXMemo1->SetCaret(2, UsingBodyLine);
@@ -1308,6 +1319,10 @@ TEST_P(PaneSwitchCompletion, ListsWhatThePanesOwnTextGives)
         pane->TMSFMXMemo1->setFocus(Qt::TabFocusReason);
         QTest::keyClick(pane->TMSFMXMemo1, Qt::Key_End);
         QApplication::processEvents();
+        break;
+    case TPaneSwitch::KeyboardFocusDotFirst:
+        pane->TMSFMXMemo1->insertAt("Thing", UsingBodyLine, 2);
+        typed = ".";
         break;
     case TPaneSwitch::CloseTheCurrentPane:
         w.actClosePaneExecute(1);
@@ -1330,12 +1345,13 @@ TEST_P(PaneSwitchCompletion, ListsWhatThePanesOwnTextGives)
         Tick(w);
         ASSERT_TRUE(WaitLoaded(w));
     }
-    EXPECT_EQ(Complete(w, pane, UsingBodyLine, "Thing."), "Alpha Beta");
+    EXPECT_EQ(Complete(w, pane, UsingBodyLine, typed), "Alpha Beta");
     EXPECT_EQ(w.SelectedFrame(), pane);
 }
 
 INSTANTIATE_TEST_SUITE_P(LiveParseTest, PaneSwitchCompletion,
                          ::testing::Combine(::testing::Values(TPaneSwitch::ClickInIt, TPaneSwitch::KeyboardFocus,
+                                                              TPaneSwitch::KeyboardFocusDotFirst,
                                                               TPaneSwitch::CloseTheCurrentPane,
                                                               TPaneSwitch::WorkingFileEntry,
                                                               TPaneSwitch::FileOpenedIntoIt, TPaneSwitch::Split),
@@ -1348,8 +1364,8 @@ INSTANTIATE_TEST_SUITE_P(LiveParseTest, PaneSwitchCompletion,
 // A text never parsed yet gets no answer from the unit the pane current before parsed (Foo, whose
 // variable it does not know), at once or after its first tick: a unit that uses nothing, shown in
 // the current pane, dropped on the other one, or shown in the other one and reached there by the
-// keyboard with the dot as the first key (the popup opens before the key has made the pane
-// current); and a form file, which is never parsed.
+// keyboard with the dot as the first key (the popup makes the pane current as it opens); and a
+// form file, which is never parsed.
 TEST_F(PaneSwitchTest, ATextNeverParsedAnswersNothingFromAnotherPanesUnit)
 {
     enum class TShown { OpenedIntoTheCurrentPane, DroppedOnTheOtherPane, ReachedByTheKeyboard, FormFileOpened };
