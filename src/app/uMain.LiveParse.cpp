@@ -28,7 +28,6 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -357,11 +356,7 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
     // have been left, or left and made current again, while it ran; the engine's current unit is
     // the current pane's all the same.
     if (parse->Unit) {
-        // The unit replaced may be the last hold on a large model, whose freeing would be felt
-        // here at every parse end while typing: it is let go on the pool, as a parse lets go of
-        // the unit it replaces in the engine.
-        if (auto replaced = std::exchange(FParsedUnits[parse->Source], std::move(parse->Unit)))
-            FTaskPool.start([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+        FParsedUnits[parse->Source] = std::move(parse->Unit);
         FSharedUnits.erase(parse->Source);
     }
     FollowPaneUnit();
