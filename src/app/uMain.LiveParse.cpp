@@ -267,12 +267,12 @@ void TfrmMain::ChangeCode(const QByteArray &text)
     std::string source = handOver.isEmpty() ? std::string() : LiveParseSource(*FSelectedFrame);
     // A text that the last one holds (unchanged, or only whole lines taken off) is not parsed
     // again. A longer text cannot be held, which spares the search while typing. Another
-    // document's text that never built a unit is parsed all the same: completion in its pane
-    // answers only from a unit of its own.
-    // A unit taken from another pane with the text may be older than that pane's text parsed last:
-    // the text is parsed for its own pane all the same.
-    if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() &&
-        (source == FCodeSource || (FParsedUnits.contains(source) && !FSharedUnits.contains(source))) &&
+    // document's text that has no unit of its own is parsed all the same: completion in its pane
+    // answers only from a unit of its own, and one taken from another pane with the text may be
+    // older than that pane's text parsed last.
+    const auto parsed = FParsedUnits.find(source);
+    const bool ownUnit = parsed != FParsedUnits.end() && !parsed->second.Shared;
+    if (!handOver.isEmpty() && handOver.size() <= FCodeList->size() && (source == FCodeSource || ownUnit) &&
         FCodeList->contains(handOver))
         return;
     // Shared with the parse, not copied.
@@ -355,10 +355,8 @@ void TfrmMain::ParseEnded(const std::shared_ptr<TLiveParse> &parse)
     // Parses end one after the other: this one's unit is the newest of its document. The pane may
     // have been left, or left and made current again, while it ran; the engine's current unit is
     // the current pane's all the same.
-    if (parse->Unit) {
-        FParsedUnits[parse->Source] = std::move(parse->Unit);
-        FSharedUnits.erase(parse->Source);
-    }
+    if (parse->Unit)
+        FParsedUnits[parse->Source] = {std::move(parse->Unit), false};
     FollowPaneUnit();
     // The routine under the caret still belongs to the unit that the parse replaced, which it
     // keeps alive, and its class's members are left out of the rebuilt scope: it is looked up
@@ -392,7 +390,7 @@ void TfrmMain::FollowPaneUnit()
     ci::TCodeCompleteInfo::TUnitRef unit;
     if (LiveParsedPane())
         if (const auto parsed = FParsedUnits.find(LiveParseSource(*FSelectedFrame)); parsed != FParsedUnits.end())
-            unit = parsed->second;
+            unit = parsed->second.Unit;
     if (FCodeInfo->CurrentUnit() == unit)
         return;
     // Made current with a newer generation than any parse under way, whose unit, of a pane left
@@ -410,10 +408,8 @@ void TfrmMain::ShareParsedUnit(const TMemoFrame &from, const TMemoFrame &to)
     const auto parsed = FParsedUnits.find(LiveParseSource(from));
     if (parsed == FParsedUnits.end())
         return;
-    ci::TCodeCompleteInfo::TUnitRef unit = parsed->second;
-    const std::string source = LiveParseSource(to);
-    FParsedUnits[source] = std::move(unit);
-    FSharedUnits.insert(source);
+    TParsedUnit shared{parsed->second.Unit, true};
+    FParsedUnits[LiveParseSource(to)] = std::move(shared);
 }
 
 bool TfrmMain::ParseNewestText()

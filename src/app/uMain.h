@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace ci {
@@ -784,13 +783,16 @@ private:
     int FSaveFilterIndex = 1;
     int FOpenFilterIndex = 1;
 
-    // The unit that the newest text of each document built that parsed, as the live parse tells
-    // documents apart (a pane and the document it shows); kept while the window lives, as a pane
-    // may show the document again.
-    std::map<std::string, std::shared_ptr<const ci::TUnit>> FParsedUnits;
-    // The documents whose unit came from another pane with its text and no text of their own has
-    // parsed since: that unit may be older than the text they show.
-    std::set<std::string> FSharedUnits;
+    // The unit that the newest text of a document built that parsed. Shared: it came from another
+    // pane with the text, and no text of the document's own has parsed since, so it may be older
+    // than the text shown.
+    struct TParsedUnit {
+        std::shared_ptr<const ci::TUnit> Unit;
+        bool Shared = false;
+    };
+    // Each document's, as the live parse tells documents apart (a pane and the document it shows);
+    // kept while the window lives, as a pane may show the document again.
+    std::map<std::string, TParsedUnit> FParsedUnits;
     // The text handed to the last parse, as UTF-8, the document it comes from, and the file that
     // document stands for as it stood when the text was read.
     std::unique_ptr<QByteArray> FCodeList;

@@ -1135,13 +1135,17 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
             throw ECacheError("The cache file \"" + AFileName + "\" holds another unit than \"" +
                               std::string(AUnitName) + "\"");
     };
+    const auto prepare = [&](TCacheRead &ARead) {
+        TPreparedUnit prepared = Prepare(ARead.unit, ARead.generation);
+        prepared.source = std::move(ARead.source);
+        prepared.from = AFrom;
+        prepared.fromCacheFile = true;
+        return prepared;
+    };
     checkName(read);
     if (!read.unit)
         return -1;
-    TPreparedUnit prepared = Prepare(read.unit, read.generation);
-    prepared.source = std::move(read.source);
-    prepared.from = AFrom;
-    prepared.fromCacheFile = true;
+    TPreparedUnit prepared = prepare(read);
     OnStep(TOrigin::CacheFile, TStep::Add, prepared.unit->Name());
     // Freed on the way out, once both locks are released.
     std::vector<TUnitRef> released;
@@ -1158,10 +1162,7 @@ int TCodeCompleteInfo::LoadUnit(const std::string &AFileName, std::string_view A
             checkName(read);
             if (!read.unit)
                 return -1;
-            prepared = Prepare(read.unit, read.generation);
-            prepared.source = std::move(read.source);
-            prepared.from = std::move(AFrom);
-            prepared.fromCacheFile = true;
+            prepared = prepare(read);
         }
         std::lock_guard lock(FLock);
         index = AddLocked(prepared, released);

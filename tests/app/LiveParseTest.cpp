@@ -110,6 +110,22 @@ protected:
         Settle(w);
     }
 
+    // Every thread of the window's pool held until Release, so that a task started meanwhile
+    // waits for it. The holders share the gate, so it outlives them.
+    struct TPoolHold {
+        std::shared_ptr<QSemaphore> Gate;
+        int Threads = 0;
+        void Release() const { Gate->release(Threads); }
+    };
+    static TPoolHold HoldThePool(TfrmMain &w)
+    {
+        QThreadPool &pool = w.TaskPool();
+        TPoolHold hold{std::make_shared<QSemaphore>(), pool.maxThreadCount()};
+        for (int i = 0; i < hold.Threads; ++i)
+            pool.start([gate = hold.Gate] { gate->acquire(); });
+        return hold;
+    }
+
     // Until no parse runs: the end of one may start the parse of a text changed meanwhile.
     static void Settle(TfrmMain &w)
     {
@@ -955,14 +971,9 @@ TEST_F(LiveParseTest, AParseStillRunningAtCloseIsStoppedAndWritesNoCacheFile)
     Tick(w);
     // Every thread of the window's pool is held, so the parse handed over cannot end before the
     // close tells the engine to stop, however fast it would be: the hold ends as the close frees
-    // the hexadecimal viewer, after that and before it waits for its tasks. The holders share the
-    // gate, so it outlives them.
-    QThreadPool &pool = w.TaskPool();
-    auto gate = std::make_shared<QSemaphore>();
-    const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool.start([gate] { gate->acquire(); });
-    QObject::connect(&w.HexViewer(), &QObject::destroyed, [gate, threads] { gate->release(threads); });
+    // the hexadecimal viewer, after that and before it waits for its tasks.
+    const TPoolHold hold = HoldThePool(w);
+    QObject::connect(&w.HexViewer(), &QObject::destroyed, [hold] { hold.Release(); });
     w.ChangeCode(QStringLiteral("unit big;\ninterface\nimplementation\nend.\n"));
     ASSERT_TRUE(w.ParseRunning());
     Window.reset();
@@ -1440,19 +1451,15 @@ TEST_F(PaneSwitchTest, ASplitWhileItsTextParsesGetsTheUnitOfThatText)
     Tick(w);
     w.MemoFrame2->TMSFMXMemo1->insertAt(QStringLiteral("  Other: TThing;\n"), 5, 0);
     // Every thread of the pool is held, so the parse of the text with Other cannot end before the
-    // split has taken the text and the unit pane 2 has so far. The holders share the gate.
-    QThreadPool &pool = w.TaskPool();
-    auto gate = std::make_shared<QSemaphore>();
-    const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool.start([gate] { gate->acquire(); });
+    // split has taken the text and the unit pane 2 has so far.
+    const TPoolHold hold = HoldThePool(w);
     w.ParseTimerTimer();
     ASSERT_TRUE(w.ParseRunning());
     w.actSplitEditorExecute(2);
     TMemoFrame *split = w.SelectedFrame();
     ASSERT_NE(split, w.MemoFrame2);
     ASSERT_EQ(split->FPredFileName, UsingPath);
-    gate->release(threads);
+    hold.Release();
     Settle(w);
     ASSERT_TRUE(WaitLoaded(w));
     Tick(w);
